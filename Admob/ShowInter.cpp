@@ -1,0 +1,5 @@
+#include "ShowInter.h"
+
+#include "host/Engine.h"
+
+void ShowInter::OnClickShowGameSceneButton() { engine().loadScene("GameScene"); }

@@ -1,0 +1,252 @@
+#include "GameScene.h"
+
+#include "Admob/IntiAdmob.h"
+#include "Admob/ShowInter.h"
+#include "Scripts/CamRatio.h"
+#include "Scripts/LvlChanger.h"
+#include "Scripts/LvlChangerTrigger.h"
+#include "Scripts/LvlManager.h"
+#include "Scripts/LvlReload.h"
+#include "Scripts/MainLerp.h"
+#include "Scripts/NightMode.h"
+#include "Scripts/TouchInput.h"
+#include "Scripts/privacy.h"
+#include "Scripts/quad.h"
+#include "Scripts/surroundChanger.h"
+
+#include <array>
+#include <string>
+
+namespace game {
+namespace {
+
+using qf::Rgba;
+using qf::SceneObject;
+using qf::Shape;
+using qf::Vec3;
+
+// ---- Where the screens stand: the camera's position for each of them. ----
+constexpr Vec3 kTitle = LvlChanger::kTitle;             // title: Play, How to play, Exit
+constexpr Vec3 kHowTo = LvlChanger::kHowToPlay;         // 5.96 left of the title
+constexpr Vec3 kLevels = LvlChanger::kLevelSelect;      // 12 below the title
+constexpr Vec3 kBoard = LvlChanger::kBoard;             // 10.08 right of the level select
+constexpr float kDepth = 5.0f;                          // objects stand in front of the camera
+
+// ---- Colours that read on the white and on the dark grey background. ----
+constexpr Rgba kWhite{1, 1, 1, 1};
+constexpr Rgba kButton{0.13f, 0.55f, 0.58f, 1};
+constexpr Rgba kMuted{0.42f, 0.47f, 0.55f, 1};
+constexpr Rgba kLocked{0.74f, 0.76f, 0.80f, 1};
+constexpr Rgba kWin{0.16f, 0.62f, 0.32f, 1};
+constexpr Rgba kDarkSwitch{0.16f, 0.17f, 0.20f, 1};
+constexpr Rgba kSubtle{0.60f, 0.63f, 0.68f, 1};
+
+// The board and level grid: 4 columns, 0.78 apart.
+constexpr float kCell = 0.70f;
+constexpr float kPitch = 0.78f;
+constexpr float kColumn[4] = {-1.5f * kPitch, -0.5f * kPitch, 0.5f * kPitch, 1.5f * kPitch};
+
+Vec3 at(Vec3 screen, float dx, float dy) { return {screen.x + dx, screen.y + dy, kDepth}; }
+
+SceneObject& object(qf::Scene& s, const std::string& name, Vec3 pos) {
+    SceneObject& o = s.create(name);
+    o.position = pos;
+    return o;
+}
+
+// A holder for components only: nothing to see.
+SceneObject& holder(qf::Scene& s, const std::string& name) {
+    SceneObject& o = object(s, name, {0, 0, kDepth});
+    o.renderer.visible = false;
+    return o;
+}
+
+void touchable(SceneObject& o, float w, float h, bool enabled = true) {
+    o.collider = qf::Collider{enabled, kTouchLayer, w, h, 0.2f};
+}
+
+SceneObject& box(qf::Scene& s, const std::string& name, Vec3 pos, float w, float h, Rgba color,
+                 const std::string& label, Rgba labelColor = kWhite, float textSize = 0.28f) {
+    SceneObject& o = object(s, name, pos);
+    o.renderer.shape = Shape::RoundBox;
+    o.renderer.width = w;
+    o.renderer.height = h;
+    o.renderer.material.color = color;
+    o.renderer.label = label;
+    o.renderer.labelColor = labelColor;
+    o.renderer.textSize = textSize;
+    o.renderer.layer = 1;
+    return o;
+}
+
+SceneObject& text(qf::Scene& s, const std::string& name, Vec3 pos, float w, float h, const std::string& words,
+                  Rgba color, float textSize, bool bold = false) {
+    SceneObject& o = object(s, name, pos);
+    o.renderer.shape = Shape::Text;
+    o.renderer.width = w;
+    o.renderer.height = h;
+    o.renderer.material.color = color;
+    o.renderer.label = words;
+    o.renderer.textSize = textSize;
+    o.renderer.bold = bold;
+    o.renderer.layer = 2;
+    return o;
+}
+
+// A navigation button: its name says where it leads.
+SceneObject& navButton(qf::Scene& s, const std::string& name, Vec3 pos, float w, float h,
+                       const std::string& label, Rgba color = kButton) {
+    SceneObject& o = box(s, name, pos, w, h, color, label);
+    touchable(o, w, h);
+    o.addComponent<LvlChangerTrigger>();
+    return o;
+}
+
+} // namespace
+
+void buildGameScene(qf::Scene& s) {
+    // ---- The camera: it is also the screen mover, so the view glides. ----
+    SceneObject& cam = holder(s, "Main Camera");
+    cam.position = kTitle; // the game opens on the title screen
+    auto& camera = cam.addComponent<qf::Camera>();
+    camera.orthographicSize = 3.6f;
+    camera.backgroundColor = kWhite;
+    auto& tapSource = cam.addComponent<qf::AudioSource>();
+    tapSource.clip = {"tap"};
+    auto& touch = cam.addComponent<TouchInput>();
+    touch.touchInputMask = 1u << kTouchLayer;
+    touch.clip = {{"win"}, {"tap"}};
+    cam.addComponent<LvlChanger>();
+    cam.addComponent<CamRatio>();
+
+    // ---- Title screen ----
+    const char* letters[4] = {"Q", "U", "A", "D"};
+    SceneObject* title[5];
+    for (int i = 0; i < 4; ++i) {
+        title[i] = &box(s, "Title" + std::to_string(i + 1), at(kTitle, kColumn[i], 2.35f), kCell, kCell, kWhite,
+                        letters[i], kDefaultColor, 0.52f);
+        title[i]->renderer.bold = true;
+    }
+    title[4] = &box(s, "Title5", at(kTitle, 0, 1.55f), 3 * kPitch + kCell, 0.62f, kWhite, "FLIP", kDefaultColor, 0.46f);
+    title[4]->renderer.bold = true;
+    text(s, "Tagline", at(kTitle, 0, 0.92f), 3.2f, 0.4f, "one touch flips nine tiles", kMuted, 0.24f);
+    navButton(s, "Play", at(kTitle, 0, 0.15f), 2.2f, 0.6f, "Play");
+    navButton(s, "How", at(kTitle, 0, -0.62f), 2.2f, 0.6f, "How to play");
+    navButton(s, "Exit", at(kTitle, 0, -1.39f), 2.2f, 0.6f, "Exit");
+
+    // The dark/light switch: one hit area, two faces; the face shown is the mode
+    // you switch to. Both faces appear shortly after start.
+    SceneObject& toDark = box(s, "ModeSwitchDark", at(kTitle, -0.78f, -2.42f), 1.42f, 0.5f, kDarkSwitch,
+                              "Dark mode", kWhite, 0.24f);
+    toDark.renderer.visible = false;
+    SceneObject& toLight = box(s, "ModeSwitchLight", at(kTitle, -0.78f, -2.42f), 1.42f, 0.5f, kWhite,
+                               "Light mode", kDarkSwitch, 0.24f);
+    toLight.renderer.visible = false;
+    SceneObject& modeSwitch = object(s, "ModeSwitch", at(kTitle, -0.78f, -2.42f));
+    modeSwitch.renderer.visible = false;
+    touchable(modeSwitch, 1.42f, 0.5f);
+    auto& night = modeSwitch.addComponent<NightMode>();
+    night.cam = &camera;
+    night.night_mode = &toDark;
+    night.light_mode = &toLight;
+
+    SceneObject& privacyButton =
+        box(s, "Privacy", at(kTitle, 0.78f, -2.42f), 1.42f, 0.5f, kSubtle, "Privacy", kWhite, 0.24f);
+    touchable(privacyButton, 1.42f, 0.5f);
+    privacyButton.addComponent<privacy>();
+
+    // ---- How to play ----
+    text(s, "HowTitle", at(kHowTo, 0, 2.75f), 3.2f, 0.6f, "How to play", kSelectedColor, 0.46f, true);
+    text(s, "HowText", at(kHowTo, 0, 0.55f), 3.2f, 3.4f,
+         "Touch a tile to flip it\nand the tiles around it.\n\nTurn all 16 tiles to\none colour to win.\n\n"
+         "Each win opens\nthe next level.",
+         kMuted, 0.32f);
+    navButton(s, "Back", at(kHowTo, 0, -2.25f), 2.2f, 0.6f, "Back");
+
+    // ---- Level select: 15 levels and the random one ----
+    text(s, "LevelsTitle", at(kLevels, 0, 2.85f), 3.2f, 0.6f, "Levels", kSelectedColor, 0.46f, true);
+    std::array<SceneObject*, 16> levelButtons{};
+    for (int k = 0; k < 16; ++k) {
+        const std::string name = k < 15 ? "Level" + std::to_string(k + 1) : "LevelR";
+        const std::string label = k < 15 ? std::to_string(k + 1) : "?";
+        bool open = k == 0; // level 1 is always open; the rest unlock one by one
+        float y = 1.75f - static_cast<float>(k / 4) * kPitch;
+        SceneObject& b = navButton(s, name, at(kLevels, kColumn[k % 4], y), kCell, kCell, label,
+                                   open ? kDefaultColor : kLocked);
+        b.renderer.textSize = 0.34f;
+        b.renderer.bold = true;
+        b.collider->enabled = open;
+        levelButtons[k] = &b;
+    }
+    text(s, "LevelsHint", at(kLevels, 0, -1.1f), 3.2f, 0.4f, "win a level to open the next", kMuted, 0.24f);
+    navButton(s, "Back", at(kLevels, 0, -1.9f), 2.2f, 0.6f, "Back");
+
+    // ---- The board ----
+    SceneObject& menu = navButton(s, "LevelMenu", at(kBoard, -0.9f, 2.85f), 1.4f, 0.52f, "Levels");
+    SceneObject& restart = box(s, "Restart", at(kBoard, 0.9f, 2.85f), 1.4f, 0.52f, kButton, "Restart");
+    touchable(restart, 1.4f, 0.52f);
+    std::array<SceneObject*, 16> tiles{};
+    for (int i = 0; i < 16; ++i) {
+        float y = 1.55f - static_cast<float>(i / 4) * kPitch;
+        SceneObject& t = box(s, "quad" + std::to_string(i), at(kBoard, kColumn[i % 4], y), kCell, kCell,
+                             kDefaultColor, "");
+        touchable(t, kCell, kCell);
+        auto& q = t.addComponent<quad>();
+        q.defaultColor = kDefaultColor;
+        q.selectedColor = kSelectedColor;
+        tiles[i] = &t;
+    }
+    SceneObject& win = text(s, "WinMessage", at(kBoard, 0, -1.55f), 3.2f, 0.7f, "Solved!", kWin, 0.6f, true);
+    win.renderer.visible = false;
+    text(s, "BoardHint", at(kBoard, 0, -2.35f), 3.2f, 0.4f, "make all 16 tiles one colour", kMuted, 0.24f);
+
+    // ---- Components without a place of their own ----
+    SceneObject& board = holder(s, "Board");
+    auto& flipper = board.addComponent<surroundChanger>();
+    for (int i = 0; i < 16; ++i) flipper.quadArray[i] = tiles[i];
+
+    SceneObject& ads = holder(s, "Admob");
+    auto& admob = ads.addComponent<IntiAdmob>();
+    ads.addComponent<ShowInter>();
+    restart.addComponent<LvlReload>().interstitialAd = &admob;
+
+    SceneObject& manager = holder(s, "LevelManager"); // after the tiles: it starts after them
+    auto& winSound = manager.addComponent<qf::AudioSource>();
+    winSound.clip = {"win"};
+    auto& lvl = manager.addComponent<LvlManager>();
+    lvl.quadx = tiles;
+    lvl.lvlUnlockz = levelButtons;
+    lvl.g = &menu;
+    lvl.TDText = &win;
+    lvl.interstitialAd = &admob;
+
+    SceneObject& animator = holder(s, "TitleAnimation");
+    auto& lerp = animator.addComponent<MainLerp>();
+    lerp.g1 = title[0];
+    lerp.g2 = title[1];
+    lerp.g3 = title[2];
+    lerp.g4 = title[3];
+    lerp.g5 = title[4];
+}
+
+void initGameClasses() {
+    quad::classInit();
+    surroundChanger::classInit();
+    LvlManager::classInit();
+    LvlChangerTrigger::classInit();
+    LvlChanger::classInit();
+}
+
+bool startGame(qf::Engine& engine) {
+    initGameClasses();
+    engine.registerScene(kSceneName, buildGameScene);
+    // Nothing may keep pointing into a scene that is gone; the next scene's wake and
+    // start fill the registries again before anything reads them.
+    engine.addSceneUnloadHook([] {
+        LvlManager::forgetScene();
+        surroundChanger::forgetScene();
+    });
+    return engine.loadScene(kSceneName);
+}
+
+} // namespace game

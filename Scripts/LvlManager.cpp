@@ -1,0 +1,179 @@
+#include "LvlManager.h"
+
+#include "Admob/IntiAdmob.h"
+#include "LvlChangerTrigger.h"
+#include "quad.h"
+
+#include "host/Engine.h"
+
+#include <string>
+
+std::array<qf::SceneObject*, 16> LvlManager::quadz{};
+int LvlManager::sCount = 0;
+int LvlManager::dCount = 0;
+qf::SceneObject* LvlManager::DText = nullptr;
+std::array<qf::SceneObject*, 16> LvlManager::lvlUnlock{};
+bool LvlManager::StopUpdate = true;
+bool LvlManager::startFlag = false;
+int LvlManager::SaveGame = 0;
+qf::AudioSource* LvlManager::audioData = nullptr;
+
+void LvlManager::classInit() {
+    quadz = {};
+    sCount = 0;
+    dCount = 0;
+    lvlUnlock = {};
+    StopUpdate = true;
+    startFlag = false;
+    SaveGame = 0;
+    DText = nullptr;
+    audioData = nullptr;
+}
+
+void LvlManager::forgetScene() {
+    quadz = {};
+    lvlUnlock = {};
+    DText = nullptr;
+    audioData = nullptr;
+}
+
+// Level patterns, row by row on the menu board (tile 0 selected):
+//   level 1  SSSS/dddS/dddS/dddS     level 9  Sddd/SdSd/SddS/ddSd
+//   level 5  dSSS/dSdS/SdSd/SSdS     level 15 SSSd/ddSd/SSdS/dddS
+const std::array<LvlManager::Pattern, 15>& LvlManager::patterns() {
+    using F = Pattern::First;
+    static const std::array<Pattern, 15> table{{
+        /* 1 */ {F::Selected, {1, 2, 3, 7, 11, 15}},
+        /* 2 */ {F::Selected, {1, 6, 11, 15}},
+        /* 3 */ {F::Selected, {2, 3, 5, 7, 9, 10, 15}},
+        /* 4 */ {F::Selected, {2, 3, 4, 7, 8, 10, 12, 13, 15}},
+        /* 5 */ {F::Default, {1, 2, 3, 5, 7, 8, 10, 12, 13, 15}},
+        /* 6 */ {F::Default, {1, 2, 3, 5, 7, 9, 10, 15}},
+        /* 7 */ {F::Default, {1, 2, 3, 5, 7, 9, 11, 14}},
+        /* 8 */ {F::Selected, {2, 3, 4, 7, 8, 11, 14}},
+        /* 9 */ {F::Selected, {4, 6, 8, 11, 14}},
+        /* 10 */ {F::Selected, {4, 7, 8, 10, 15}},
+        /* 11 */ {F::Unchanged, {1, 5, 7, 8, 10, 15}},
+        /* 12 */ {F::Unchanged, {1, 5, 7, 9, 12, 13, 14, 15}},
+        /* 13 */ {F::Selected, {2, 4, 6, 7, 9, 12, 13, 14, 15}},
+        /* 14 */ {F::Selected, {2, 4, 5, 10, 11, 15}},
+        /* 15 */ {F::Unchanged, {1, 2, 6, 8, 9, 11, 15}},
+    }};
+    return table;
+}
+
+static void setTile(int i, const qf::Rgba& c) {
+    if (LvlManager::quadz[i]) LvlManager::quadz[i]->renderer.material.color = c;
+}
+
+void LvlManager::layOutPattern(int level) {
+    const Pattern& p = patterns()[level - 1];
+    if (p.tile0 == Pattern::First::Default) setTile(0, quad::dc);
+    if (p.tile0 == Pattern::First::Selected) setTile(0, quad::sc);
+    for (int i : p.selected) setTile(i, quad::sc);
+}
+
+void LvlManager::dealRandomBoard() {
+    if (!quadz[0]) return;
+    qf::Random& random = quadz[0]->engine().random();
+    for (int i = 0; i < 16; ++i) {
+        float draw = random.range(-2.0f, 2.0f);
+        setTile(i, draw >= 0.0f ? quad::sc : quad::dc);
+    }
+}
+
+void LvlManager::layOutMenuBoard() {
+    for (int i = 1; i < 16; ++i) setTile(i, quad::dc);
+    setTile(0, quad::sc);
+}
+
+void LvlManager::awake() {
+    engine().setTargetFrameRate(60);
+    for (int i = 0; i < 16; ++i) quadz[i] = quadx[i];
+    DText = TDText;
+    for (int i = 0; i < 16; ++i) lvlUnlock[i] = lvlUnlockz[i];
+}
+
+void LvlManager::start() {
+    if (quadz[0]) quadz[0]->renderer.material.color = quad::sc;
+    SaveGame = engine().prefs().getInt("Save", 0);
+    engine().log().info(std::to_string(SaveGame));
+    LvlUnlocker();
+    audioData = gameObject().getComponent<qf::AudioSource>();
+}
+
+void LvlManager::update() {
+    if (!DText || !DText->renderer.visible) return;
+    startRoutine(moveToLvlSelect());
+    if (interstitialAd && interstitialAd->interstitialAdShowFlag) {
+        interstitialAd->ShowInterstitialAd();
+        interstitialAd->interstitialAdShowFlag = false;
+    }
+}
+
+qf::DelayedRoutine LvlManager::moveToLvlSelect() {
+    co_await qf::WaitForSeconds{0.6f};
+    if (interstitialAd) interstitialAd->interstitialAdShowFlag = true;
+    if (g) qf::sendNamedMessage(*g, "OnTouchDown", std::string("LevelMenu"));
+}
+
+void LvlManager::winStep() {
+    if (!DText || DText->renderer.visible) return;
+    DText->renderer.visible = true;
+    if (audioData) audioData->play();
+    startFlag = true;
+    LvlUnlocker();
+}
+
+void LvlManager::FixedUpdateKiller() {
+    // The board check always sees the board as the touch left it, before any set-up.
+    for (int i = 0; i < 16; ++i) {
+        if (!quadz[i]) continue;
+        const qf::Rgba& c = quadz[i]->renderer.material.color;
+        if (qf::colorsEqual(c, quad::dc)) {
+            sCount = sCount + 1;
+            if (sCount == 16) winStep();
+        }
+        if (qf::colorsEqual(c, quad::sc)) {
+            dCount = dCount + 1;
+            if (dCount == 16) winStep();
+        }
+    }
+    sCount = 0;
+    dCount = 0;
+
+    const int changeNo = LvlChangerTrigger::changeNo;
+    if (changeNo == 0 && StopUpdate) {
+        layOutMenuBoard();
+        StopUpdate = false;
+        if (DText) DText->renderer.visible = false;
+    }
+    if (changeNo == 999 && StopUpdate) {
+        dealRandomBoard();
+        StopUpdate = false;
+    }
+    for (int n = 1; n <= 15; ++n) {
+        if (changeNo == n && StopUpdate) {
+            layOutPattern(n);
+            StopUpdate = false;
+        }
+    }
+}
+
+void LvlManager::LvlUnlocker() {
+    for (int k = 1; k <= 15; ++k) {
+        qf::SceneObject* button = lvlUnlock[k];
+        if (!button) continue;
+        if (LvlChangerTrigger::changeNo == k || SaveGame >= k) {
+            if (button->collider && !button->collider->enabled && startFlag) {
+                SaveGame = SaveGame + 1;
+                // Written through at once: progress survives a kill right after a win.
+                button->engine().prefs().setInt("Save", SaveGame);
+                button->engine().log().info(std::to_string(SaveGame));
+            }
+            button->renderer.material.color = quad::dc;
+            if (button->collider) button->collider->enabled = true;
+        }
+    }
+    quad::GameStopper = false;
+}

@@ -1,0 +1,64 @@
+// The level state of the game: the board and level-button registries, the win
+// message, the pending set-up and won flags, the saved progress and the win sound;
+// the board check, the level set-up and the unlocking of level buttons.
+#pragma once
+
+#include "host/Camera.h"
+#include "host/Routine.h"
+#include "host/Scene.h"
+
+#include <array>
+#include <vector>
+
+class IntiAdmob;
+
+class LvlManager : public qf::Component {
+  public:
+    std::array<qf::SceneObject*, 16> quadx{};
+    static std::array<qf::SceneObject*, 16> quadz; // tile i
+    static int sCount;                              // tiles showing dc, during a check
+    static int dCount;                              // tiles showing sc, during a check
+    qf::SceneObject* g = nullptr;                   // gets the return message after a win
+    qf::SceneObject* TDText = nullptr;
+    static qf::SceneObject* DText; // the win message; visible = the level is won
+    std::array<qf::SceneObject*, 16> lvlUnlockz{};
+    static std::array<qf::SceneObject*, 16> lvlUnlock; // the level-select buttons
+    static bool StopUpdate;                              // a board set-up is pending
+    static bool startFlag;                               // a level was won in this run
+    static int SaveGame;                                 // buttons unlocked beyond the first
+    static qf::AudioSource* audioData;                   // the win sound
+    IntiAdmob* interstitialAd = nullptr;
+
+    static void classInit();
+    // Drops the references into a scene that is going away.
+    static void forgetScene();
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    bool hasUpdate() const override { return true; }
+
+    qf::DelayedRoutine moveToLvlSelect();
+
+    // Checks the board for a win, then lays out any pending board.
+    static void FixedUpdateKiller();
+    // Shows the unlocked level buttons, counts and stores a new unlock after a win,
+    // and freezes the tiles.
+    static void LvlUnlocker();
+
+    // The starting patterns, shared with the restart button.
+    struct Pattern {
+        enum class First { Unchanged, Selected, Default } tile0;
+        std::vector<int> selected; // tiles 1..15 set to the selected colour
+    };
+    static const std::array<Pattern, 15>& patterns();
+    // Lays level n's pattern (1..15) on top of the board that is there.
+    static void layOutPattern(int level);
+    // Each tile, in order, shows sc when a draw from [-2, 2] is 0 or more.
+    static void dealRandomBoard();
+    // Tiles 1..15 dc, tile 0 sc.
+    static void layOutMenuBoard();
+
+  private:
+    static void winStep();
+};

@@ -1,0 +1,46 @@
+#include "NightMode.h"
+
+#include "host/Engine.h"
+
+void NightMode::start() {
+    scr_mode = engine().prefs().getInt("mode", 0);
+    startRoutine(lerping());
+    if (scr_mode == 1)
+        darkMode();
+    else
+        lightMode();
+}
+
+bool NightMode::onMessage(std::string_view name, const qf::MessageArg&) {
+    if (name != "OnTouchDown") return false;
+    OnTouchDown();
+    return true;
+}
+
+void NightMode::OnTouchDown() {
+    // The camera's background is the live mode: white goes dark, anything else light.
+    if (qf::colorsEqual(cam->backgroundColor, kLight))
+        darkMode();
+    else
+        lightMode();
+}
+
+void NightMode::darkMode() {
+    cam->backgroundColor = kDark;
+    night_mode->active = false;
+    light_mode->active = true;
+    engine().prefs().setInt("mode", 1);
+}
+
+void NightMode::lightMode() {
+    cam->backgroundColor = kLight;
+    night_mode->active = true;
+    light_mode->active = false;
+    engine().prefs().setInt("mode", 0);
+}
+
+qf::DelayedRoutine NightMode::lerping() {
+    co_await qf::WaitForSeconds{0.9f};
+    night_mode->renderer.visible = true;
+    light_mode->renderer.visible = true;
+}

@@ -1,0 +1,48 @@
+#include "surroundChanger.h"
+
+#include "quad.h"
+
+std::array<quad*, 16> surroundChanger::quady{};
+
+void surroundChanger::classInit() { quady = {}; }
+
+void surroundChanger::forgetScene() { quady = {}; }
+
+void surroundChanger::start() {
+    for (int i = 0; i < 16; ++i) quady[i] = quadArray[i] ? quadArray[i]->getComponent<quad>() : nullptr;
+}
+
+int surroundChanger::tileIndex(const std::string& s) {
+    static const std::string prefix = "quad";
+    if (s.size() < 5 || s.size() > 6 || s.compare(0, 4, prefix) != 0) return -1;
+    std::string digits = s.substr(4);
+    for (char c : digits)
+        if (c < '0' || c > '9') return -1;
+    if (digits.size() == 2 && digits[0] == '0') return -1;
+    int n = std::stoi(digits);
+    return n <= 15 ? n : -1;
+}
+
+const std::vector<int>& surroundChanger::neighbours(int n) {
+    static const std::array<std::vector<int>, 16> table = [] {
+        std::array<std::vector<int>, 16> t;
+        for (int tile = 0; tile < 16; ++tile) {
+            int row = tile / 4, col = tile % 4;
+            for (int i = 0; i < 16; ++i) {
+                int dr = i / 4 - row, dcol = i % 4 - col;
+                if (i != tile && dr >= -1 && dr <= 1 && dcol >= -1 && dcol <= 1) t[tile].push_back(i);
+            }
+        }
+        return t;
+    }();
+    return table[n];
+}
+
+void surroundChanger::qsurround(const std::string& s) {
+    int n = tileIndex(s);
+    if (n < 0 || !quady[n]) return;
+    const qf::Rgba shown = quady[n]->material().color;
+    if (!qf::colorsEqual(shown, quad::sc) && !qf::colorsEqual(shown, quad::dc)) return;
+    for (int i : neighbours(n))
+        if (quady[i]) flipTile(quady[i]->material());
+}

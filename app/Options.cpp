@@ -1,0 +1,54 @@
+#include "Options.h"
+
+#include "host/ScriptRunner.h"
+
+namespace app {
+
+const char* usage() {
+    return "usage: quadflip [options]\n"
+           "\n"
+           "Plays quadflip in a window. Touch a tile to flip it and its neighbours;\n"
+           "turn all 16 tiles to one colour to win.\n"
+           "\n"
+           "options:\n"
+           "  --headless        run without a window (needs --script)\n"
+           "  --script FILE     play the scripted input in FILE ('-' for standard input);\n"
+           "                    see docs/scripts.md for the format\n"
+           "  --prefs PATH      keep progress and settings in PATH instead of\n"
+           "                    $XDG_DATA_HOME/quadflip/prefs.db (headless: in memory)\n"
+           "  --no-ads          no banner, and interstitials never load\n"
+           "  --seed N          seed the random levels (0 to 4294967295)\n"
+           "  --help            show this text\n";
+}
+
+std::string parseOptions(int argc, char** argv, Options& out) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) -> std::string {
+            if (i + 1 >= argc) return "option " + a + " needs a value";
+            into = argv[++i];
+            if (into.empty()) return "option " + a + " needs a non-empty value";
+            return "";
+        };
+        std::string e;
+        if (a == "--headless") out.headless = true;
+        else if (a == "--help" || a == "-h") out.help = true;
+        else if (a == "--no-ads") out.noAds = true;
+        else if (a == "--script") e = value(out.script);
+        else if (a == "--prefs") e = value(out.prefs);
+        else if (a == "--seed") {
+            std::string v;
+            e = value(v);
+            long long n = 0;
+            if (e.empty() && (!qf::parseInt(v, n) || n < 0 || n > 4294967295LL))
+                e = "option --seed needs a whole number from 0 to 4294967295, not '" + v + "'";
+            if (e.empty()) out.seed = static_cast<std::uint32_t>(n);
+        } else
+            e = "unknown option '" + a + "'";
+        if (!e.empty()) return e;
+    }
+    if (out.headless && out.script.empty()) return "--headless needs --script FILE";
+    return "";
+}
+
+} // namespace app

@@ -1,0 +1,23 @@
+// Command-line options of the quadflip program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool noAds = false;
+    std::string script;                 // "" none, "-" standard input
+    std::string prefs;                  // "" the default place
+    std::optional<std::uint32_t> seed;  // random source seed, for replays
+};
+
+// Fills `out`; on a bad command line returns what is wrong.
+std::string parseOptions(int argc, char** argv, Options& out);
+const char* usage();
+
+} // namespace app

@@ -1,0 +1,66 @@
+// quadflip: the desktop game, and with --headless the scripted runner.
+#include "GameCommands.h"
+#include "Options.h"
+#include "Scenes/GameScene.h"
+
+#include "host/Basic.h"
+#include "host/ScriptRunner.h"
+#include "host/headless/HeadlessDriver.h"
+#include "host/native/SqlitePrefs.h"
+
+#include <iostream>
+#include <memory>
+
+#ifdef QF_HAVE_SDL
+#include "host/sdl/Desktop.h"
+#endif
+
+namespace {
+
+int runHeadless(const app::Options& opt) {
+    qf::ScriptLog log(std::cout);
+    std::unique_ptr<qf::PrefsStore> prefs;
+    if (!opt.prefs.empty()) {
+        auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs);
+        if (!store->problem().empty()) std::cerr << "quadflip: " << store->problem() << '\n';
+        prefs = std::move(store);
+    } else {
+        prefs = std::make_unique<qf::MemoryPrefs>();
+    }
+    qf::SeededRandom random(opt.seed.value_or(1u));
+    qf::RecordingAudio audio;
+    qf::RecordingUrls urls;
+    qf::ads::NoAds ads;
+    qf::Services services{&log, prefs.get(), &random, &audio, &urls, &ads};
+    qf::Engine engine(services, qf::RuntimePlatform::Desktop, 1080, 1920);
+    qf::HeadlessDriver driver(engine);
+    qf::ScriptRunner runner(driver, log, std::cout, std::cerr);
+    game::addGameCommands(runner, {&engine, &audio, &urls});
+    if (!game::startGame(engine)) {
+        std::cerr << "quadflip: the game scene could not be loaded\n";
+        return 1;
+    }
+    return runner.runFile(opt.script);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    app::Options opt;
+    std::string bad = app::parseOptions(argc, argv, opt);
+    if (!bad.empty()) {
+        std::cerr << "quadflip: " << bad << "\n\n" << app::usage();
+        return 2;
+    }
+    if (opt.help) {
+        std::cout << app::usage();
+        return 0;
+    }
+    if (opt.headless) return runHeadless(opt);
+#ifdef QF_HAVE_SDL
+    return qf::sdl::runDesktop(opt);
+#else
+    std::cerr << "quadflip: this build has no window (built without SDL2); use --headless --script FILE\n";
+    return 1;
+#endif
+}

@@ -1,0 +1,100 @@
+// The mobile ads SDK as the game sees it: banner views and interstitial ads.
+// Handles are shared: the SDK and the caller both hold them. Completions and
+// events may arrive on any thread; callers that need the main thread must bring
+// them there themselves (see Component::onMainThread).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qf::ads {
+
+struct AdError {
+    std::string message;
+    std::string toString() const { return message; }
+};
+
+struct ResponseInfo {
+    std::string text;
+    std::string toString() const { return text; }
+};
+
+struct InitStatus {
+    bool ready = true;
+};
+
+struct AdSize {
+    int width = 320; // density-independent pixels
+    int height = 50;
+    static AdSize Banner() { return {320, 50}; }
+};
+
+enum class AdPosition { Top, Bottom, BottomLeft, BottomRight };
+
+// A default request; the game sets nothing on it.
+struct AdRequest {};
+
+class BannerView {
+  public:
+    virtual ~BannerView() = default;
+    virtual void loadAd(const AdRequest& request) = 0;
+    virtual void destroy() = 0;
+};
+
+class InterstitialAd {
+  public:
+    virtual ~InterstitialAd() = default;
+    virtual bool canShowAd() const = 0;
+    virtual void show() = 0;
+    virtual void destroy() = 0;
+    virtual std::optional<ResponseInfo> getResponseInfo() const = 0;
+    // Events; each add appends a handler, as SDK events do.
+    virtual void addClosedHandler(std::function<void()> handler) = 0;
+    virtual void addFailedToOpenHandler(std::function<void(const AdError&)> handler) = 0;
+};
+
+using InterstitialLoadCallback =
+    std::function<void(std::shared_ptr<InterstitialAd>, std::optional<AdError>)>;
+
+// What a renderer needs to draw the ads on top of the game.
+struct AdOverlay {
+    bool bannerVisible = false;
+    AdSize bannerSize{};
+    bool interstitialShown = false;
+};
+
+class AdsSdk {
+  public:
+    virtual ~AdsSdk() = default;
+    virtual void initialize(std::function<void(const InitStatus&)> onComplete) = 0;
+    virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+                                                     AdPosition position) = 0;
+    virtual void loadInterstitial(const std::string& adUnitId, const AdRequest& request,
+                                  InterstitialLoadCallback onLoaded) = 0;
+
+    // Presentation side, for the host: what to draw, and whether a full-screen ad
+    // takes the touches. The player closes it through closeShown().
+    virtual AdOverlay overlay() const { return {}; }
+    virtual bool coversGame() const { return overlay().interstitialShown; }
+    virtual void closeShown() {}
+    // Called by the host once per frame on the main thread with the game time.
+    virtual void tick(double /*gameTime*/) {}
+};
+
+} // namespace qf::ads
+
+namespace qf::ads {
+
+// Ads switched off: banners are never shown and interstitial loads never complete.
+class NoAds : public AdsSdk {
+  public:
+    void initialize(std::function<void(const InitStatus&)> onComplete) override;
+    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+                                             AdPosition position) override;
+    void loadInterstitial(const std::string& adUnitId, const AdRequest& request,
+                          InterstitialLoadCallback onLoaded) override;
+};
+
+} // namespace qf::ads

@@ -1,0 +1,238 @@
+#include "Engine.h"
+
+#include "Basic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qf {
+
+void MainThreadQueue::post(std::function<void()> task) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.push_back(std::move(task));
+}
+
+std::vector<std::function<void()>> MainThreadQueue::takeAll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::function<void()>> out;
+    out.swap(tasks_);
+    return out;
+}
+
+struct Engine::Fallbacks {
+    BufferLog log;
+    MemoryPrefs prefs;
+    SeededRandom random;
+    RecordingAudio audio;
+    RecordingUrls urls;
+    ads::NoAds ads;
+};
+
+Engine::Engine(Services services, RuntimePlatform platform, int screenWidth, int screenHeight)
+    : fallbacks_(std::make_unique<Fallbacks>()), services_(services), platform_(platform),
+      screenWidth_(screenWidth), screenHeight_(screenHeight) {
+    if (!services_.log) services_.log = &fallbacks_->log;
+    if (!services_.prefs) services_.prefs = &fallbacks_->prefs;
+    if (!services_.random) services_.random = &fallbacks_->random;
+    if (!services_.audio) services_.audio = &fallbacks_->audio;
+    if (!services_.urls) services_.urls = &fallbacks_->urls;
+    if (!services_.ads) services_.ads = &fallbacks_->ads;
+    scene_ = std::make_unique<Scene>(*this, "Empty");
+    sceneAwake_ = true;
+}
+
+Engine::~Engine() {
+    destroyScene();
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+}
+
+void Engine::registerScene(const std::string& name, SceneBuilder builder) {
+    builders_[name] = std::move(builder);
+}
+
+void Engine::addSceneUnloadHook(std::function<void()> hook) { unloadHooks_.push_back(std::move(hook)); }
+
+bool Engine::loadScene(const std::string& name) {
+    if (builders_.find(name) == builders_.end()) return false;
+    if (inFrame_)
+        pendingScene_ = name;
+    else
+        doLoadScene(name);
+    return true;
+}
+
+void Engine::destroyScene() {
+    sceneAwake_ = false;
+    toStart_.clear();
+    scene_.reset();
+    for (auto& hook : unloadHooks_) hook();
+}
+
+void Engine::doLoadScene(const std::string& name) {
+    destroyScene();
+    scene_ = std::make_unique<Scene>(*this, name);
+    builders_[name](*scene_);
+    // Every component of the new scene wakes before any of them starts.
+    sceneAwake_ = true;
+    for (size_t i = 0; i < scene_->objects().size(); ++i) {
+        SceneObject& o = *scene_->objects()[i];
+        for (size_t j = 0; j < o.components().size(); ++j) wake(*o.components()[j]);
+    }
+}
+
+void Engine::wake(Component& c) {
+    if (c.awoken_) return;
+    c.awoken_ = true;
+    c.awake();
+    toStart_.push_back(&c);
+}
+
+void Engine::componentAdded(Component& c) {
+    if (sceneAwake_) wake(c);
+}
+
+void Engine::componentRemoved(Component& c) {
+    toStart_.erase(std::remove(toStart_.begin(), toStart_.end(), &c), toStart_.end());
+    for (auto& r : routines_) {
+        if (r.owner == &c) {
+            if (r.handle) r.handle.destroy();
+            r.handle = {};
+            r.owner = nullptr;
+        }
+    }
+}
+
+void Engine::setKeyHeld(KeyCode key, bool held) {
+    if (held)
+        keysHeld_.insert(static_cast<int>(key));
+    else
+        keysHeld_.erase(static_cast<int>(key));
+}
+
+void Engine::startPending() {
+    // Components added by a start are started in the same pass.
+    for (size_t i = 0; i < toStart_.size(); ++i) {
+        Component* c = toStart_[i];
+        if (c->started_) continue;
+        c->started_ = true;
+        c->start();
+    }
+    toStart_.clear();
+}
+
+void Engine::step(float dt, std::vector<Touch> touches) {
+    inFrame_ = true;
+    deltaTime_ = dt;
+    time_ += static_cast<double>(dt);
+    ++frameCount_;
+    touches_ = std::move(touches);
+    if (services_.ads) services_.ads->tick(time_);
+    for (auto& task : mainThread_->takeAll()) task();
+
+    startPending();
+    Scene& s = *scene_;
+    for (size_t i = 0; i < s.objects().size(); ++i) {
+        SceneObject& o = *s.objects()[i];
+        if (!o.active) continue;
+        for (size_t j = 0; j < o.components().size(); ++j) {
+            Component& c = *o.components()[j];
+            if (c.started_ && c.hasUpdate()) c.update();
+        }
+    }
+    resumeRoutines();
+    inFrame_ = false;
+    if (!pendingScene_.empty()) {
+        std::string name = std::move(pendingScene_);
+        pendingScene_.clear();
+        doLoadScene(name);
+    }
+}
+
+bool Engine::settle(RunningRoutine& r) {
+    if (!r.handle || r.handle.done()) {
+        if (r.handle) r.handle.destroy();
+        r.handle = {};
+        return false;
+    }
+    auto& p = r.handle.promise();
+    r.suspendedAt = frameCount_;
+    r.resumeAt = p.wait == WaitKind::Seconds ? time_ + static_cast<double>(p.seconds) : time_;
+    return true;
+}
+
+void Engine::startRoutine(Component& owner, DelayedRoutine routine) {
+    auto handle = routine.release();
+    if (!handle) return;
+    handle.resume(); // runs up to its first wait
+    RunningRoutine r{handle, &owner, frameCount_, time_};
+    if (settle(r)) routines_.push_back(r);
+}
+
+void Engine::resumeRoutines() {
+    // Routines started while this runs wait at least until the next frame.
+    size_t count = routines_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!routines_[i].handle) continue;
+        if (routines_[i].suspendedAt >= frameCount_ || time_ < routines_[i].resumeAt) continue;
+        auto handle = routines_[i].handle;
+        handle.resume();
+        // resume() may have started routines and grown the vector: index again.
+        RunningRoutine& r = routines_[i];
+        if (r.handle && !settle(r)) r.owner = nullptr;
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RunningRoutine& r) { return !r.handle; }),
+                    routines_.end());
+}
+
+Camera* Engine::mainCamera() const {
+    for (auto& o : scene_->objects()) {
+        if (!o->active) continue;
+        if (auto* cam = o->getComponent<Camera>()) return cam;
+    }
+    return nullptr;
+}
+
+bool Engine::raycast(const Ray& ray, std::uint32_t layerMask, RaycastHit& hit) const {
+    bool found = false;
+    float best = std::numeric_limits<float>::infinity();
+    for (auto& o : scene_->objects()) {
+        if (!o->active || !o->collider || !o->collider->enabled) continue;
+        const Collider& c = *o->collider;
+        if (c.layer < 0 || c.layer > 31 || !(layerMask & (1u << c.layer))) continue;
+        const float half[3] = {c.width * 0.5f, c.height * 0.5f, c.depth * 0.5f};
+        const float centre[3] = {o->position.x, o->position.y, o->position.z};
+        const float org[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+        const float dir[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+        float tmin = -std::numeric_limits<float>::infinity();
+        float tmax = std::numeric_limits<float>::infinity();
+        bool miss = false;
+        for (int k = 0; k < 3 && !miss; ++k) {
+            float lo = centre[k] - half[k], hi = centre[k] + half[k];
+            if (dir[k] == 0.0f) {
+                if (org[k] < lo || org[k] > hi) miss = true;
+                continue;
+            }
+            float t1 = (lo - org[k]) / dir[k], t2 = (hi - org[k]) / dir[k];
+            if (t1 > t2) std::swap(t1, t2);
+            tmin = std::max(tmin, t1);
+            tmax = std::min(tmax, t2);
+            if (tmin > tmax) miss = true;
+        }
+        // A ray that starts inside a box does not hit it.
+        if (miss || tmin < 0.0f) continue;
+        if (tmin < best) {
+            best = tmin;
+            found = true;
+            hit.object = o.get();
+            hit.distance = tmin;
+            hit.point = ray.origin + ray.direction * tmin;
+        }
+    }
+    if (!found) hit = RaycastHit{};
+    return found;
+}
+
+} // namespace qf

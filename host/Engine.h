@@ -1,0 +1,178 @@
+// The engine: owns the scene, runs the frame loop, resumes routines, casts rays and
+// hands the platform's services to the components.
+#pragma once
+
+#include "Ads.h"
+#include "Camera.h"
+#include "Input.h"
+#include "Scene.h"
+#include "Services.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace qf {
+
+struct RaycastHit {
+    SceneObject* object = nullptr;
+    Vec3 point{};
+    float distance = 0;
+};
+
+// Everything the engine borrows from its platform. The caller owns these and keeps
+// them alive longer than the Engine.
+struct Services {
+    Log* log = nullptr;
+    PrefsStore* prefs = nullptr;
+    Random* random = nullptr;
+    AudioSink* audio = nullptr;
+    UrlOpener* urls = nullptr;
+    ads::AdsSdk* ads = nullptr;
+};
+
+// Work handed to the main thread from other threads; drained at the start of every
+// frame. Shared so that a late caller on another thread never reaches a dead engine.
+class MainThreadQueue {
+  public:
+    void post(std::function<void()> task);
+    std::vector<std::function<void()>> takeAll();
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::function<void()>> tasks_;
+};
+
+class Engine {
+  public:
+    using SceneBuilder = std::function<void(Scene&)>;
+
+    explicit Engine(Services services, RuntimePlatform platform = RuntimePlatform::Desktop,
+                    int screenWidth = 1080, int screenHeight = 1920);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- scenes ---
+    void registerScene(const std::string& name, SceneBuilder builder);
+    // Builds the named scene now, replacing the current one, and wakes it. Inside a
+    // frame the load waits until that frame has ended.
+    bool loadScene(const std::string& name);
+    Scene& scene() { return *scene_; }
+    const Scene& scene() const { return *scene_; }
+    // Called after a scene's objects are gone, before the next one is built.
+    void addSceneUnloadHook(std::function<void()> hook);
+
+    // --- the frame ---
+    // One frame: main-thread work, starts, updates in component order, then the
+    // routines that are due. `touches` are this frame's touches.
+    void step(float dt, std::vector<Touch> touches = {});
+    float deltaTime() const { return deltaTime_; }
+    double time() const { return time_; }
+    long frameCount() const { return frameCount_; }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    RuntimePlatform platform() const { return platform_; }
+    void setPlatform(RuntimePlatform p) { platform_ = p; }
+    bool getKey(KeyCode key) const { return keysHeld_.count(static_cast<int>(key)) != 0; }
+    void setKeyHeld(KeyCode key, bool held);
+
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void setScreenSize(int w, int h) {
+        screenWidth_ = w;
+        screenHeight_ = h;
+    }
+
+    // --- world queries ---
+    Camera* mainCamera() const;
+    // Nearest enabled collider of an active object on a layer in `layerMask`.
+    bool raycast(const Ray& ray, std::uint32_t layerMask, RaycastHit& hit) const;
+
+    // --- services ---
+    Log& log() { return *services_.log; }
+    PrefsStore& prefs() { return *services_.prefs; }
+    Random& random() { return *services_.random; }
+    AudioSink& audio() { return *services_.audio; }
+    UrlOpener& urls() { return *services_.urls; }
+    ads::AdsSdk& ads() { return *services_.ads; }
+    const std::shared_ptr<MainThreadQueue>& mainThread() const { return mainThread_; }
+
+    // --- routines (used by Component) ---
+    void startRoutine(Component& owner, DelayedRoutine routine);
+    size_t routineCount() const { return routines_.size(); }
+
+    // Called by SceneObject when a component is added to a live scene, and when a
+    // component goes away.
+    void componentAdded(Component& c);
+    void componentRemoved(Component& c);
+
+  private:
+    struct RunningRoutine {
+        DelayedRoutine::Handle handle;
+        Component* owner;
+        long suspendedAt; // frame in which it last suspended
+        double resumeAt;  // game time at which a seconds wait is over
+    };
+    void wake(Component& c);
+    void startPending();
+    void resumeRoutines();
+    void doLoadScene(const std::string& name);
+    void destroyScene();
+    bool settle(RunningRoutine& r); // false when the routine has ended
+
+    struct Fallbacks;
+    std::unique_ptr<Fallbacks> fallbacks_; // stands in for services the caller left out
+    Services services_;
+    RuntimePlatform platform_;
+    int screenWidth_, screenHeight_;
+    std::map<std::string, SceneBuilder> builders_;
+    std::vector<std::function<void()>> unloadHooks_;
+    std::unique_ptr<Scene> scene_;
+    bool sceneAwake_ = false;
+    bool inFrame_ = false;
+    std::string pendingScene_;
+    std::vector<Component*> toStart_;
+    std::vector<RunningRoutine> routines_;
+    std::set<int> keysHeld_;
+    std::vector<Touch> touches_;
+    float deltaTime_ = 0;
+    double time_ = 0;
+    long frameCount_ = 0;
+    int targetFrameRate_ = -1;
+    bool quitRequested_ = false;
+    std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
+};
+
+} // namespace qf
+
+namespace qf {
+
+// Wraps `fn` so that calling the result from any thread runs `fn` on the main
+// thread at the start of the next frame, and not at all if `owner` is gone by then.
+template <class... Args>
+std::function<void(Args...)>
+mainThreadCallback(Component& owner, std::type_identity_t<std::function<void(Args...)>> fn) {
+    std::weak_ptr<bool> alive = owner.aliveToken();
+    std::weak_ptr<MainThreadQueue> queue = owner.engine().mainThread();
+    return [alive, queue, fn = std::move(fn)](Args... args) {
+        if (auto q = queue.lock()) {
+            q->post([alive, fn, tuple = std::make_tuple(std::decay_t<Args>(args)...)]() {
+                if (auto a = alive.lock(); a && *a) std::apply(fn, tuple);
+            });
+        }
+    };
+}
+
+} // namespace qf

@@ -1,0 +1,153 @@
+#include "Painter.h"
+
+#include "Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qf {
+
+static bool sameColor(const Rgba& a, const Rgba& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+bool DrawCmd::operator==(const DrawCmd& o) const {
+    return kind == o.kind && box == o.box && sameColor(color, o.color) && radius == o.radius &&
+           text == o.text && textSize == o.textSize && bold == o.bold;
+}
+
+bool DisplayList::operator==(const DisplayList& o) const {
+    return sameColor(background, o.background) && cmds == o.cmds;
+}
+
+float dpScale(int w, int h) {
+    int shortSide = std::min(w, h);
+    return shortSide > 0 ? static_cast<float>(shortSide) / 360.0f : 1.0f;
+}
+
+PixelRect bannerRect(int w, int h) {
+    float s = dpScale(w, h);
+    float bw = 320.0f * s, bh = 50.0f * s;
+    return {(static_cast<float>(w) - bw) * 0.5f, static_cast<float>(h) - bh, bw, bh};
+}
+
+PixelRect adCloseRect(int w, int h) {
+    float s = dpScale(w, h);
+    float size = 44.0f * s, margin = 12.0f * s;
+    return {static_cast<float>(w) - size - margin, margin, size, size};
+}
+
+static void pushText(DisplayList& out, PixelRect box, const std::string& label, Rgba color,
+                     float lineHeight, bool bold) {
+    // Lines are stacked and centred in the box.
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t nl = label.find('\n', start);
+        lines.push_back(label.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    float total = lineHeight * static_cast<float>(lines.size());
+    float y = box.y + (box.h - total) * 0.5f;
+    for (auto& line : lines) {
+        if (!line.empty()) {
+            DrawCmd t;
+            t.kind = DrawCmd::Kind::Text;
+            t.box = {box.x, y, box.w, lineHeight};
+            t.color = color;
+            t.text = line;
+            t.textSize = lineHeight * 0.72f;
+            t.bold = bold;
+            out.cmds.push_back(std::move(t));
+        }
+        y += lineHeight;
+    }
+}
+
+DisplayList paint(const Engine& engine) {
+    DisplayList out;
+    Camera* cam = engine.mainCamera();
+    int w = engine.screenWidth(), h = engine.screenHeight();
+    if (!cam || w <= 0 || h <= 0) return out;
+    out.background = cam->backgroundColor;
+    float upp = cam->unitsPerPixel();
+    if (upp <= 0) return out;
+    float ppu = 1.0f / upp;
+
+    std::vector<const SceneObject*> visible;
+    for (auto& o : engine.scene().objects())
+        if (o->active && o->renderer.visible) visible.push_back(o.get());
+    std::stable_sort(visible.begin(), visible.end(), [](const SceneObject* a, const SceneObject* b) {
+        return a->renderer.layer < b->renderer.layer;
+    });
+
+    for (const SceneObject* o : visible) {
+        const Renderer& r = o->renderer;
+        Vec3 c = cam->worldToScreenPoint(o->position);
+        float bw = r.width * ppu, bh = r.height * ppu;
+        // Screen pixels with the origin at the top-left, rounded so that edges are crisp
+        // and an idle scene paints the very same list every frame.
+        PixelRect box{std::round(c.x - bw * 0.5f), std::round(static_cast<float>(h) - c.y - bh * 0.5f),
+                      std::round(bw), std::round(bh)};
+        if (box.x > static_cast<float>(w) || box.y > static_cast<float>(h) || box.x + box.w < 0 ||
+            box.y + box.h < 0)
+            continue;
+        float lineHeight = std::round(r.textSize * ppu);
+        if (r.shape == Shape::Text) {
+            pushText(out, box, r.label, r.material.color, lineHeight, r.bold);
+            continue;
+        }
+        DrawCmd rect;
+        rect.box = box;
+        rect.color = r.material.color;
+        rect.radius = r.shape == Shape::RoundBox ? std::round(std::min(bw, bh) * 0.18f) : 0.0f;
+        out.cmds.push_back(rect);
+        if (!r.label.empty()) pushText(out, box, r.label, r.labelColor, lineHeight, r.bold);
+    }
+
+    // The ads, drawn over the game.
+    ads::AdOverlay ad = const_cast<Engine&>(engine).ads().overlay();
+    float s = dpScale(w, h);
+    if (ad.bannerVisible) {
+        PixelRect b = bannerRect(w, h);
+        out.cmds.push_back({DrawCmd::Kind::Rect, b, {0.93f, 0.93f, 0.90f, 1}, 0, {}, 0, false});
+        out.cmds.push_back({DrawCmd::Kind::Rect, {b.x, b.y, b.w, std::round(2 * s)}, {0.75f, 0.75f, 0.72f, 1}, 0, {}, 0, false});
+        DrawCmd t{DrawCmd::Kind::Text, b, {0.25f, 0.25f, 0.25f, 1}, 0, "Test Ad \xC2\xB7 banner 320\xC3\x97" "50", std::round(16 * s), false};
+        out.cmds.push_back(t);
+    }
+    if (ad.interstitialShown) {
+        PixelRect full{0, 0, static_cast<float>(w), static_cast<float>(h)};
+        out.cmds.push_back({DrawCmd::Kind::Rect, full, {0.12f, 0.13f, 0.16f, 1}, 0, {}, 0, false});
+        PixelRect mid{0, static_cast<float>(h) * 0.40f, static_cast<float>(w), std::round(40 * s)};
+        out.cmds.push_back({DrawCmd::Kind::Text, mid, {1, 1, 1, 1}, 0, "Test Ad", std::round(34 * s), true});
+        PixelRect sub{0, static_cast<float>(h) * 0.40f + std::round(44 * s), static_cast<float>(w), std::round(24 * s)};
+        out.cmds.push_back({DrawCmd::Kind::Text, sub, {0.8f, 0.8f, 0.8f, 1}, 0, "interstitial \xC2\xB7 tap \xC3\x97 to close", std::round(17 * s), false});
+        PixelRect x = adCloseRect(w, h);
+        out.cmds.push_back({DrawCmd::Kind::Rect, x, {1, 1, 1, 1}, std::round(x.w * 0.5f), {}, 0, false});
+        out.cmds.push_back({DrawCmd::Kind::Text, x, {0.1f, 0.1f, 0.1f, 1}, 0, "\xC3\x97", std::round(28 * s), true});
+    }
+    return out;
+}
+
+std::vector<Touch> routeTouches(Engine& engine, const std::vector<Touch>& topLeftTouches) {
+    std::vector<Touch> out;
+    int w = engine.screenWidth(), h = engine.screenHeight();
+    if (engine.ads().coversGame()) {
+        PixelRect close = adCloseRect(w, h);
+        for (const Touch& t : topLeftTouches)
+            if (t.phase == TouchPhase::Began && close.contains(t.x, t.y)) {
+                engine.ads().closeShown();
+                break;
+            }
+        return out;
+    }
+    out.reserve(topLeftTouches.size());
+    for (Touch t : topLeftTouches) {
+        t.y = static_cast<float>(h) - t.y;
+        out.push_back(t);
+    }
+    return out;
+}
+
+} // namespace qf

@@ -1,0 +1,54 @@
+// What a frame looks like, decided once for every back end: the visible objects seen
+// through the main camera, then the ads on top, as a short list of primitives in
+// screen pixels (origin top-left, y down). Back ends draw these and nothing else.
+#pragma once
+
+#include "Input.h"
+#include "Types.h"
+
+#include <string>
+#include <vector>
+
+namespace qf {
+
+class Engine;
+
+struct PixelRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+    bool operator==(const PixelRect&) const = default;
+};
+
+struct DrawCmd {
+    enum class Kind { Rect, Text } kind = Kind::Rect;
+    PixelRect box;
+    Rgba color;
+    float radius = 0;   // Rect: corner radius
+    std::string text;   // Text: one line, centred in box
+    float textSize = 0; // Text: line height in pixels
+    bool bold = false;
+    bool operator==(const DrawCmd& o) const;
+};
+
+struct DisplayList {
+    Rgba background{0, 0, 0, 1};
+    std::vector<DrawCmd> cmds;
+    bool operator==(const DisplayList& o) const;
+    bool operator!=(const DisplayList& o) const { return !(*this == o); }
+};
+
+DisplayList paint(const Engine& engine);
+
+// Density-independent pixel size on this screen (a 360 dp wide phone).
+float dpScale(int screenWidth, int screenHeight);
+// The banner's place at the bottom of the screen, and the shown interstitial's close button.
+PixelRect bannerRect(int screenWidth, int screenHeight);
+PixelRect adCloseRect(int screenWidth, int screenHeight);
+
+// Touches as the platform reported them (top-left pixels) go through here: while a
+// full-screen ad covers the game it takes them (a tap on its close button closes
+// it) and the game gets none. Returns the game's touches in engine coordinates
+// (bottom-left origin, y up).
+std::vector<Touch> routeTouches(Engine& engine, const std::vector<Touch>& topLeftTouches);
+
+} // namespace qf

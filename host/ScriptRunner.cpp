@@ -1,0 +1,378 @@
+#include "ScriptRunner.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace qf {
+
+std::string formatFloat(float v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+bool parseInt(const std::string& s, long long& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || end != s.c_str() + s.size()) return false;
+    out = v;
+    return true;
+}
+
+bool parseFloat(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    float v = std::strtof(s.c_str(), &end);
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+void ScriptLog::info(std::string_view text) {
+    lines_.push_back({false, std::string(text)});
+    *out_ << "[info] " << text << '\n';
+}
+
+void ScriptLog::error(std::string_view text) {
+    lines_.push_back({true, std::string(text)});
+    *out_ << "[error] " << text << '\n';
+}
+
+ScriptRunner::ScriptRunner(ScriptDriver& driver, ScriptLog& log, std::ostream& out, std::ostream& err)
+    : driver_(driver), log_(log), out_(out), err_(err) {}
+
+void ScriptRunner::addCommand(const std::string& name, int minArgs, int maxArgs, Command fn) {
+    commands_[name] = {minArgs, maxArgs, std::move(fn)};
+}
+
+void ScriptRunner::addPrint(const std::string& what, int minArgs, int maxArgs, Print fn) {
+    prints_[what] = {minArgs, maxArgs, std::move(fn)};
+}
+
+void ScriptRunner::emit(const std::string& line) {
+    lastPrinted_ = line;
+    out_ << "= " << line << '\n';
+}
+
+static bool phaseFromWord(const std::string& w, TouchPhase& p) {
+    if (w == "began") p = TouchPhase::Began;
+    else if (w == "moved") p = TouchPhase::Moved;
+    else if (w == "stationary") p = TouchPhase::Stationary;
+    else if (w == "ended") p = TouchPhase::Ended;
+    else if (w == "cancelled" || w == "canceled") p = TouchPhase::Canceled;
+    else return false;
+    return true;
+}
+
+// Checks a line's shape before anything runs; returns what is wrong or "".
+std::string ScriptRunner::check(const Line& line) const {
+    const Args& w = line.words;
+    const std::string& cmd = w[0];
+    size_t n = w.size() - 1;
+    auto count = [&](size_t lo, size_t hi) -> std::string {
+        if (n < lo || n > hi) {
+            std::ostringstream m;
+            m << "'" << cmd << "' takes ";
+            if (lo == hi) m << lo; else m << lo << " to " << hi;
+            m << " argument" << (hi == 1 ? "" : "s") << ", got " << n;
+            return m.str();
+        }
+        return "";
+    };
+    long long iv;
+    float fv;
+    std::string e;
+    if (cmd == "screen") {
+        if (!(e = count(2, 2)).empty()) return e;
+        for (int i = 1; i <= 2; ++i)
+            if (!parseInt(w[i], iv) || iv < 1 || iv > 16384) return "screen size must be 1 to 16384 pixels: '" + w[i] + "'";
+        return "";
+    }
+    if (cmd == "platform") {
+        if (!(e = count(1, 1)).empty()) return e;
+        if (w[1] != "android" && w[1] != "desktop" && w[1] != "web") return "unknown platform '" + w[1] + "' (android, desktop or web)";
+        return "";
+    }
+    if (cmd == "dt") {
+        if (!(e = count(1, 1)).empty()) return e;
+        if (!parseFloat(w[1], fv) || fv < 0 || fv > 10) return "time step must be 0 to 10 seconds: '" + w[1] + "'";
+        return "";
+    }
+    if (cmd == "seed") {
+        if (!(e = count(1, 1)).empty()) return e;
+        if (!parseInt(w[1], iv) || iv < 0 || iv > 4294967295LL) return "seed must be 0 to 4294967295: '" + w[1] + "'";
+        return "";
+    }
+    if (cmd == "frames") {
+        if (!(e = count(1, 1)).empty()) return e;
+        if (!parseInt(w[1], iv) || iv < 0 || iv > 10000000) return "frame count must be 0 to 10000000: '" + w[1] + "'";
+        return "";
+    }
+    if (cmd == "touch") {
+        if (!(e = count(3, 4)).empty()) return e;
+        TouchPhase p;
+        if (!phaseFromWord(w[1], p)) return "unknown touch phase '" + w[1] + "' (began, moved, stationary, ended, cancelled)";
+        for (int i = 2; i <= 3; ++i)
+            if (!parseFloat(w[i], fv)) return "touch position must be a number: '" + w[i] + "'";
+        if (n == 4 && (!parseInt(w[4], iv) || iv < 0 || iv > 1000)) return "finger id must be 0 to 1000: '" + w[4] + "'";
+        return "";
+    }
+    if (cmd == "tap") return count(1, 1);
+    if (cmd == "load") return count(1, 1);
+    if (cmd == "key") {
+        if (!(e = count(2, 2)).empty()) return e;
+        if (w[1] != "escape") return "unknown key '" + w[1] + "' (escape)";
+        if (w[2] != "down" && w[2] != "up") return "key state must be down or up: '" + w[2] + "'";
+        return "";
+    }
+    if (cmd == "expect") {
+        if (n == 0) return "'expect' needs the text to expect";
+        if (w[1] == "log" && n == 1) return "'expect log' needs the log text to expect";
+        return "";
+    }
+    if (cmd == "print") {
+        if (n == 0) return "'print' needs what to print";
+        const std::string& what = w[1];
+        size_t m = n - 1;
+        if (what == "frame") return m == 0 ? "" : "'print frame' takes no argument";
+        if (what == "object" || what == "screenpoint" || what == "prefs")
+            return m == 1 ? "" : "'print " + what + "' takes 1 argument, got " + std::to_string(m);
+        auto it = prints_.find(what);
+        if (it == prints_.end()) return "unknown thing to print '" + what + "'";
+        if (static_cast<int>(m) < it->second.minArgs || static_cast<int>(m) > it->second.maxArgs)
+            return "'print " + what + "' takes " + std::to_string(it->second.minArgs) +
+                   (it->second.minArgs == it->second.maxArgs ? "" : " to " + std::to_string(it->second.maxArgs)) +
+                   " argument(s), got " + std::to_string(m);
+        return "";
+    }
+    auto it = commands_.find(cmd);
+    if (it == commands_.end()) return "unknown command '" + cmd + "'";
+    if (static_cast<int>(n) < it->second.minArgs || static_cast<int>(n) > it->second.maxArgs)
+        return "'" + cmd + "' takes " + std::to_string(it->second.minArgs) +
+               (it->second.minArgs == it->second.maxArgs ? "" : " to " + std::to_string(it->second.maxArgs)) +
+               " argument(s), got " + std::to_string(n);
+    return "";
+}
+
+void ScriptRunner::runFrames(int n) {
+    Engine& eng = driver_.engine();
+    for (int i = 0; i < n && !quit_; ++i) {
+        std::vector<Touch> touches;
+        touches.swap(queued_);
+        driver_.runFrame(dt_, touches);
+        ++framesRun_;
+        if (eng.quitRequested()) {
+            quit_ = true;
+            emit("quit");
+        }
+    }
+}
+
+std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& out) {
+    Engine& eng = driver_.engine();
+    auto all = eng.scene().findAll(name);
+    if (all.empty()) return "no object named '" + name + "'";
+    Camera* cam = eng.mainCamera();
+    if (!cam) return "no camera to see '" + name + "' through";
+    float w = static_cast<float>(eng.screenWidth()), h = static_cast<float>(eng.screenHeight());
+    for (SceneObject* o : all) {
+        Vec3 p = cam->worldToScreenPoint(o->position);
+        if (o->active && p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h) {
+            out = o;
+            return "";
+        }
+    }
+    if (all.size() == 1) {
+        out = all[0];
+        return "";
+    }
+    return "no object named '" + name + "' on screen";
+}
+
+std::string ScriptRunner::printBuiltin(const Args& w, std::string& line) {
+    Engine& eng = driver_.engine();
+    const std::string& what = w[1];
+    if (what == "frame") {
+        line = "frame " + std::to_string(framesRun_);
+        return "";
+    }
+    if (what == "prefs") {
+        const std::string& key = w[2];
+        line = "prefs " + key + " " + (eng.prefs().hasKey(key) ? std::to_string(eng.prefs().getInt(key, 0)) : "none");
+        return "";
+    }
+    if (what == "object") {
+        auto all = eng.scene().findAll(w[2]);
+        if (all.empty()) return "no object named '" + w[2] + "'";
+        SceneObject* o = all[0];
+        if (all.size() > 1) objectOnScreen(w[2], o);
+        const Rgba& c = o->renderer.material.color;
+        line = "object " + o->name + " pos=" + formatFloat(o->position.x) + "," + formatFloat(o->position.y) + "," +
+               formatFloat(o->position.z) + " color=" + formatFloat(c.r) + "," + formatFloat(c.g) + "," +
+               formatFloat(c.b) + "," + formatFloat(c.a) + " visible=" + (o->renderer.visible ? "1" : "0") +
+               " active=" + (o->active ? "1" : "0") +
+               " collider=" + (o->collider ? (o->collider->enabled ? "1" : "0") : "none");
+        return "";
+    }
+    if (what == "screenpoint") {
+        SceneObject* o = nullptr;
+        std::string e = objectOnScreen(w[2], o);
+        if (!e.empty()) return e;
+        Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
+        line = "screenpoint " + o->name + " " + formatFloat(p.x) + " " +
+               formatFloat(static_cast<float>(eng.screenHeight()) - p.y);
+        return "";
+    }
+    auto it = prints_.find(what);
+    Args rest(w.begin() + 2, w.end());
+    return it->second.fn(rest, line);
+}
+
+std::string ScriptRunner::execute(const Line& line, int& exitCode) {
+    const Args& w = line.words;
+    const std::string& cmd = w[0];
+    Engine& eng = driver_.engine();
+    long long iv = 0;
+    float fv = 0;
+    if (cmd == "screen") {
+        if (framesRun_ > 0) return "'screen' must come before the first frame";
+        long long ww, hh;
+        parseInt(w[1], ww);
+        parseInt(w[2], hh);
+        eng.setScreenSize(static_cast<int>(ww), static_cast<int>(hh));
+    } else if (cmd == "platform") {
+        eng.setPlatform(w[1] == "android" ? RuntimePlatform::Android
+                                          : w[1] == "web" ? RuntimePlatform::Web : RuntimePlatform::Desktop);
+    } else if (cmd == "dt") {
+        parseFloat(w[1], dt_);
+    } else if (cmd == "seed") {
+        parseInt(w[1], iv);
+        eng.random().seed(static_cast<std::uint32_t>(iv));
+    } else if (cmd == "frames") {
+        parseInt(w[1], iv);
+        runFrames(static_cast<int>(iv));
+    } else if (cmd == "touch") {
+        Touch t;
+        phaseFromWord(w[1], t.phase);
+        parseFloat(w[2], t.x);
+        parseFloat(w[3], fv);
+        t.y = fv;
+        if (w.size() > 4) {
+            parseInt(w[4], iv);
+            t.fingerId = static_cast<int>(iv);
+        }
+        queued_.push_back(t);
+    } else if (cmd == "tap") {
+        SceneObject* o = nullptr;
+        std::string e = objectOnScreen(w[1], o);
+        if (!e.empty()) return e;
+        Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
+        Touch t{0, p.x, static_cast<float>(eng.screenHeight()) - p.y, TouchPhase::Began};
+        queued_.push_back(t);
+        runFrames(1);
+        t.phase = TouchPhase::Ended;
+        queued_.push_back(t);
+        runFrames(1);
+    } else if (cmd == "key") {
+        eng.setKeyHeld(KeyCode::Escape, w[2] == "down");
+    } else if (cmd == "load") {
+        if (!eng.loadScene(w[1])) return "no scene named '" + w[1] + "'";
+    } else if (cmd == "print") {
+        std::string out;
+        std::string e = printBuiltin(w, out);
+        if (!e.empty()) return e;
+        emit(out);
+    } else if (cmd == "expect") {
+        if (w[1] == "log") {
+            std::string want = line.rest.substr(line.rest.find("log") + 3);
+            size_t start = want.find_first_not_of(' ');
+            want = start == std::string::npos ? "" : want.substr(start);
+            const auto& lines = log_.lines();
+            for (size_t i = logCursor_; i < lines.size(); ++i)
+                if (lines[i].text == want) {
+                    logCursor_ = i + 1;
+                    return "";
+                }
+            exitCode = 1;
+            return "expected the log line '" + want + "' after the last one matched, not found";
+        }
+        if (line.rest != lastPrinted_) {
+            exitCode = 1;
+            return "expected '" + line.rest + "', got '" + lastPrinted_ + "'";
+        }
+    } else {
+        Args rest(w.begin() + 1, w.end());
+        return commands_[cmd].fn(rest);
+    }
+    return "";
+}
+
+int ScriptRunner::run(const std::string& text) {
+    std::vector<Line> lines;
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        size_t first = raw.find_first_not_of(" \t");
+        if (first == std::string::npos || raw[first] == '#') continue;
+        Line l{number, {}, {}};
+        std::istringstream ws(raw);
+        std::string word;
+        while (ws >> word) l.words.push_back(word);
+        size_t afterCmd = raw.find_first_of(" \t", first);
+        if (afterCmd != std::string::npos) {
+            size_t s = raw.find_first_not_of(" \t", afterCmd);
+            size_t e = raw.find_last_not_of(" \t");
+            if (s != std::string::npos) l.rest = raw.substr(s, e - s + 1);
+        }
+        std::string bad = check(l);
+        if (!bad.empty()) {
+            err_ << "script:" << number << ": " << bad << '\n';
+            return 2;
+        }
+        lines.push_back(std::move(l));
+    }
+    for (const Line& l : lines) {
+        int code = 2;
+        std::string e = execute(l, code);
+        if (!e.empty()) {
+            out_.flush();
+            err_ << "script:" << l.number << ": " << e << '\n';
+            return code;
+        }
+        if (quit_) break;
+    }
+    out_.flush();
+    return 0;
+}
+
+int ScriptRunner::runFile(const std::string& path) {
+    std::string text;
+    if (path == "-") {
+        std::ostringstream ss;
+        ss << std::cin.rdbuf();
+        text = ss.str();
+    } else {
+        std::ifstream f(path, std::ios::binary);
+        if (!f) {
+            err_ << "script: cannot read '" << path << "'\n";
+            return 2;
+        }
+        std::ostringstream ss;
+        ss << f.rdbuf();
+        text = ss.str();
+    }
+    return run(text);
+}
+
+} // namespace qf

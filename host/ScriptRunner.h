@@ -1,0 +1,108 @@
+// The scripted runner: plays a script of input and checks against a live engine, one
+// command a line. The same runner drives the headless back end, the desktop window
+// and the web page; each supplies a ScriptDriver. The format is in docs/scripts.md.
+#pragma once
+
+#include "Basic.h"
+#include "Engine.h"
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qf {
+
+// The back end's side of a scripted run.
+class ScriptDriver {
+  public:
+    virtual ~ScriptDriver() = default;
+    virtual Engine& engine() = 0;
+    // One frame with these touches (screen pixels, origin top-left, y down), as the
+    // platform would deliver them: routed past any full-screen ad, stepped, drawn.
+    virtual void runFrame(float dt, const std::vector<Touch>& topLeftTouches) = 0;
+    // Saves what the screen shows. Returns an empty string or what went wrong.
+    virtual std::string screenshot(const std::string& path) { return "no screen to capture: " + path; }
+};
+
+// A log that prints "[info] TEXT" / "[error] TEXT" lines to the runner's output and
+// remembers them for `expect log`.
+class ScriptLog : public Log {
+  public:
+    explicit ScriptLog(std::ostream& out) : out_(&out) {}
+    void info(std::string_view text) override;
+    void error(std::string_view text) override;
+    const std::vector<LogLine>& lines() const { return lines_; }
+
+  private:
+    std::ostream* out_;
+    std::vector<LogLine> lines_;
+};
+
+class ScriptRunner {
+  public:
+    using Args = std::vector<std::string>;
+    // A command returns an empty string on success, else what went wrong.
+    using Command = std::function<std::string(const Args& args)>;
+    // A print returns the text after "= " in `line`, or an error.
+    using Print = std::function<std::string(const Args& args, std::string& line)>;
+
+    ScriptRunner(ScriptDriver& driver, ScriptLog& log, std::ostream& out, std::ostream& err);
+
+    // Commands and prints that the game or a back end adds. Argument counts are
+    // checked before anything runs.
+    void addCommand(const std::string& name, int minArgs, int maxArgs, Command fn);
+    void addPrint(const std::string& what, int minArgs, int maxArgs, Print fn);
+
+    // Runs the whole script. 0: done (or the game quit); 1: an expectation failed;
+    // 2: a bad line or a command that could not be carried out.
+    int run(const std::string& scriptText);
+    // The same for a file, "-" meaning standard input.
+    int runFile(const std::string& path);
+
+    // Output helpers for commands.
+    void emit(const std::string& lineAfterEquals);
+    float timeStep() const { return dt_; }
+    bool quit() const { return quit_; }
+
+  private:
+    struct Line {
+        int number;
+        Args words;
+        std::string rest; // text after the first word
+    };
+    std::string check(const Line& line) const;
+    std::string execute(const Line& line, int& exitCode);
+    std::string printBuiltin(const Args& args, std::string& out);
+    void runFrames(int n);
+    std::string objectOnScreen(const std::string& name, SceneObject*& out);
+
+    struct Extension {
+        int minArgs, maxArgs;
+        Command fn;
+    };
+    struct PrintExtension {
+        int minArgs, maxArgs;
+        Print fn;
+    };
+    ScriptDriver& driver_;
+    ScriptLog& log_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::map<std::string, Extension> commands_;
+    std::map<std::string, PrintExtension> prints_;
+    std::vector<Touch> queued_;
+    float dt_ = 1.0f / 60.0f;
+    long framesRun_ = 0;
+    bool quit_ = false;
+    std::string lastPrinted_;
+    size_t logCursor_ = 0;
+};
+
+std::string formatFloat(float v);
+// Parses a whole decimal number / float; false when the text is not one.
+bool parseInt(const std::string& s, long long& out);
+bool parseFloat(const std::string& s, float& out);
+
+} // namespace qf

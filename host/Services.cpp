@@ -1,0 +1,31 @@
+#include "Services.h"
+
+namespace qf {
+
+bool isWebUrl(std::string_view url) {
+    std::string_view rest;
+    auto startsWith = [&](std::string_view p) {
+        if (url.size() < p.size()) return false;
+        for (size_t i = 0; i < p.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != p[i]) return false;
+        }
+        return true;
+    };
+    if (startsWith("https://"))
+        rest = url.substr(8);
+    else if (startsWith("http://"))
+        rest = url.substr(7);
+    else
+        return false;
+    for (char c : url) {
+        auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f) return false;
+    }
+    // A host must follow the scheme.
+    if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return false;
+    return true;
+}
+
+} // namespace qf

@@ -1,0 +1,25 @@
+// The back end with no window: frames are stepped as fast as the script asks, sound
+// and opened pages are recorded, and each frame is painted into a display list that
+// tests can read.
+#pragma once
+
+#include "host/Painter.h"
+#include "host/ScriptRunner.h"
+
+namespace qf {
+
+class HeadlessDriver : public ScriptDriver {
+  public:
+    explicit HeadlessDriver(Engine& engine) : engine_(engine) {}
+    Engine& engine() override { return engine_; }
+    void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
+    const DisplayList& lastFrame() const { return last_; }
+    long redraws() const { return redraws_; }
+
+  private:
+    Engine& engine_;
+    DisplayList last_;
+    long redraws_ = 0;
+};
+
+} // namespace qf

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages quadflip needs, only those that are missing.
+#   scripts/setup-deps.sh [core] [desktop] [web] [fuzz]   (default: all)
+set -euo pipefail
+
+want=("$@")
+[ ${#want[@]} -eq 0 ] && want=(core desktop web fuzz)
+
+pkgs=()
+for group in "${want[@]}"; do
+  case "$group" in
+    core) pkgs+=(build-essential cmake ninja-build pkg-config clang-format libsqlite3-dev
+                 libgtest-dev libgmock-dev libbenchmark-dev valgrind) ;;
+    desktop) pkgs+=(libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfontconfig-dev xvfb xauth) ;;
+    web) pkgs+=(emscripten nodejs npm chromium python3) ;;
+    fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;
+    *) echo "setup-deps: unknown group '$group' (core, desktop, web, fuzz)" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup-deps: installing ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
