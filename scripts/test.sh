@@ -15,3 +15,10 @@ echo "== address + undefined behaviour sanitizers"
 cmake --preset asan >/dev/null
 cmake --build build/asan -j "$jobs"
 ctest --preset asan
+
+# Further steps (desktop window, web page, fuzzing, ...), each a script of its own.
+for step in scripts/ci.d/*.sh; do
+  [ -e "$step" ] || continue
+  echo "== $(basename "$step" .sh)"
+  bash "$step"
+done
