@@ -26,11 +26,11 @@ using qf::Shape;
 using qf::Vec3;
 
 // ---- Where the screens stand: the camera's position for each of them. ----
-constexpr Vec3 kTitle = LvlChanger::kTitle;             // title: Play, How to play, Exit
-constexpr Vec3 kHowTo = LvlChanger::kHowToPlay;         // 5.96 left of the title
-constexpr Vec3 kLevels = LvlChanger::kLevelSelect;      // 12 below the title
-constexpr Vec3 kBoard = LvlChanger::kBoard;             // 10.08 right of the level select
-constexpr float kDepth = 5.0f;                          // objects stand in front of the camera
+constexpr Vec3 kTitle = LvlChanger::kTitle;        // title: Play, How to play, Exit
+constexpr Vec3 kHowTo = LvlChanger::kHowToPlay;    // 5.96 left of the title
+constexpr Vec3 kLevels = LvlChanger::kLevelSelect; // 12 below the title
+constexpr Vec3 kBoard = LvlChanger::kBoard;        // 10.08 right of the level select
+constexpr float kDepth = 5.0f;                     // objects stand in front of the camera
 
 // ---- Colours that read on the white and on the dark grey background. ----
 constexpr Rgba kWhite{1, 1, 1, 1};
@@ -46,7 +46,9 @@ constexpr float kCell = 0.70f;
 constexpr float kPitch = 0.78f;
 constexpr float kColumn[4] = {-1.5f * kPitch, -0.5f * kPitch, 0.5f * kPitch, 1.5f * kPitch};
 
-Vec3 at(Vec3 screen, float dx, float dy) { return {screen.x + dx, screen.y + dy, kDepth}; }
+Vec3 at(Vec3 screen, float dx, float dy) {
+    return {screen.x + dx, screen.y + dy, kDepth};
+}
 
 SceneObject& object(qf::Scene& s, const std::string& name, Vec3 pos) {
     SceneObject& o = s.create(name);
@@ -79,8 +81,8 @@ SceneObject& box(qf::Scene& s, const std::string& name, Vec3 pos, float w, float
     return o;
 }
 
-SceneObject& text(qf::Scene& s, const std::string& name, Vec3 pos, float w, float h, const std::string& words,
-                  Rgba color, float textSize, bool bold = false) {
+SceneObject& text(qf::Scene& s, const std::string& name, Vec3 pos, float w, float h,
+                  const std::string& words, Rgba color, float textSize, bool bold = false) {
     SceneObject& o = object(s, name, pos);
     o.renderer.shape = Shape::Text;
     o.renderer.width = w;
@@ -123,24 +125,26 @@ void buildGameScene(qf::Scene& s) {
     const char* letters[4] = {"Q", "U", "A", "D"};
     SceneObject* title[5];
     for (int i = 0; i < 4; ++i) {
-        title[i] = &box(s, "Title" + std::to_string(i + 1), at(kTitle, kColumn[i], 2.35f), kCell, kCell, kWhite,
-                        letters[i], kDefaultColor, 0.52f);
+        title[i] = &box(s, "Title" + std::to_string(i + 1), at(kTitle, kColumn[i], 2.35f), kCell,
+                        kCell, kWhite, letters[i], kDefaultColor, 0.52f);
         title[i]->renderer.bold = true;
     }
-    title[4] = &box(s, "Title5", at(kTitle, 0, 1.55f), 3 * kPitch + kCell, 0.62f, kWhite, "FLIP", kDefaultColor, 0.46f);
+    title[4] = &box(s, "Title5", at(kTitle, 0, 1.55f), 3 * kPitch + kCell, 0.62f, kWhite, "FLIP",
+                    kDefaultColor, 0.46f);
     title[4]->renderer.bold = true;
-    text(s, "Tagline", at(kTitle, 0, 0.92f), 3.2f, 0.4f, "one touch flips nine tiles", kMuted, 0.24f);
+    text(s, "Tagline", at(kTitle, 0, 0.92f), 3.2f, 0.4f, "one touch flips nine tiles", kMuted,
+         0.24f);
     navButton(s, "Play", at(kTitle, 0, 0.15f), 2.2f, 0.6f, "Play");
     navButton(s, "How", at(kTitle, 0, -0.62f), 2.2f, 0.6f, "How to play");
     navButton(s, "Exit", at(kTitle, 0, -1.39f), 2.2f, 0.6f, "Exit");
 
     // The dark/light switch: one hit area, two faces; the face shown is the mode
     // you switch to. Both faces appear shortly after start.
-    SceneObject& toDark = box(s, "ModeSwitchDark", at(kTitle, -0.78f, -2.42f), 1.42f, 0.5f, kDarkSwitch,
-                              "Dark mode", kWhite, 0.24f);
+    SceneObject& toDark = box(s, "ModeSwitchDark", at(kTitle, -0.78f, -2.42f), 1.42f, 0.5f,
+                              kDarkSwitch, "Dark mode", kWhite, 0.24f);
     toDark.renderer.visible = false;
-    SceneObject& toLight = box(s, "ModeSwitchLight", at(kTitle, -0.78f, -2.42f), 1.42f, 0.5f, kWhite,
-                               "Light mode", kDarkSwitch, 0.24f);
+    SceneObject& toLight = box(s, "ModeSwitchLight", at(kTitle, -0.78f, -2.42f), 1.42f, 0.5f,
+                               kWhite, "Light mode", kDarkSwitch, 0.24f);
     toLight.renderer.visible = false;
     SceneObject& modeSwitch = object(s, "ModeSwitch", at(kTitle, -0.78f, -2.42f));
     modeSwitch.renderer.visible = false;
@@ -150,21 +154,24 @@ void buildGameScene(qf::Scene& s) {
     night.night_mode = &toDark;
     night.light_mode = &toLight;
 
-    SceneObject& privacyButton =
-        box(s, "Privacy", at(kTitle, 0.78f, -2.42f), 1.42f, 0.5f, kSubtle, "Privacy", kWhite, 0.24f);
+    SceneObject& privacyButton = box(s, "Privacy", at(kTitle, 0.78f, -2.42f), 1.42f, 0.5f, kSubtle,
+                                     "Privacy", kWhite, 0.24f);
     touchable(privacyButton, 1.42f, 0.5f);
     privacyButton.addComponent<privacy>();
 
     // ---- How to play ----
-    text(s, "HowTitle", at(kHowTo, 0, 2.75f), 3.2f, 0.6f, "How to play", kSelectedColor, 0.46f, true);
+    text(s, "HowTitle", at(kHowTo, 0, 2.75f), 3.2f, 0.6f, "How to play", kSelectedColor, 0.46f,
+         true);
     text(s, "HowText", at(kHowTo, 0, 0.55f), 3.2f, 3.4f,
-         "Touch a tile to flip it\nand the tiles around it.\n\nTurn all 16 tiles to\none colour to win.\n\n"
+         "Touch a tile to flip it\nand the tiles around it.\n\nTurn all 16 tiles to\none colour to "
+         "win.\n\n"
          "Each win opens\nthe next level.",
          kMuted, 0.32f);
     navButton(s, "Back", at(kHowTo, 0, -2.25f), 2.2f, 0.6f, "Back");
 
     // ---- Level select: 15 levels and the random one ----
-    text(s, "LevelsTitle", at(kLevels, 0, 2.85f), 3.2f, 0.6f, "Levels", kSelectedColor, 0.46f, true);
+    text(s, "LevelsTitle", at(kLevels, 0, 2.85f), 3.2f, 0.6f, "Levels", kSelectedColor, 0.46f,
+         true);
     std::array<SceneObject*, 16> levelButtons{};
     for (int k = 0; k < 16; ++k) {
         const std::string name = k < 15 ? "Level" + std::to_string(k + 1) : "LevelR";
@@ -178,32 +185,37 @@ void buildGameScene(qf::Scene& s) {
         b.collider->enabled = open;
         levelButtons[k] = &b;
     }
-    text(s, "LevelsHint", at(kLevels, 0, -1.1f), 3.2f, 0.4f, "win a level to open the next", kMuted, 0.24f);
+    text(s, "LevelsHint", at(kLevels, 0, -1.1f), 3.2f, 0.4f, "win a level to open the next", kMuted,
+         0.24f);
     navButton(s, "Back", at(kLevels, 0, -1.9f), 2.2f, 0.6f, "Back");
 
     // ---- The board ----
     SceneObject& menu = navButton(s, "LevelMenu", at(kBoard, -0.9f, 2.85f), 1.4f, 0.52f, "Levels");
-    SceneObject& restart = box(s, "Restart", at(kBoard, 0.9f, 2.85f), 1.4f, 0.52f, kButton, "Restart");
+    SceneObject& restart =
+        box(s, "Restart", at(kBoard, 0.9f, 2.85f), 1.4f, 0.52f, kButton, "Restart");
     touchable(restart, 1.4f, 0.52f);
     std::array<SceneObject*, 16> tiles{};
     for (int i = 0; i < 16; ++i) {
         float y = 1.55f - static_cast<float>(i / 4) * kPitch;
-        SceneObject& t = box(s, "quad" + std::to_string(i), at(kBoard, kColumn[i % 4], y), kCell, kCell,
-                             kDefaultColor, "");
+        SceneObject& t = box(s, "quad" + std::to_string(i), at(kBoard, kColumn[i % 4], y), kCell,
+                             kCell, kDefaultColor, "");
         touchable(t, kCell, kCell);
         auto& q = t.addComponent<quad>();
         q.defaultColor = kDefaultColor;
         q.selectedColor = kSelectedColor;
         tiles[i] = &t;
     }
-    SceneObject& win = text(s, "WinMessage", at(kBoard, 0, -1.55f), 3.2f, 0.7f, "Solved!", kWin, 0.6f, true);
+    SceneObject& win =
+        text(s, "WinMessage", at(kBoard, 0, -1.55f), 3.2f, 0.7f, "Solved!", kWin, 0.6f, true);
     win.renderer.visible = false;
-    text(s, "BoardHint", at(kBoard, 0, -2.35f), 3.2f, 0.4f, "make all 16 tiles one colour", kMuted, 0.24f);
+    text(s, "BoardHint", at(kBoard, 0, -2.35f), 3.2f, 0.4f, "make all 16 tiles one colour", kMuted,
+         0.24f);
 
     // ---- Components without a place of their own ----
     SceneObject& board = holder(s, "Board");
     auto& flipper = board.addComponent<surroundChanger>();
-    for (int i = 0; i < 16; ++i) flipper.quadArray[i] = tiles[i];
+    for (int i = 0; i < 16; ++i)
+        flipper.quadArray[i] = tiles[i];
 
     SceneObject& ads = holder(s, "Admob");
     auto& admob = ads.addComponent<IntiAdmob>();
@@ -238,8 +250,13 @@ void initGameClasses() {
 }
 
 bool startGame(qf::Engine& engine) {
-    initGameClasses();
-    engine.registerScene(kSceneName, buildGameScene);
+    // Every load of the scene is a fresh run of the game: left-over class-wide state
+    // (the last change number above all) would unlock the level being played at the
+    // new start without counting or storing it.
+    engine.registerScene(kSceneName, [](qf::Scene& scene) {
+        initGameClasses();
+        buildGameScene(scene);
+    });
     // Nothing may keep pointing into a scene that is gone; the next scene's wake and
     // start fill the registries again before anything reads them.
     engine.addSceneUnloadHook([] {

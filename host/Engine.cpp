@@ -52,7 +52,9 @@ void Engine::registerScene(const std::string& name, SceneBuilder builder) {
     builders_[name] = std::move(builder);
 }
 
-void Engine::addSceneUnloadHook(std::function<void()> hook) { unloadHooks_.push_back(std::move(hook)); }
+void Engine::addSceneUnloadHook(std::function<void()> hook) {
+    unloadHooks_.push_back(std::move(hook));
+}
 
 bool Engine::loadScene(const std::string& name) {
     if (builders_.find(name) == builders_.end()) return false;
@@ -67,7 +69,8 @@ void Engine::destroyScene() {
     sceneAwake_ = false;
     toStart_.clear();
     scene_.reset();
-    for (auto& hook : unloadHooks_) hook();
+    for (auto& hook : unloadHooks_)
+        hook();
 }
 
 void Engine::doLoadScene(const std::string& name) {
@@ -78,7 +81,8 @@ void Engine::doLoadScene(const std::string& name) {
     sceneAwake_ = true;
     for (size_t i = 0; i < scene_->objects().size(); ++i) {
         SceneObject& o = *scene_->objects()[i];
-        for (size_t j = 0; j < o.components().size(); ++j) wake(*o.components()[j]);
+        for (size_t j = 0; j < o.components().size(); ++j)
+            wake(*o.components()[j]);
     }
 }
 
@@ -102,6 +106,10 @@ void Engine::componentRemoved(Component& c) {
             r.owner = nullptr;
         }
     }
+    if (!resuming_)
+        routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                       [](const RunningRoutine& r) { return !r.handle; }),
+                        routines_.end());
 }
 
 void Engine::setKeyHeld(KeyCode key, bool held) {
@@ -129,7 +137,8 @@ void Engine::step(float dt, std::vector<Touch> touches) {
     ++frameCount_;
     touches_ = std::move(touches);
     if (services_.ads) services_.ads->tick(time_);
-    for (auto& task : mainThread_->takeAll()) task();
+    for (auto& task : mainThread_->takeAll())
+        task();
 
     startPending();
     Scene& s = *scene_;
@@ -173,6 +182,7 @@ void Engine::startRoutine(Component& owner, DelayedRoutine routine) {
 void Engine::resumeRoutines() {
     // Routines started while this runs wait at least until the next frame.
     size_t count = routines_.size();
+    resuming_ = true;
     for (size_t i = 0; i < count; ++i) {
         if (!routines_[i].handle) continue;
         if (routines_[i].suspendedAt >= frameCount_ || time_ < routines_[i].resumeAt) continue;
@@ -182,6 +192,7 @@ void Engine::resumeRoutines() {
         RunningRoutine& r = routines_[i];
         if (r.handle && !settle(r)) r.owner = nullptr;
     }
+    resuming_ = false;
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                    [](const RunningRoutine& r) { return !r.handle; }),
                     routines_.end());

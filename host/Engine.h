@@ -142,6 +142,7 @@ class Engine {
     std::unique_ptr<Scene> scene_;
     bool sceneAwake_ = false;
     bool inFrame_ = false;
+    bool resuming_ = false;
     std::string pendingScene_;
     std::vector<Component*> toStart_;
     std::vector<RunningRoutine> routines_;

@@ -46,7 +46,8 @@ void ScriptLog::error(std::string_view text) {
     *out_ << "[error] " << text << '\n';
 }
 
-ScriptRunner::ScriptRunner(ScriptDriver& driver, ScriptLog& log, std::ostream& out, std::ostream& err)
+ScriptRunner::ScriptRunner(ScriptDriver& driver, ScriptLog& log, std::ostream& out,
+                           std::ostream& err)
     : driver_(driver), log_(log), out_(out), err_(err) {}
 
 void ScriptRunner::addCommand(const std::string& name, int minArgs, int maxArgs, Command fn) {
@@ -63,12 +64,18 @@ void ScriptRunner::emit(const std::string& line) {
 }
 
 static bool phaseFromWord(const std::string& w, TouchPhase& p) {
-    if (w == "began") p = TouchPhase::Began;
-    else if (w == "moved") p = TouchPhase::Moved;
-    else if (w == "stationary") p = TouchPhase::Stationary;
-    else if (w == "ended") p = TouchPhase::Ended;
-    else if (w == "cancelled" || w == "canceled") p = TouchPhase::Canceled;
-    else return false;
+    if (w == "began")
+        p = TouchPhase::Began;
+    else if (w == "moved")
+        p = TouchPhase::Moved;
+    else if (w == "stationary")
+        p = TouchPhase::Stationary;
+    else if (w == "ended")
+        p = TouchPhase::Ended;
+    else if (w == "cancelled" || w == "canceled")
+        p = TouchPhase::Canceled;
+    else
+        return false;
     return true;
 }
 
@@ -81,7 +88,10 @@ std::string ScriptRunner::check(const Line& line) const {
         if (n < lo || n > hi) {
             std::ostringstream m;
             m << "'" << cmd << "' takes ";
-            if (lo == hi) m << lo; else m << lo << " to " << hi;
+            if (lo == hi)
+                m << lo;
+            else
+                m << lo << " to " << hi;
             m << " argument" << (hi == 1 ? "" : "s") << ", got " << n;
             return m.str();
         }
@@ -93,39 +103,53 @@ std::string ScriptRunner::check(const Line& line) const {
     if (cmd == "screen") {
         if (!(e = count(2, 2)).empty()) return e;
         for (int i = 1; i <= 2; ++i)
-            if (!parseInt(w[i], iv) || iv < 1 || iv > 16384) return "screen size must be 1 to 16384 pixels: '" + w[i] + "'";
+            if (!parseInt(w[i], iv) || iv < 1 || iv > 16384)
+                return "screen size must be 1 to 16384 pixels: '" + w[i] + "'";
         return "";
     }
     if (cmd == "platform") {
         if (!(e = count(1, 1)).empty()) return e;
-        if (w[1] != "android" && w[1] != "desktop" && w[1] != "web") return "unknown platform '" + w[1] + "' (android, desktop or web)";
+        if (w[1] != "android" && w[1] != "desktop" && w[1] != "web")
+            return "unknown platform '" + w[1] + "' (android, desktop or web)";
         return "";
     }
     if (cmd == "dt") {
         if (!(e = count(1, 1)).empty()) return e;
-        if (!parseFloat(w[1], fv) || fv < 0 || fv > 10) return "time step must be 0 to 10 seconds: '" + w[1] + "'";
+        if (!parseFloat(w[1], fv) || fv < 0 || fv > 10)
+            return "time step must be 0 to 10 seconds: '" + w[1] + "'";
         return "";
     }
     if (cmd == "seed") {
         if (!(e = count(1, 1)).empty()) return e;
-        if (!parseInt(w[1], iv) || iv < 0 || iv > 4294967295LL) return "seed must be 0 to 4294967295: '" + w[1] + "'";
+        if (!parseInt(w[1], iv) || iv < 0 || iv > 4294967295LL)
+            return "seed must be 0 to 4294967295: '" + w[1] + "'";
         return "";
     }
     if (cmd == "frames") {
         if (!(e = count(1, 1)).empty()) return e;
-        if (!parseInt(w[1], iv) || iv < 0 || iv > 10000000) return "frame count must be 0 to 10000000: '" + w[1] + "'";
+        if (!parseInt(w[1], iv) || iv < 0 || iv > 10000000)
+            return "frame count must be 0 to 10000000: '" + w[1] + "'";
         return "";
     }
     if (cmd == "touch") {
         if (!(e = count(3, 4)).empty()) return e;
         TouchPhase p;
-        if (!phaseFromWord(w[1], p)) return "unknown touch phase '" + w[1] + "' (began, moved, stationary, ended, cancelled)";
+        if (!phaseFromWord(w[1], p))
+            return "unknown touch phase '" + w[1] +
+                   "' (began, moved, stationary, ended, cancelled)";
         for (int i = 2; i <= 3; ++i)
             if (!parseFloat(w[i], fv)) return "touch position must be a number: '" + w[i] + "'";
-        if (n == 4 && (!parseInt(w[4], iv) || iv < 0 || iv > 1000)) return "finger id must be 0 to 1000: '" + w[4] + "'";
+        if (n == 4 && (!parseInt(w[4], iv) || iv < 0 || iv > 1000))
+            return "finger id must be 0 to 1000: '" + w[4] + "'";
         return "";
     }
     if (cmd == "tap") return count(1, 1);
+    if (cmd == "prefs") {
+        if (!(e = count(2, 2)).empty()) return e;
+        if (!parseInt(w[2], iv) || iv < -2147483648LL || iv > 2147483647LL)
+            return "stored value must be a 32-bit whole number: '" + w[2] + "'";
+        return "";
+    }
     if (cmd == "load") return count(1, 1);
     if (cmd == "key") {
         if (!(e = count(2, 2)).empty()) return e;
@@ -149,7 +173,9 @@ std::string ScriptRunner::check(const Line& line) const {
         if (it == prints_.end()) return "unknown thing to print '" + what + "'";
         if (static_cast<int>(m) < it->second.minArgs || static_cast<int>(m) > it->second.maxArgs)
             return "'print " + what + "' takes " + std::to_string(it->second.minArgs) +
-                   (it->second.minArgs == it->second.maxArgs ? "" : " to " + std::to_string(it->second.maxArgs)) +
+                   (it->second.minArgs == it->second.maxArgs
+                        ? ""
+                        : " to " + std::to_string(it->second.maxArgs)) +
                    " argument(s), got " + std::to_string(m);
         return "";
     }
@@ -157,7 +183,9 @@ std::string ScriptRunner::check(const Line& line) const {
     if (it == commands_.end()) return "unknown command '" + cmd + "'";
     if (static_cast<int>(n) < it->second.minArgs || static_cast<int>(n) > it->second.maxArgs)
         return "'" + cmd + "' takes " + std::to_string(it->second.minArgs) +
-               (it->second.minArgs == it->second.maxArgs ? "" : " to " + std::to_string(it->second.maxArgs)) +
+               (it->second.minArgs == it->second.maxArgs
+                    ? ""
+                    : " to " + std::to_string(it->second.maxArgs)) +
                " argument(s), got " + std::to_string(n);
     return "";
 }
@@ -206,7 +234,8 @@ std::string ScriptRunner::printBuiltin(const Args& w, std::string& line) {
     }
     if (what == "prefs") {
         const std::string& key = w[2];
-        line = "prefs " + key + " " + (eng.prefs().hasKey(key) ? std::to_string(eng.prefs().getInt(key, 0)) : "none");
+        line = "prefs " + key + " " +
+               (eng.prefs().hasKey(key) ? std::to_string(eng.prefs().getInt(key, 0)) : "none");
         return "";
     }
     if (what == "object") {
@@ -215,9 +244,10 @@ std::string ScriptRunner::printBuiltin(const Args& w, std::string& line) {
         SceneObject* o = all[0];
         if (all.size() > 1) objectOnScreen(w[2], o);
         const Rgba& c = o->renderer.material.color;
-        line = "object " + o->name + " pos=" + formatFloat(o->position.x) + "," + formatFloat(o->position.y) + "," +
-               formatFloat(o->position.z) + " color=" + formatFloat(c.r) + "," + formatFloat(c.g) + "," +
-               formatFloat(c.b) + "," + formatFloat(c.a) + " visible=" + (o->renderer.visible ? "1" : "0") +
+        line = "object " + o->name + " pos=" + formatFloat(o->position.x) + "," +
+               formatFloat(o->position.y) + "," + formatFloat(o->position.z) +
+               " color=" + formatFloat(c.r) + "," + formatFloat(c.g) + "," + formatFloat(c.b) +
+               "," + formatFloat(c.a) + " visible=" + (o->renderer.visible ? "1" : "0") +
                " active=" + (o->active ? "1" : "0") +
                " collider=" + (o->collider ? (o->collider->enabled ? "1" : "0") : "none");
         return "";
@@ -250,7 +280,8 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
         eng.setScreenSize(static_cast<int>(ww), static_cast<int>(hh));
     } else if (cmd == "platform") {
         eng.setPlatform(w[1] == "android" ? RuntimePlatform::Android
-                                          : w[1] == "web" ? RuntimePlatform::Web : RuntimePlatform::Desktop);
+                        : w[1] == "web"   ? RuntimePlatform::Web
+                                          : RuntimePlatform::Desktop);
     } else if (cmd == "dt") {
         parseFloat(w[1], dt_);
     } else if (cmd == "seed") {
@@ -283,6 +314,10 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
         runFrames(1);
     } else if (cmd == "key") {
         eng.setKeyHeld(KeyCode::Escape, w[2] == "down");
+    } else if (cmd == "prefs") {
+        if (framesRun_ > 0) return "'prefs' must come before the first frame";
+        parseInt(w[2], iv);
+        eng.prefs().setInt(w[1], static_cast<int>(iv));
     } else if (cmd == "load") {
         if (!eng.loadScene(w[1])) return "no scene named '" + w[1] + "'";
     } else if (cmd == "print") {
@@ -328,7 +363,8 @@ int ScriptRunner::run(const std::string& text) {
         Line l{number, {}, {}};
         std::istringstream ws(raw);
         std::string word;
-        while (ws >> word) l.words.push_back(word);
+        while (ws >> word)
+            l.words.push_back(word);
         size_t afterCmd = raw.find_first_of(" \t", first);
         if (afterCmd != std::string::npos) {
             size_t s = raw.find_first_not_of(" \t", afterCmd);

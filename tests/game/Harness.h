@@ -1,0 +1,71 @@
+// A fresh run of the whole game on an in-memory platform, driven by touches at the
+// screen points of objects, as a player would.
+#pragma once
+
+#include "Scenes/GameScene.h"
+#include "Scripts/LvlManager.h"
+#include "Scripts/quad.h"
+
+#include "host/Basic.h"
+#include "host/headless/HeadlessDriver.h"
+
+#include <string>
+
+struct GameHarness {
+    qf::BufferLog log;
+    qf::MemoryPrefs prefs;
+    qf::SeededRandom random{1};
+    qf::RecordingAudio audio;
+    qf::RecordingUrls urls;
+    qf::ads::NoAds ads;
+    qf::Engine engine;
+    qf::HeadlessDriver driver{engine};
+    float dt = 1.0f / 60.0f;
+
+    explicit GameHarness(int savedLevels = 0, int w = 1080, int h = 1920)
+        : engine({&log, &prefs, &random, &audio, &urls, &ads}, qf::RuntimePlatform::Desktop, w, h) {
+        if (savedLevels) prefs.setInt("Save", savedLevels);
+        game::startGame(engine);
+        frames(1);
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            driver.runFrame(dt, {});
+    }
+
+    // The on-screen object of that name (several "Back" buttons exist).
+    qf::SceneObject* onScreen(const std::string& name) {
+        qf::Camera* cam = engine.mainCamera();
+        for (qf::SceneObject* o : engine.scene().findAll(name)) {
+            qf::Vec3 p = cam->worldToScreenPoint(o->position);
+            if (p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(engine.screenWidth()) &&
+                p.y <= static_cast<float>(engine.screenHeight()))
+                return o;
+        }
+        return nullptr;
+    }
+
+    // A finger lands on the object's centre and lifts in the next frame.
+    bool tap(const std::string& name) {
+        qf::SceneObject* o = onScreen(name);
+        if (!o) return false;
+        qf::Vec3 p = engine.mainCamera()->worldToScreenPoint(o->position);
+        float y = static_cast<float>(engine.screenHeight()) - p.y;
+        driver.runFrame(dt, {{0, p.x, y, qf::TouchPhase::Began}});
+        driver.runFrame(dt, {{0, p.x, y, qf::TouchPhase::Ended}});
+        return true;
+    }
+
+    // 'S' for the selected colour, 'd' for the default, 'x' for anything else.
+    std::string board() const {
+        std::string b;
+        for (int i = 0; i < 16; ++i) {
+            const qf::Rgba& c = LvlManager::quadz[i]->renderer.material.color;
+            b += qf::colorsEqual(c, quad::sc) ? 'S' : qf::colorsEqual(c, quad::dc) ? 'd' : 'x';
+        }
+        return b;
+    }
+
+    bool won() const { return LvlManager::DText && LvlManager::DText->renderer.visible; }
+};
