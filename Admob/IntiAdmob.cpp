@@ -8,7 +8,8 @@ using qf::ads::AdError;
 using qf::ads::InterstitialAd;
 
 IntiAdmob::IntiAdmob()
-    : _bannerViewId(qf::settings::kBannerAdUnit), _interstitialAdId(qf::settings::kInterstitialAdUnit) {}
+    : _bannerViewId(qf::settings::kBannerAdUnit),
+      _interstitialAdId(qf::settings::kInterstitialAdUnit) {}
 
 void IntiAdmob::start() {
     engine().ads().initialize([](const qf::ads::InitStatus&) {});
@@ -54,14 +55,16 @@ void IntiAdmob::LoadInterstitialAd() {
             }));
 }
 
-void IntiAdmob::onInterstitialLoaded(std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
+void IntiAdmob::onInterstitialLoaded(std::shared_ptr<InterstitialAd> ad,
+                                     std::optional<AdError> error) {
     if (!ad || error) {
         engine().log().error("interstitial ad failed to load an ad with error : " +
                              (error ? error->toString() : std::string()));
         return;
     }
     auto info = ad->getResponseInfo();
-    engine().log().info("Interstitial ad loaded with response : " + (info ? info->toString() : std::string()));
+    engine().log().info("Interstitial ad loaded with response : " +
+                        (info ? info->toString() : std::string()));
     _interstitialAd = ad;
     RegisterReloadHandler(ad);
 }
@@ -78,7 +81,8 @@ void IntiAdmob::onClosed() {
 }
 
 void IntiAdmob::onFailedToOpen(const AdError& error) {
-    engine().log().error("Interstitial ad failed to open full screen content with error : " + error.toString());
+    engine().log().error("Interstitial ad failed to open full screen content with error : " +
+                         error.toString());
     LoadInterstitialAd();
 }
 

@@ -2,4 +2,6 @@
 
 #include "host/Engine.h"
 
-void ShowInter::OnClickShowGameSceneButton() { engine().loadScene("GameScene"); }
+void ShowInter::OnClickShowGameSceneButton() {
+    engine().loadScene("GameScene");
+}

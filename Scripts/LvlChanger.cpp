@@ -13,11 +13,21 @@ void LvlChanger::update() {
     qf::Vec3 target;
     switch (LvlChangerTrigger::changeNo) {
     case 0:
-    case 777: target = kLevelSelect; break;
-    case 666: target = kHowToPlay; break;
-    case 888: target = kTitle; break;
-    case 333: e.quit(); return;
-    default: target = kBoard; break;
+    case 777:
+        target = kLevelSelect;
+        break;
+    case 666:
+        target = kHowToPlay;
+        break;
+    case 888:
+        target = kTitle;
+        break;
+    case 333:
+        e.quit();
+        return;
+    default:
+        target = kBoard;
+        break;
     }
     myPosition = {target.x, target.y, 0.0f};
     changePosition();

@@ -70,7 +70,8 @@ void LvlManager::layOutPattern(int level) {
     const Pattern& p = patterns()[level - 1];
     if (p.tile0 == Pattern::First::Default) setTile(0, quad::dc);
     if (p.tile0 == Pattern::First::Selected) setTile(0, quad::sc);
-    for (int i : p.selected) setTile(i, quad::sc);
+    for (int i : p.selected)
+        setTile(i, quad::sc);
 }
 
 void LvlManager::dealRandomBoard() {
@@ -83,15 +84,18 @@ void LvlManager::dealRandomBoard() {
 }
 
 void LvlManager::layOutMenuBoard() {
-    for (int i = 1; i < 16; ++i) setTile(i, quad::dc);
+    for (int i = 1; i < 16; ++i)
+        setTile(i, quad::dc);
     setTile(0, quad::sc);
 }
 
 void LvlManager::awake() {
     engine().setTargetFrameRate(60);
-    for (int i = 0; i < 16; ++i) quadz[i] = quadx[i];
+    for (int i = 0; i < 16; ++i)
+        quadz[i] = quadx[i];
     DText = TDText;
-    for (int i = 0; i < 16; ++i) lvlUnlock[i] = lvlUnlockz[i];
+    for (int i = 0; i < 16; ++i)
+        lvlUnlock[i] = lvlUnlockz[i];
 }
 
 void LvlManager::start() {

@@ -16,17 +16,17 @@ class LvlManager : public qf::Component {
   public:
     std::array<qf::SceneObject*, 16> quadx{};
     static std::array<qf::SceneObject*, 16> quadz; // tile i
-    static int sCount;                              // tiles showing dc, during a check
-    static int dCount;                              // tiles showing sc, during a check
-    qf::SceneObject* g = nullptr;                   // gets the return message after a win
+    static int sCount;                             // tiles showing dc, during a check
+    static int dCount;                             // tiles showing sc, during a check
+    qf::SceneObject* g = nullptr;                  // gets the return message after a win
     qf::SceneObject* TDText = nullptr;
     static qf::SceneObject* DText; // the win message; visible = the level is won
     std::array<qf::SceneObject*, 16> lvlUnlockz{};
     static std::array<qf::SceneObject*, 16> lvlUnlock; // the level-select buttons
-    static bool StopUpdate;                              // a board set-up is pending
-    static bool startFlag;                               // a level was won in this run
-    static int SaveGame;                                 // buttons unlocked beyond the first
-    static qf::AudioSource* audioData;                   // the win sound
+    static bool StopUpdate;                            // a board set-up is pending
+    static bool startFlag;                             // a level was won in this run
+    static int SaveGame;                               // buttons unlocked beyond the first
+    static qf::AudioSource* audioData;                 // the win sound
     IntiAdmob* interstitialAd = nullptr;
 
     static void classInit();

@@ -15,7 +15,9 @@ qf::Rgba MainLerp::stepped(const qf::Rgba& c) const {
     return qf::lerpColor(c, quad::sc, engine().deltaTime());
 }
 
-static qf::Rgba& colorOf(qf::SceneObject* o) { return o->renderer.material.color; }
+static qf::Rgba& colorOf(qf::SceneObject* o) {
+    return o->renderer.material.color;
+}
 
 qf::DelayedRoutine MainLerp::lerping() {
     co_await qf::WaitForSeconds{0.1f};

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-void TouchInput::start() { audio = gameObject().getComponents<qf::AudioSource>(); }
+void TouchInput::start() {
+    audio = gameObject().getComponents<qf::AudioSource>();
+}
 
 void TouchInput::update() {
     const std::vector<qf::Touch>& touches = engine().touches();
@@ -23,7 +25,8 @@ void TouchInput::update() {
         if (t.phase == qf::TouchPhase::Ended) qf::sendNamedMessage(*target, "OnTouchUp", hit.point);
         if (t.phase == qf::TouchPhase::Stationary || t.phase == qf::TouchPhase::Moved)
             qf::sendNamedMessage(*target, "OnTouchStay", hit.point);
-        if (t.phase == qf::TouchPhase::Canceled) qf::sendNamedMessage(*target, "OnTouchExit", hit.point);
+        if (t.phase == qf::TouchPhase::Canceled)
+            qf::sendNamedMessage(*target, "OnTouchExit", hit.point);
     }
     for (qf::SceneObject* old : touchesOld)
         if (std::find(touchList.begin(), touchList.end(), old) == touchList.end())

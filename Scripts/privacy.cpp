@@ -10,4 +10,6 @@ bool privacy::onMessage(std::string_view name, const qf::MessageArg&) {
     return true;
 }
 
-void privacy::OnTouchDown() { engine().urls().open(qf::settings::kPrivacyUrl); }
+void privacy::OnTouchDown() {
+    engine().urls().open(qf::settings::kPrivacyUrl);
+}

@@ -4,12 +4,17 @@
 
 std::array<quad*, 16> surroundChanger::quady{};
 
-void surroundChanger::classInit() { quady = {}; }
+void surroundChanger::classInit() {
+    quady = {};
+}
 
-void surroundChanger::forgetScene() { quady = {}; }
+void surroundChanger::forgetScene() {
+    quady = {};
+}
 
 void surroundChanger::start() {
-    for (int i = 0; i < 16; ++i) quady[i] = quadArray[i] ? quadArray[i]->getComponent<quad>() : nullptr;
+    for (int i = 0; i < 16; ++i)
+        quady[i] = quadArray[i] ? quadArray[i]->getComponent<quad>() : nullptr;
 }
 
 int surroundChanger::tileIndex(const std::string& s) {
@@ -30,7 +35,8 @@ const std::vector<int>& surroundChanger::neighbours(int n) {
             int row = tile / 4, col = tile % 4;
             for (int i = 0; i < 16; ++i) {
                 int dr = i / 4 - row, dcol = i % 4 - col;
-                if (i != tile && dr >= -1 && dr <= 1 && dcol >= -1 && dcol <= 1) t[tile].push_back(i);
+                if (i != tile && dr >= -1 && dr <= 1 && dcol >= -1 && dcol <= 1)
+                    t[tile].push_back(i);
             }
         }
         return t;

@@ -31,10 +31,12 @@ std::string stateLine(qf::Engine& engine) {
     if (qf::Camera* cam = engine.mainCamera()) mover = cam->gameObject().position;
     bool won = LvlManager::DText && LvlManager::DText->renderer.visible;
     return "state changeNo=" + std::to_string(LvlChangerTrigger::changeNo) +
-           " StopUpdate=" + (LvlManager::StopUpdate ? "1" : "0") + " GameStopper=" + (quad::GameStopper ? "1" : "0") +
+           " StopUpdate=" + (LvlManager::StopUpdate ? "1" : "0") +
+           " GameStopper=" + (quad::GameStopper ? "1" : "0") +
            " LvlChangerEnabler=" + (LvlChanger::LvlChangerEnabler ? "1" : "0") +
-           " startFlag=" + (LvlManager::startFlag ? "1" : "0") + " SaveGame=" + std::to_string(LvlManager::SaveGame) +
-           " won=" + (won ? "1" : "0") + " mover=" + formatFloat(mover.x) + "," + formatFloat(mover.y) + "," +
+           " startFlag=" + (LvlManager::startFlag ? "1" : "0") +
+           " SaveGame=" + std::to_string(LvlManager::SaveGame) + " won=" + (won ? "1" : "0") +
+           " mover=" + formatFloat(mover.x) + "," + formatFloat(mover.y) + "," +
            formatFloat(mover.z);
 }
 
@@ -49,41 +51,49 @@ void addGameCommands(qf::ScriptRunner& runner, const CommandContext& ctx) {
         if (e.empty()) line = boardLine();
         return e;
     });
-    runner.addPrint("state", 0, 0, [needScene, engine](const qf::ScriptRunner::Args&, std::string& line) {
-        std::string e = needScene();
-        if (e.empty()) line = stateLine(*engine);
-        return e;
-    });
-    runner.addPrint("camera", 0, 0, [engine](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
-        qf::Camera* cam = engine->mainCamera();
-        if (!cam) return "the scene has no camera";
-        const qf::Rgba& b = cam->backgroundColor;
-        line = "camera size=" + formatFloat(cam->orthographicSize) + " background=" + formatFloat(b.r) + "," +
-               formatFloat(b.g) + "," + formatFloat(b.b) + "," + formatFloat(b.a);
-        return "";
-    });
+    runner.addPrint("state", 0, 0,
+                    [needScene, engine](const qf::ScriptRunner::Args&, std::string& line) {
+                        std::string e = needScene();
+                        if (e.empty()) line = stateLine(*engine);
+                        return e;
+                    });
+    runner.addPrint("camera", 0, 0,
+                    [engine](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
+                        qf::Camera* cam = engine->mainCamera();
+                        if (!cam) return "the scene has no camera";
+                        const qf::Rgba& b = cam->backgroundColor;
+                        line = "camera size=" + formatFloat(cam->orthographicSize) +
+                               " background=" + formatFloat(b.r) + "," + formatFloat(b.g) + "," +
+                               formatFloat(b.b) + "," + formatFloat(b.a);
+                        return "";
+                    });
     if (ctx.urls) {
         qf::RecordingUrls* urls = ctx.urls;
         qf::ScriptRunner* r = &runner;
-        runner.addPrint("opened", 0, 0, [urls, r](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
-            // One line per page opened so far; the last one is returned to the runner.
-            if (urls->opened.empty()) {
-                line = "opened none";
-                return "";
-            }
-            for (size_t i = 0; i + 1 < urls->opened.size(); ++i) r->emit("opened " + urls->opened[i]);
-            line = "opened " + urls->opened.back();
-            return "";
-        });
+        runner.addPrint("opened", 0, 0,
+                        [urls, r](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
+                            // One line per page opened so far; the last one is returned to the
+                            // runner.
+                            if (urls->opened.empty()) {
+                                line = "opened none";
+                                return "";
+                            }
+                            for (size_t i = 0; i + 1 < urls->opened.size(); ++i)
+                                r->emit("opened " + urls->opened[i]);
+                            line = "opened " + urls->opened.back();
+                            return "";
+                        });
     }
     if (ctx.audio) {
         qf::RecordingAudio* audio = ctx.audio;
-        runner.addPrint("sounds", 0, 0, [audio](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
-            line = "sounds";
-            for (auto& s : audio->played) line += " " + s;
-            if (audio->played.empty()) line += " none";
-            return "";
-        });
+        runner.addPrint("sounds", 0, 0,
+                        [audio](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
+                            line = "sounds";
+                            for (auto& s : audio->played)
+                                line += " " + s;
+                            if (audio->played.empty()) line += " none";
+                            return "";
+                        });
     }
 }
 

@@ -31,11 +31,16 @@ std::string parseOptions(int argc, char** argv, Options& out) {
             return "";
         };
         std::string e;
-        if (a == "--headless") out.headless = true;
-        else if (a == "--help" || a == "-h") out.help = true;
-        else if (a == "--no-ads") out.noAds = true;
-        else if (a == "--script") e = value(out.script);
-        else if (a == "--prefs") e = value(out.prefs);
+        if (a == "--headless")
+            out.headless = true;
+        else if (a == "--help" || a == "-h")
+            out.help = true;
+        else if (a == "--no-ads")
+            out.noAds = true;
+        else if (a == "--script")
+            e = value(out.script);
+        else if (a == "--prefs")
+            e = value(out.prefs);
         else if (a == "--seed") {
             std::string v;
             e = value(v);

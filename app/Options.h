@@ -11,9 +11,9 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool noAds = false;
-    std::string script;                 // "" none, "-" standard input
-    std::string prefs;                  // "" the default place
-    std::optional<std::uint32_t> seed;  // random source seed, for replays
+    std::string script;                // "" none, "-" standard input
+    std::string prefs;                 // "" the default place
+    std::optional<std::uint32_t> seed; // random source seed, for replays
 };
 
 // Fills `out`; on a bad command line returns what is wrong.

@@ -7,9 +7,13 @@ int MemoryPrefs::getInt(const std::string& key, int defaultValue) {
     return it == values.end() ? defaultValue : it->second;
 }
 
-void MemoryPrefs::setInt(const std::string& key, int value) { values[key] = value; }
+void MemoryPrefs::setInt(const std::string& key, int value) {
+    values[key] = value;
+}
 
-bool MemoryPrefs::hasKey(const std::string& key) { return values.count(key) != 0; }
+bool MemoryPrefs::hasKey(const std::string& key) {
+    return values.count(key) != 0;
+}
 
 float SeededRandom::range(float lo, float hi) {
     // k uniform in 0 .. 2^24 inclusive, by rejection from 25 bits.

@@ -24,11 +24,16 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
     float h = static_cast<float>(engine().screenHeight());
     Vec3 eye = gameObject().position;
     if (upp <= 0) return {w * 0.5f, h * 0.5f, world.z - eye.z};
-    return {(world.x - eye.x) / upp + w * 0.5f, (world.y - eye.y) / upp + h * 0.5f, world.z - eye.z};
+    return {(world.x - eye.x) / upp + w * 0.5f, (world.y - eye.y) / upp + h * 0.5f,
+            world.z - eye.z};
 }
 
-void AudioSource::play() { engine().audio().play(clip); }
+void AudioSource::play() {
+    engine().audio().play(clip);
+}
 
-void AudioSource::playOneShot(const AudioClip& oneShot) { engine().audio().play(oneShot); }
+void AudioSource::playOneShot(const AudioClip& oneShot) {
+    engine().audio().play(oneShot);
+}
 
 } // namespace qf

@@ -44,7 +44,8 @@ static void pushText(DisplayList& out, PixelRect box, const std::string& label, 
     size_t start = 0;
     while (true) {
         size_t nl = label.find('\n', start);
-        lines.push_back(label.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        lines.push_back(
+            label.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -78,9 +79,10 @@ DisplayList paint(const Engine& engine) {
     std::vector<const SceneObject*> visible;
     for (auto& o : engine.scene().objects())
         if (o->active && o->renderer.visible) visible.push_back(o.get());
-    std::stable_sort(visible.begin(), visible.end(), [](const SceneObject* a, const SceneObject* b) {
-        return a->renderer.layer < b->renderer.layer;
-    });
+    std::stable_sort(visible.begin(), visible.end(),
+                     [](const SceneObject* a, const SceneObject* b) {
+                         return a->renderer.layer < b->renderer.layer;
+                     });
 
     for (const SceneObject* o : visible) {
         const Renderer& r = o->renderer;
@@ -88,8 +90,9 @@ DisplayList paint(const Engine& engine) {
         float bw = r.width * ppu, bh = r.height * ppu;
         // Screen pixels with the origin at the top-left, rounded so that edges are crisp
         // and an idle scene paints the very same list every frame.
-        PixelRect box{std::round(c.x - bw * 0.5f), std::round(static_cast<float>(h) - c.y - bh * 0.5f),
-                      std::round(bw), std::round(bh)};
+        PixelRect box{std::round(c.x - bw * 0.5f),
+                      std::round(static_cast<float>(h) - c.y - bh * 0.5f), std::round(bw),
+                      std::round(bh)};
         if (box.x > static_cast<float>(w) || box.y > static_cast<float>(h) || box.x + box.w < 0 ||
             box.y + box.h < 0)
             continue;
@@ -112,20 +115,48 @@ DisplayList paint(const Engine& engine) {
     if (ad.bannerVisible) {
         PixelRect b = bannerRect(w, h);
         out.cmds.push_back({DrawCmd::Kind::Rect, b, {0.93f, 0.93f, 0.90f, 1}, 0, {}, 0, false});
-        out.cmds.push_back({DrawCmd::Kind::Rect, {b.x, b.y, b.w, std::round(2 * s)}, {0.75f, 0.75f, 0.72f, 1}, 0, {}, 0, false});
-        DrawCmd t{DrawCmd::Kind::Text, b, {0.25f, 0.25f, 0.25f, 1}, 0, "Test Ad \xC2\xB7 banner 320\xC3\x97" "50", std::round(16 * s), false};
+        out.cmds.push_back({DrawCmd::Kind::Rect,
+                            {b.x, b.y, b.w, std::round(2 * s)},
+                            {0.75f, 0.75f, 0.72f, 1},
+                            0,
+                            {},
+                            0,
+                            false});
+        DrawCmd t{DrawCmd::Kind::Text,
+                  b,
+                  {0.25f, 0.25f, 0.25f, 1},
+                  0,
+                  "Test Ad \xC2\xB7 banner 320\xC3\x97"
+                  "50",
+                  std::round(16 * s),
+                  false};
         out.cmds.push_back(t);
     }
     if (ad.interstitialShown) {
         PixelRect full{0, 0, static_cast<float>(w), static_cast<float>(h)};
         out.cmds.push_back({DrawCmd::Kind::Rect, full, {0.12f, 0.13f, 0.16f, 1}, 0, {}, 0, false});
         PixelRect mid{0, static_cast<float>(h) * 0.40f, static_cast<float>(w), std::round(40 * s)};
-        out.cmds.push_back({DrawCmd::Kind::Text, mid, {1, 1, 1, 1}, 0, "Test Ad", std::round(34 * s), true});
-        PixelRect sub{0, static_cast<float>(h) * 0.40f + std::round(44 * s), static_cast<float>(w), std::round(24 * s)};
-        out.cmds.push_back({DrawCmd::Kind::Text, sub, {0.8f, 0.8f, 0.8f, 1}, 0, "interstitial \xC2\xB7 tap \xC3\x97 to close", std::round(17 * s), false});
+        out.cmds.push_back(
+            {DrawCmd::Kind::Text, mid, {1, 1, 1, 1}, 0, "Test Ad", std::round(34 * s), true});
+        PixelRect sub{0, static_cast<float>(h) * 0.40f + std::round(44 * s), static_cast<float>(w),
+                      std::round(24 * s)};
+        out.cmds.push_back({DrawCmd::Kind::Text,
+                            sub,
+                            {0.8f, 0.8f, 0.8f, 1},
+                            0,
+                            "interstitial \xC2\xB7 tap \xC3\x97 to close",
+                            std::round(17 * s),
+                            false});
         PixelRect x = adCloseRect(w, h);
-        out.cmds.push_back({DrawCmd::Kind::Rect, x, {1, 1, 1, 1}, std::round(x.w * 0.5f), {}, 0, false});
-        out.cmds.push_back({DrawCmd::Kind::Text, x, {0.1f, 0.1f, 0.1f, 1}, 0, "\xC3\x97", std::round(28 * s), true});
+        out.cmds.push_back(
+            {DrawCmd::Kind::Rect, x, {1, 1, 1, 1}, std::round(x.w * 0.5f), {}, 0, false});
+        out.cmds.push_back({DrawCmd::Kind::Text,
+                            x,
+                            {0.1f, 0.1f, 0.1f, 1},
+                            0,
+                            "\xC3\x97",
+                            std::round(28 * s),
+                            true});
     }
     return out;
 }

@@ -15,7 +15,9 @@ class Engine;
 
 struct PixelRect {
     float x = 0, y = 0, w = 0, h = 0;
-    bool contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+    bool contains(float px, float py) const {
+        return px >= x && px <= x + w && py >= y && py <= y + h;
+    }
     bool operator==(const PixelRect&) const = default;
 };
 

@@ -4,22 +4,33 @@
 
 namespace qf {
 
-Component::~Component() { *alive_ = false; }
+Component::~Component() {
+    *alive_ = false;
+}
 
-bool Component::onMessage(std::string_view, const MessageArg&) { return false; }
+bool Component::onMessage(std::string_view, const MessageArg&) {
+    return false;
+}
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
-void Component::startRoutine(DelayedRoutine routine) { engine().startRoutine(*this, std::move(routine)); }
+void Component::startRoutine(DelayedRoutine routine) {
+    engine().startRoutine(*this, std::move(routine));
+}
 
 SceneObject::SceneObject(Scene& scene, std::string objectName)
     : name(std::move(objectName)), scene_(&scene) {}
 
 SceneObject::~SceneObject() {
-    for (auto& c : components_) scene_->engine().componentRemoved(*c);
+    for (auto& c : components_)
+        scene_->engine().componentRemoved(*c);
 }
 
-Engine& SceneObject::engine() const { return scene_->engine(); }
+Engine& SceneObject::engine() const {
+    return scene_->engine();
+}
 
 void SceneObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
@@ -35,11 +46,13 @@ int sendNamedMessage(SceneObject& object, std::string_view name, const MessageAr
     return handled;
 }
 
-Scene::Scene(Engine& engine, std::string sceneName) : engine_(&engine), name_(std::move(sceneName)) {}
+Scene::Scene(Engine& engine, std::string sceneName)
+    : engine_(&engine), name_(std::move(sceneName)) {}
 
 Scene::~Scene() {
     // Objects go in reverse order of creation.
-    while (!objects_.empty()) objects_.pop_back();
+    while (!objects_.empty())
+        objects_.pop_back();
 }
 
 SceneObject& Scene::create(std::string objectName) {

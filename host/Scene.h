@@ -33,9 +33,9 @@ struct Renderer {
     float width = 1, height = 1; // world units
     std::string label;           // may hold several lines separated by '\n'
     Rgba labelColor{1, 1, 1, 1};
-    float textSize = 0.3f;       // line height in world units
+    float textSize = 0.3f; // line height in world units
     bool bold = false;
-    int layer = 0;               // draw order: higher draws later
+    int layer = 0; // draw order: higher draws later
 };
 
 // An axis-aligned box around the object's position that ray casts can hit.

@@ -23,7 +23,9 @@ class ScriptDriver {
     // platform would deliver them: routed past any full-screen ad, stepped, drawn.
     virtual void runFrame(float dt, const std::vector<Touch>& topLeftTouches) = 0;
     // Saves what the screen shows. Returns an empty string or what went wrong.
-    virtual std::string screenshot(const std::string& path) { return "no screen to capture: " + path; }
+    virtual std::string screenshot(const std::string& path) {
+        return "no screen to capture: " + path;
+    }
 };
 
 // A log that prints "[info] TEXT" / "[error] TEXT" lines to the runner's output and

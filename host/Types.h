@@ -14,9 +14,15 @@ struct Vec3 {
     float x = 0, y = 0, z = 0;
 };
 
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vec3 operator+(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(Vec3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
 
 // Squared differences are summed in this order, in 32-bit floats, against the
 // float nearest 1e-10. Every colour and position comparison goes through these.
@@ -37,7 +43,9 @@ inline bool positionsEqual(const Vec3& a, const Vec3& b) {
     return sum < kEqualBound;
 }
 
-inline float clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
+inline float clamp01(float t) {
+    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
 
 // a + (b - a) * t per channel, t clamped to [0, 1].
 inline Rgba lerpColor(const Rgba& a, const Rgba& b, float t) {
