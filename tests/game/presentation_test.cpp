@@ -1,6 +1,7 @@
 // Camera fit, title fade and the night-mode toggle on the real scene.
 #include "Harness.h"
 
+#include "Admob/ShowInter.h"
 #include "Scripts/CamRatio.h"
 #include "Scripts/MainLerp.h"
 #include "Scripts/NightMode.h"
@@ -93,6 +94,25 @@ TEST(NightModeToggle, ABackgroundWithinTheToleranceOfWhiteCountsAsWhite) {
     night->OnTouchDown();
     EXPECT_TRUE(qf::colorsEqual(cam->backgroundColor, NightMode::kLight));
     EXPECT_EQ(g.prefs.getInt("mode", -1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameSceneButton, LoadsTheGameSceneAfresh) {
+    GameHarness g;
+    qf::SceneObject* oldTile = g.engine.scene().find("quad0");
+    auto* button = g.engine.scene().find("Admob")->getComponent<ShowInter>();
+    ASSERT_NE(button, nullptr);
+    g.tap("Play");
+    button->OnClickShowGameSceneButton(); // between frames: at once
+    EXPECT_NE(g.engine.scene().find("quad0"), oldTile);
+    // The new scene woke at once: the registries point into it, not the old one.
+    EXPECT_EQ(LvlManager::quadz[0], g.engine.scene().find("quad0"));
+    g.frames(1);
+    EXPECT_EQ(g.board(), "Sddddddddddddddd");
+    EXPECT_EQ(g.engine.scene().name(), "GameScene");
 }
 
 } // namespace
