@@ -190,9 +190,11 @@ std::string ScriptRunner::check(const Line& line) const {
     return "";
 }
 
-void ScriptRunner::runFrames(int n) {
+std::string ScriptRunner::runFrames(int n) {
     Engine& eng = driver_.engine();
     for (int i = 0; i < n && !quit_; ++i) {
+        if (frameLimit_ >= 0 && framesRun_ >= frameLimit_)
+            return "the run's limit of " + std::to_string(frameLimit_) + " frames is reached";
         std::vector<Touch> touches;
         touches.swap(queued_);
         driver_.runFrame(dt_, touches);
@@ -202,6 +204,7 @@ void ScriptRunner::runFrames(int n) {
             emit("quit");
         }
     }
+    return "";
 }
 
 std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& out) {
@@ -274,7 +277,7 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
     float fv = 0;
     if (cmd == "screen") {
         if (framesRun_ > 0) return "'screen' must come before the first frame";
-        long long ww, hh;
+        long long ww = 0, hh = 0;
         parseInt(w[1], ww);
         parseInt(w[2], hh);
         eng.setScreenSize(static_cast<int>(ww), static_cast<int>(hh));
@@ -289,7 +292,7 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
         eng.random().seed(static_cast<std::uint32_t>(iv));
     } else if (cmd == "frames") {
         parseInt(w[1], iv);
-        runFrames(static_cast<int>(iv));
+        return runFrames(static_cast<int>(iv));
     } else if (cmd == "touch") {
         Touch t;
         phaseFromWord(w[1], t.phase);
@@ -308,10 +311,11 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
         Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
         Touch t{0, p.x, static_cast<float>(eng.screenHeight()) - p.y, TouchPhase::Began};
         queued_.push_back(t);
-        runFrames(1);
+        e = runFrames(1);
+        if (!e.empty()) return e;
         t.phase = TouchPhase::Ended;
         queued_.push_back(t);
-        runFrames(1);
+        return runFrames(1);
     } else if (cmd == "key") {
         eng.setKeyHeld(KeyCode::Escape, w[2] == "down");
     } else if (cmd == "prefs") {

@@ -66,6 +66,9 @@ class ScriptRunner {
     // Output helpers for commands.
     void emit(const std::string& lineAfterEquals);
     float timeStep() const { return dt_; }
+    // At most this many frames in one run, for runs of untrusted scripts (the fuzz
+    // target); running past it is an error that stops the run. Negative: no limit.
+    void setFrameLimit(long frames) { frameLimit_ = frames; }
     bool quit() const { return quit_; }
 
   private:
@@ -77,7 +80,7 @@ class ScriptRunner {
     std::string check(const Line& line) const;
     std::string execute(const Line& line, int& exitCode);
     std::string printBuiltin(const Args& args, std::string& out);
-    void runFrames(int n);
+    std::string runFrames(int n); // empty, or why it stopped
     std::string objectOnScreen(const std::string& name, SceneObject*& out);
 
     struct Extension {
@@ -97,6 +100,7 @@ class ScriptRunner {
     std::vector<Touch> queued_;
     float dt_ = 1.0f / 60.0f;
     long framesRun_ = 0;
+    long frameLimit_ = -1;
     bool quit_ = false;
     std::string lastPrinted_;
     size_t logCursor_ = 0;
