@@ -260,8 +260,9 @@ std::string ScriptRunner::printBuiltin(const Args& w, std::string& line) {
         std::string e = objectOnScreen(w[2], o);
         if (!e.empty()) return e;
         Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
-        line = "screenpoint " + o->name + " " + formatFloat(p.x) + " " +
-               formatFloat(static_cast<float>(eng.screenHeight()) - p.y);
+        float ratio = driver_.pixelRatio();
+        line = "screenpoint " + o->name + " " + formatFloat(p.x / ratio) + " " +
+               formatFloat((static_cast<float>(eng.screenHeight()) - p.y) / ratio);
         return "";
     }
     auto it = prints_.find(what);
@@ -298,7 +299,8 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
         phaseFromWord(w[1], t.phase);
         parseFloat(w[2], t.x);
         parseFloat(w[3], fv);
-        t.y = fv;
+        t.x *= driver_.pixelRatio();
+        t.y = fv * driver_.pixelRatio();
         if (w.size() > 4) {
             parseInt(w[4], iv);
             t.fingerId = static_cast<int>(iv);

@@ -26,6 +26,9 @@ class ScriptDriver {
     virtual std::string screenshot(const std::string& path) {
         return "no screen to capture: " + path;
     }
+    // Screen pixels per script pixel: a script's touch and screenpoint positions are
+    // in the page's CSS pixels where the screen has more device pixels than that.
+    virtual float pixelRatio() const { return 1.0f; }
 };
 
 // A log that prints "[info] TEXT" / "[error] TEXT" lines to the runner's output and
