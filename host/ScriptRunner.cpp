@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 namespace qf {
 
@@ -38,16 +39,19 @@ bool parseFloat(const std::string& s, float& out) {
 
 void ScriptLog::info(std::string_view text) {
     lines_.push_back({false, std::string(text)});
-    *out_ << "[info] " << text << '\n';
+    out_->write("[info] ");
+    out_->write(text);
+    out_->write("\n");
 }
 
 void ScriptLog::error(std::string_view text) {
     lines_.push_back({true, std::string(text)});
-    *out_ << "[error] " << text << '\n';
+    out_->write("[error] ");
+    out_->write(text);
+    out_->write("\n");
 }
 
-ScriptRunner::ScriptRunner(ScriptDriver& driver, ScriptLog& log, std::ostream& out,
-                           std::ostream& err)
+ScriptRunner::ScriptRunner(ScriptDriver& driver, ScriptLog& log, TextOut& out, TextOut& err)
     : driver_(driver), log_(log), out_(out), err_(err) {}
 
 void ScriptRunner::addCommand(const std::string& name, int minArgs, int maxArgs, Command fn) {
@@ -60,7 +64,7 @@ void ScriptRunner::addPrint(const std::string& what, int minArgs, int maxArgs, P
 
 void ScriptRunner::emit(const std::string& line) {
     lastPrinted_ = line;
-    out_ << "= " << line << '\n';
+    out_.write("= " + line + "\n");
 }
 
 static bool phaseFromWord(const std::string& w, TouchPhase& p) {
@@ -86,14 +90,10 @@ std::string ScriptRunner::check(const Line& line) const {
     size_t n = w.size() - 1;
     auto count = [&](size_t lo, size_t hi) -> std::string {
         if (n < lo || n > hi) {
-            std::ostringstream m;
-            m << "'" << cmd << "' takes ";
-            if (lo == hi)
-                m << lo;
-            else
-                m << lo << " to " << hi;
-            m << " argument" << (hi == 1 ? "" : "s") << ", got " << n;
-            return m.str();
+            std::string m = "'" + cmd + "' takes " + std::to_string(lo);
+            if (lo != hi) m += " to " + std::to_string(hi);
+            m += std::string(" argument") + (hi == 1 ? "" : "s") + ", got " + std::to_string(n);
+            return m;
         }
         return "";
     };
@@ -358,19 +358,23 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
 
 int ScriptRunner::run(const std::string& text) {
     std::vector<Line> lines;
-    std::istringstream in(text);
-    std::string raw;
     int number = 0;
-    while (std::getline(in, raw)) {
+    for (size_t at = 0; at < text.size();) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        std::string raw = text.substr(at, nl - at);
+        at = nl + 1;
         ++number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         size_t first = raw.find_first_not_of(" \t");
         if (first == std::string::npos || raw[first] == '#') continue;
         Line l{number, {}, {}};
-        std::istringstream ws(raw);
-        std::string word;
-        while (ws >> word)
-            l.words.push_back(word);
+        const char* space = " \t\n\v\f\r";
+        for (size_t w = raw.find_first_not_of(space); w != std::string::npos;) {
+            size_t end = raw.find_first_of(space, w);
+            l.words.push_back(raw.substr(w, end == std::string::npos ? end : end - w));
+            w = end == std::string::npos ? end : raw.find_first_not_of(space, end);
+        }
         size_t afterCmd = raw.find_first_of(" \t", first);
         if (afterCmd != std::string::npos) {
             size_t s = raw.find_first_not_of(" \t", afterCmd);
@@ -379,7 +383,7 @@ int ScriptRunner::run(const std::string& text) {
         }
         std::string bad = check(l);
         if (!bad.empty()) {
-            err_ << "script:" << number << ": " << bad << '\n';
+            err_.write("script:" + std::to_string(number) + ": " + bad + "\n");
             return 2;
         }
         lines.push_back(std::move(l));
@@ -389,7 +393,7 @@ int ScriptRunner::run(const std::string& text) {
         std::string e = execute(l, code);
         if (!e.empty()) {
             out_.flush();
-            err_ << "script:" << l.number << ": " << e << '\n';
+            err_.write("script:" + std::to_string(l.number) + ": " + e + "\n");
             return code;
         }
         if (quit_) break;
@@ -407,7 +411,7 @@ int ScriptRunner::runFile(const std::string& path) {
     } else {
         std::ifstream f(path, std::ios::binary);
         if (!f) {
-            err_ << "script: cannot read '" << path << "'\n";
+            err_.write("script: cannot read '" + path + "'\n");
             return 2;
         }
         std::ostringstream ss;

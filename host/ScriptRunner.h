@@ -7,9 +7,11 @@
 #include "Engine.h"
 
 #include <functional>
-#include <iosfwd>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qf {
@@ -31,17 +33,49 @@ class ScriptDriver {
     virtual float pixelRatio() const { return 1.0f; }
 };
 
+// Where the runner's text goes. The runner itself uses no streams, so that a build
+// that never hands it one (the web page) links none of the stream library.
+class TextOut {
+  public:
+    virtual ~TextOut() = default;
+    virtual void write(std::string_view text) = 0;
+    virtual void flush() {}
+};
+
+// Standard output, a file or a string stream as a TextOut.
+class StreamOut : public TextOut {
+  public:
+    explicit StreamOut(std::ostream& stream) : stream_(&stream) {}
+    void write(std::string_view text) override {
+        stream_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    void flush() override { stream_->flush(); }
+
+  private:
+    std::ostream* stream_;
+};
+
+// Collects everything written.
+class StringOut : public TextOut {
+  public:
+    void write(std::string_view part) override { text.append(part); }
+    std::string text;
+};
+
 // A log that prints "[info] TEXT" / "[error] TEXT" lines to the runner's output and
 // remembers them for `expect log`.
 class ScriptLog : public Log {
   public:
-    explicit ScriptLog(std::ostream& out) : out_(&out) {}
+    explicit ScriptLog(TextOut& out) : out_(&out) {}
+    explicit ScriptLog(std::ostream& out)
+        : owned_(std::make_unique<StreamOut>(out)), out_(owned_.get()) {}
     void info(std::string_view text) override;
     void error(std::string_view text) override;
     const std::vector<LogLine>& lines() const { return lines_; }
 
   private:
-    std::ostream* out_;
+    std::unique_ptr<TextOut> owned_;
+    TextOut* out_;
     std::vector<LogLine> lines_;
 };
 
@@ -53,7 +87,10 @@ class ScriptRunner {
     // A print returns the text after "= " in `line`, or an error.
     using Print = std::function<std::string(const Args& args, std::string& line)>;
 
-    ScriptRunner(ScriptDriver& driver, ScriptLog& log, std::ostream& out, std::ostream& err);
+    ScriptRunner(ScriptDriver& driver, ScriptLog& log, TextOut& out, TextOut& err);
+    ScriptRunner(ScriptDriver& driver, ScriptLog& log, std::ostream& out, std::ostream& err)
+        : ownedOut_(std::make_unique<StreamOut>(out)), ownedErr_(std::make_unique<StreamOut>(err)),
+          driver_(driver), log_(log), out_(*ownedOut_), err_(*ownedErr_) {}
 
     // Commands and prints that the game or a back end adds. Argument counts are
     // checked before anything runs.
@@ -94,10 +131,11 @@ class ScriptRunner {
         int minArgs, maxArgs;
         Print fn;
     };
+    std::unique_ptr<TextOut> ownedOut_, ownedErr_;
     ScriptDriver& driver_;
     ScriptLog& log_;
-    std::ostream& out_;
-    std::ostream& err_;
+    TextOut& out_;
+    TextOut& err_;
     std::map<std::string, Extension> commands_;
     std::map<std::string, PrintExtension> prints_;
     std::vector<Touch> queued_;
