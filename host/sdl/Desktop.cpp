@@ -1,0 +1,189 @@
+#include "Desktop.h"
+
+#include "SdlAudio.h"
+#include "Window.h"
+#include "WindowDriver.h"
+
+#include "Scenes/GameScene.h"
+#include "app/GameCommands.h"
+
+#include "host/Basic.h"
+#include "host/ScriptRunner.h"
+#include "host/native/SqlitePrefs.h"
+
+#if __has_include("host/native/SpawnUrlOpener.h")
+#include "host/native/SpawnUrlOpener.h"
+#define QF_HAVE_SPAWN_URLS 1
+#endif
+#ifdef QF_HAVE_SIMULATED_ADS
+#include "host/SimulatedAds.h"
+#if __has_include("app/AdsCommands.h")
+#include "app/AdsCommands.h"
+#define QF_HAVE_ADS_COMMANDS 1
+#endif
+#endif
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <random>
+
+namespace qf::sdl {
+
+namespace {
+
+// The log of the game as a player runs it: one line each, flushed, on standard output.
+class StdoutLog : public qf::Log {
+  public:
+    void info(std::string_view text) override { std::cout << "[info] " << text << std::endl; }
+    void error(std::string_view text) override { std::cout << "[error] " << text << std::endl; }
+};
+
+std::unique_ptr<qf::PrefsStore> openPrefs(const app::Options& opt, bool scripted, qf::Log& log) {
+    std::string path = opt.prefs;
+    if (path.empty()) {
+        // A scripted run keeps its store in memory unless told otherwise: replaying a
+        // script never touches the player's own progress.
+        if (scripted) return std::make_unique<qf::MemoryPrefs>();
+        path = qf::defaultPrefsPath();
+        if (path.empty()) {
+            std::string why = "no place for the store (neither $XDG_DATA_HOME nor $HOME is "
+                              "set): progress is kept for this run only; use --prefs PATH";
+            std::cerr << "quadflip: " << why << '\n';
+            log.error(why);
+            return std::make_unique<qf::MemoryPrefs>();
+        }
+    }
+    auto store = std::make_unique<qf::SqlitePrefs>(path);
+    if (!store->problem().empty()) {
+        std::cerr << "quadflip: " << store->problem() << '\n';
+        log.error(store->problem());
+    }
+    return store;
+}
+
+std::unique_ptr<qf::ads::AdsSdk> makeAds(const app::Options& opt, bool scripted) {
+#ifdef QF_HAVE_SIMULATED_ADS
+    auto options = scripted ? qf::ads::SimulatedAdsOptions::scripted(!opt.noAds)
+                            : qf::ads::SimulatedAdsOptions{};
+    if (opt.noAds) options.enabled = false;
+    return std::make_unique<qf::ads::SimulatedAds>(options);
+#else
+    (void)opt;
+    (void)scripted;
+    return std::make_unique<qf::ads::NoAds>();
+#endif
+}
+
+double seconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Measurement hook for bench/desktop: says on standard error when the first frame is
+// on the screen.
+void reportFirstPresent(const Window& window, bool& reported) {
+    if (reported || !window.firstPresentDone()) return;
+    reported = true;
+    if (std::getenv("QF_REPORT_FIRST_FRAME"))
+        std::cerr << "quadflip: first frame presented" << std::endl;
+}
+
+// The game as a player runs it: 60 frames a second kept by sleeping, each frame's
+// time step measured.
+int play(Window& window, qf::Engine& engine, SdlAudio& audio) {
+    auto events = [&audio](const SDL_Event& e) {
+        if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture)
+            audio.deviceRemoved(e.adevice.which);
+    };
+    bool reported = false;
+    double last = seconds(), next = last;
+    float dt = 1.0f / 60.0f; // the first frame's step
+    while (true) {
+        window.pump(events);
+        if (window.closed() || engine.quitRequested()) break;
+        window.frame(dt);
+        reportFirstPresent(window, reported);
+        if (engine.quitRequested()) break;
+
+        int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 60;
+        double period = 1.0 / fps, now = seconds();
+        next += period;
+        if (next < now - period) next = now; // fell behind (a stall): no rush to catch up
+        if (next > now) SDL_Delay(static_cast<Uint32>((next - now) * 1000.0));
+        now = seconds();
+        // A long stall (a dragged window, a suspended laptop) counts as a tenth of a second.
+        dt = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
+        last = now;
+    }
+    return 0;
+}
+
+} // namespace
+
+int runDesktop(const app::Options& opt) {
+    const bool scripted = !opt.script.empty();
+    qf::ScriptLog scriptLog(std::cout);
+    StdoutLog playLog;
+    qf::Log& log = scripted ? static_cast<qf::Log&>(scriptLog) : playLog;
+
+    if (SDL_Init(0) != 0) {
+        std::cerr << "quadflip: cannot start SDL: " << SDL_GetError() << '\n';
+        return 1;
+    }
+    int code = 1;
+    {
+        Window window;
+        std::string problem = window.open("quadflip");
+        if (!problem.empty()) {
+            std::cerr << "quadflip: " << problem << '\n';
+            if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+                std::cerr << "quadflip: there is no display here ($DISPLAY and $WAYLAND_DISPLAY "
+                             "are empty); --headless --script FILE runs without one\n";
+            SDL_Quit();
+            return 1;
+        }
+        std::unique_ptr<qf::PrefsStore> prefs = openPrefs(opt, scripted, log);
+        qf::SeededRandom random(opt.seed.value_or(scripted ? 1u : std::random_device{}()));
+        SdlAudio audio(log, scripted);
+        qf::RecordingUrls recordedUrls;
+#ifdef QF_HAVE_SPAWN_URLS
+        qf::SpawnUrlOpener browser(&log);
+        qf::UrlOpener* urls = scripted ? static_cast<qf::UrlOpener*>(&recordedUrls) : &browser;
+#else
+        qf::UrlOpener* urls = &recordedUrls;
+#endif
+        std::unique_ptr<qf::ads::AdsSdk> ads = makeAds(opt, scripted);
+        qf::Services services{&log, prefs.get(), &random, &audio, urls, ads.get()};
+        {
+            qf::Engine engine(services, qf::RuntimePlatform::Desktop, window.pixelWidth(),
+                              window.pixelHeight());
+            window.attach(engine);
+            if (!game::startGame(engine)) {
+                std::cerr << "quadflip: the game scene could not be loaded\n";
+            } else if (scripted) {
+                WindowDriver driver(window, engine);
+                driver.setEventHook([&audio](const SDL_Event& e) {
+                    if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture)
+                        audio.deviceRemoved(e.adevice.which);
+                });
+                qf::ScriptRunner runner(driver, scriptLog, std::cout, std::cerr);
+                game::addGameCommands(runner, {&engine, &audio, &recordedUrls});
+#ifdef QF_HAVE_ADS_COMMANDS
+                app::addAdsCommands(runner, static_cast<qf::ads::SimulatedAds&>(*ads));
+#endif
+                driver.addCommands(runner);
+                code = runner.runFile(opt.script);
+            } else {
+                code = play(window, engine, audio);
+            }
+        }
+    }
+    SDL_Quit();
+    return code;
+}
+
+} // namespace qf::sdl

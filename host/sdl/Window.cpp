@@ -1,0 +1,237 @@
+#include "Window.h"
+
+#include "Png.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace qf::sdl {
+
+namespace {
+
+int level(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+bool sameColor8(const Rgba& a, const Rgba& b) {
+    return level(a.r) == level(b.r) && level(a.g) == level(b.g) && level(a.b) == level(b.b) &&
+           level(a.a) == level(b.a);
+}
+
+} // namespace
+
+bool sameOnScreen(const DisplayList& a, const DisplayList& b) {
+    if (!sameColor8(a.background, b.background) || a.cmds.size() != b.cmds.size()) return false;
+    for (size_t i = 0; i < a.cmds.size(); ++i) {
+        const DrawCmd &x = a.cmds[i], &y = b.cmds[i];
+        if (x.kind != y.kind || !(x.box == y.box) || x.radius != y.radius || x.text != y.text ||
+            std::lround(x.textSize) != std::lround(y.textSize) || x.bold != y.bold ||
+            !sameColor8(x.color, y.color))
+            return false;
+    }
+    return true;
+}
+
+void defaultWindowSize(const SDL_Rect* usable, int& width, int& height) {
+    width = 450;
+    height = 800;
+    if (!usable || usable->h <= 0 || usable->w <= 0) return;
+    // Leave room for the title bar and panels.
+    int roomH = usable->h * 9 / 10, roomW = usable->w * 9 / 10;
+    if (height > roomH) {
+        height = roomH;
+        width = height * 9 / 16;
+    }
+    if (width > roomW) {
+        width = roomW;
+        height = width * 16 / 9;
+    }
+    width = std::max(width, 180);
+    height = std::max(height, 320);
+}
+
+Window::~Window() {
+    canvas_.reset(); // textures go before their renderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::string Window::open(const std::string& title) {
+    // Touches and the mouse each arrive once: SDL makes no mouse from a touch and no
+    // touch from the mouse for us (and what it would make is dropped anyway).
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A game window must not turn the desktop's compositor off.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return std::string("cannot open a window: ") + SDL_GetError();
+    video_ = true;
+
+    SDL_Rect usable{};
+    int w = 450, h = 800;
+    defaultWindowSize(SDL_GetDisplayUsableBounds(0, &usable) == 0 ? &usable : nullptr, w, h);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return std::string("cannot create the window: ") + SDL_GetError();
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    // Vsync keeps glides free of tearing where it works; the frame rate itself is
+    // kept by the program's own sleep, since some renderers claim vsync and don't.
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return std::string("cannot draw in the window: ") + SDL_GetError();
+    canvas_ = std::make_unique<Canvas>();
+    return canvas_->open(renderer_);
+}
+
+void Window::attach(Engine& engine) {
+    engine_ = &engine;
+    syncScreenSize();
+    dirty_ = true;
+}
+
+WindowGeometry Window::geometry() const {
+    WindowGeometry g;
+    if (!window_) return g;
+    SDL_GetWindowSize(window_, &g.width, &g.height);
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &g.pixelWidth, &g.pixelHeight);
+    g.width = std::max(g.width, 1);
+    g.height = std::max(g.height, 1);
+    return g;
+}
+
+void Window::syncScreenSize() {
+    if (!engine_) return;
+    WindowGeometry g = geometry();
+    // A minimised window may report no drawable at all; the game keeps its last size.
+    if (g.pixelWidth <= 0 || g.pixelHeight <= 0) return;
+    if (g.pixelWidth != engine_->screenWidth() || g.pixelHeight != engine_->screenHeight()) {
+        engine_->setScreenSize(g.pixelWidth, g.pixelHeight);
+        dirty_ = true;
+    }
+}
+
+void Window::windowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+        syncScreenSize();
+        dirty_ = true;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        dirty_ = true;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        minimized_ = true;
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        minimized_ = false;
+        syncScreenSize();
+        dirty_ = true;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        closed_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void Window::pump(const std::function<void(const SDL_Event&)>& other) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (pointers_.handle(e, geometry())) continue;
+        switch (e.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            windowEvent(e.window);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // The back key: Escape, or a keyboard's own Back key. The game acts on it
+            // only where the platform is Android.
+            if (engine_ && !e.key.repeat &&
+                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                engine_->setKeyHeld(KeyCode::Escape, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            dirty_ = true;
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            // Every texture is gone with the old device: render the texts anew.
+            if (canvas_) canvas_->dropTextures();
+            dirty_ = true;
+            break;
+        default:
+            if (other) other(e);
+            break;
+        }
+    }
+}
+
+void Window::draw(const DisplayList& list) {
+    canvas_->draw(list);
+    SDL_RenderPresent(renderer_);
+    ++presents_;
+}
+
+void Window::frame(float dt) {
+    if (!engine_ || !canvas_) return;
+    syncScreenSize();
+    engine_->step(dt, routeTouches(*engine_, pointers_.takeFrame()));
+    DisplayList now = paint(*engine_);
+    bool changed = !sameOnScreen(now, shown_);
+    if (changed) shown_ = std::move(now);
+    if (minimized_) return; // nothing to see: redrawn when restored
+    if (changed || dirty_) {
+        draw(shown_);
+        dirty_ = false;
+    }
+}
+
+std::string Window::resizeToPixels(int w, int h) {
+    WindowGeometry g = geometry();
+    if (g.pixelWidth == w && g.pixelHeight == h) return "";
+    // Points from pixels at the window's own scale (HiDPI screens have several pixels a point).
+    double sx = static_cast<double>(g.pixelWidth) / g.width;
+    double sy = static_cast<double>(g.pixelHeight) / g.height;
+    SDL_SetWindowSize(window_, static_cast<int>(std::lround(w / sx)),
+                      static_cast<int>(std::lround(h / sy)));
+    for (int waited = 0; waited < 2000; waited += 10) {
+        pump();
+        g = geometry();
+        if (g.pixelWidth == w && g.pixelHeight == h) break;
+        SDL_Delay(10);
+    }
+    syncScreenSize();
+    dirty_ = true;
+    if (g.pixelWidth == w && g.pixelHeight == h) return "";
+    return "the window is " + std::to_string(g.pixelWidth) + "x" + std::to_string(g.pixelHeight) +
+           " pixels, not " + std::to_string(w) + "x" + std::to_string(h) +
+           " (the window manager decides)";
+}
+
+std::string Window::screenshot(const std::string& path) {
+    if (!renderer_ || !canvas_) return "no window to capture: " + path;
+    WindowGeometry g = geometry();
+    // The back buffer is undefined after a present: draw the frame again and read it
+    // before presenting.
+    canvas_->draw(shown_);
+    std::vector<std::uint8_t> rgb(static_cast<size_t>(g.pixelWidth) *
+                                  static_cast<size_t>(g.pixelHeight) * 3);
+    int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),
+                                    g.pixelWidth * 3);
+    SDL_RenderPresent(renderer_);
+    ++presents_;
+    if (read != 0) return "cannot read the window's pixels for " + path + ": " + SDL_GetError();
+    return writePng(path, g.pixelWidth, g.pixelHeight, rgb);
+}
+
+} // namespace qf::sdl

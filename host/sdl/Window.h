@@ -1,0 +1,84 @@
+// The desktop window: an SDL window and renderer, the canvas that draws the game's
+// display list, and the input that becomes the engine's touches. The program's loop
+// (or the scripted runner) calls pump() and frame() once per frame; a frame is drawn
+// and presented only when what it shows has changed, or the window needs it.
+#pragma once
+
+#include "Canvas.h"
+#include "PointerTracker.h"
+
+#include "host/Engine.h"
+#include "host/Painter.h"
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qf::sdl {
+
+// Two lists show the same pixels: the same shapes and texts with colours equal to
+// 8 bits a channel. A fade that has slowed below a step of colour draws nothing.
+bool sameOnScreen(const DisplayList& a, const DisplayList& b);
+
+// The window's default size in points: 450 x 800 when the screen has room, else the
+// largest 9:16 size that fits `usable` (the display's usable area) with a margin.
+void defaultWindowSize(const SDL_Rect* usable, int& width, int& height);
+
+class Window {
+  public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window and its renderer. Returns "" or what went wrong.
+    std::string open(const std::string& title);
+    // The engine the window shows and feeds; its screen size follows the window.
+    void attach(Engine& engine);
+
+    // Handles every waiting event: input for the engine, resizes, exposes, the close
+    // button. `other` sees each event the window has no use for.
+    void pump(const std::function<void(const SDL_Event&)>& other = {});
+    // One frame of the engine with this frame's touches; redrawn when needed.
+    void frame(float dt);
+
+    bool closed() const { return closed_; }
+    bool minimized() const { return minimized_; }
+    WindowGeometry geometry() const;
+    // The drawable size in pixels that the engine sees.
+    int pixelWidth() const { return geometry().pixelWidth; }
+    int pixelHeight() const { return geometry().pixelHeight; }
+
+    // Asks for a drawable of this many pixels and waits (a little) for the window to
+    // follow. Returns "" or why the window has another size.
+    std::string resizeToPixels(int w, int h);
+    // Draws the current frame again and saves it as a PNG. Returns "" or the problem.
+    std::string screenshot(const std::string& path);
+
+    SDL_Window* sdlWindow() const { return window_; }
+    Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+    PointerTracker& pointers() { return pointers_; }
+    long presents() const { return presents_; }
+    bool firstPresentDone() const { return presents_ > 0; }
+
+  private:
+    void windowEvent(const SDL_WindowEvent& e);
+    void syncScreenSize();
+    void draw(const DisplayList& list);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool video_ = false;
+    std::unique_ptr<Canvas> canvas_;
+    PointerTracker pointers_;
+    Engine* engine_ = nullptr;
+    DisplayList shown_;
+    bool dirty_ = true;
+    bool closed_ = false;
+    bool minimized_ = false;
+    long presents_ = 0;
+};
+
+} // namespace qf::sdl

@@ -1,0 +1,142 @@
+#include "WindowDriver.h"
+
+#include <iostream>
+
+namespace qf::sdl {
+
+WindowDriver::WindowDriver(Window& window, Engine& engine) : window_(window), engine_(engine) {
+    cancelEvent_ = SDL_RegisterEvents(1);
+    if (cancelEvent_ == static_cast<Uint32>(-1)) cancelEvent_ = 0;
+    window_.pointers().setCancelEvent(cancelEvent_, kScriptTouchId);
+}
+
+void WindowDriver::inject(const std::vector<Touch>& touches) {
+    WindowGeometry g = window_.geometry();
+    for (const Touch& t : touches) {
+        SDL_Event e{};
+        if (t.phase == TouchPhase::Canceled) {
+            if (!cancelEvent_) continue;
+            e.type = cancelEvent_;
+            e.user.code = t.fingerId;
+            SDL_PushEvent(&e);
+            continue;
+        }
+        // A held finger that does not move sends nothing: the window reports it
+        // stationary by itself.
+        if (t.phase == TouchPhase::Stationary) continue;
+        e.type = t.phase == TouchPhase::Began   ? SDL_FINGERDOWN
+                 : t.phase == TouchPhase::Moved ? SDL_FINGERMOTION
+                                                : SDL_FINGERUP;
+        e.tfinger.timestamp = SDL_GetTicks();
+        e.tfinger.touchId = kScriptTouchId;
+        e.tfinger.fingerId = t.fingerId;
+        // Finger positions are fractions of the window; the script's are drawable pixels.
+        e.tfinger.x = t.x / static_cast<float>(g.pixelWidth);
+        e.tfinger.y = t.y / static_cast<float>(g.pixelHeight);
+        e.tfinger.pressure = 1.0f;
+        e.tfinger.windowID = window_.id();
+        SDL_PushEvent(&e);
+    }
+}
+
+void WindowDriver::pace(float dt) {
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (nextFrame_ == 0 || now > nextFrame_ + freq / 10) nextFrame_ = now; // late: start over
+    nextFrame_ += static_cast<Uint64>(static_cast<double>(dt) * static_cast<double>(freq));
+    if (nextFrame_ > now) SDL_Delay(static_cast<Uint32>((nextFrame_ - now) * 1000 / freq));
+}
+
+void WindowDriver::runFrame(float dt, const std::vector<Touch>& topLeftTouches) {
+    // The engine's size differs from the window's only when the script set it
+    // (`screen W H`): the window takes that size.
+    if (engine_.screenWidth() != window_.pixelWidth() ||
+        engine_.screenHeight() != window_.pixelHeight()) {
+        std::string e = window_.resizeToPixels(engine_.screenWidth(), engine_.screenHeight());
+        if (!e.empty()) std::cerr << "quadflip: " << e << '\n';
+    }
+    inject(topLeftTouches);
+    window_.pump(hook_);
+    if (window_.closed()) {
+        engine_.quit(); // the runner stops after this frame, as the program would
+        return;
+    }
+    window_.frame(dt);
+    pace(dt);
+}
+
+std::string WindowDriver::screenshot(const std::string& path) {
+    return window_.screenshot(path);
+}
+
+std::string WindowDriver::windowCommand(const ScriptRunner::Args& a) {
+    const std::string& what = a[0];
+    SDL_Window* w = window_.sdlWindow();
+    auto expectArgs = [&](size_t n) -> std::string {
+        if (a.size() - 1 == n) return "";
+        return "'window " + what + "' takes " + std::to_string(n) + " argument(s)";
+    };
+    // Asks the window manager; where there is none (a bare X server) the window is
+    // told what a window manager would have told it.
+    auto stateChange = [&](Uint32 flag, bool wanted, Uint8 event) {
+        for (int waited = 0; waited < 300; waited += 10) {
+            window_.pump(hook_);
+            if (((SDL_GetWindowFlags(w) & flag) != 0) == wanted) return;
+            SDL_Delay(10);
+        }
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window_.id();
+        e.window.event = event;
+        SDL_PushEvent(&e);
+        window_.pump(hook_);
+    };
+    if (what == "resize") {
+        if (auto e = expectArgs(2); !e.empty()) return e;
+        long long ww = 0, hh = 0;
+        if (!parseInt(a[1], ww) || !parseInt(a[2], hh) || ww < 1 || hh < 1 || ww > 16384 ||
+            hh > 16384)
+            return "window size must be 1 to 16384 pixels: '" + a[1] + " " + a[2] + "'";
+        return window_.resizeToPixels(static_cast<int>(ww), static_cast<int>(hh));
+    }
+    if (what == "minimize" || what == "minimise") {
+        if (auto e = expectArgs(0); !e.empty()) return e;
+        SDL_MinimizeWindow(w);
+        stateChange(SDL_WINDOW_MINIMIZED, true, SDL_WINDOWEVENT_MINIMIZED);
+        return "";
+    }
+    if (what == "restore") {
+        if (auto e = expectArgs(0); !e.empty()) return e;
+        SDL_RestoreWindow(w);
+        stateChange(SDL_WINDOW_MINIMIZED, false, SDL_WINDOWEVENT_RESTORED);
+        return "";
+    }
+    if (what == "close") {
+        if (auto e = expectArgs(0); !e.empty()) return e;
+        // What the window's close button sends.
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        return "";
+    }
+    return "unknown window command '" + what + "' (resize, minimize, restore, close)";
+}
+
+void WindowDriver::addCommands(ScriptRunner& runner) {
+    runner.addCommand("window", 1, 3,
+                      [this](const ScriptRunner::Args& a) { return windowCommand(a); });
+    runner.addPrint("window", 0, 0, [this](const ScriptRunner::Args&, std::string& line) {
+        line = "window " + std::to_string(window_.pixelWidth()) + "x" +
+               std::to_string(window_.pixelHeight()) +
+               " minimized=" + (window_.minimized() ? "1" : "0") +
+               " presents=" + std::to_string(window_.presents());
+        return std::string();
+    });
+    runner.addPrint("screenshot", 1, 1, [this](const ScriptRunner::Args& a, std::string& line) {
+        std::string e = screenshot(a[0]);
+        if (e.empty()) line = "screenshot " + a[0];
+        return e;
+    });
+}
+
+} // namespace qf::sdl

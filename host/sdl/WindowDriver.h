@@ -1,0 +1,40 @@
+// The scripted runner's driver for the real window: the script's touches become SDL
+// finger events, pushed into the window's own event queue so that they travel the
+// same path as a player's; frames are paced in real time, so a replay looks as it
+// played. Adds the runner commands `window resize|minimize|restore|close`,
+// `print window` and `print screenshot PATH`.
+#pragma once
+
+#include "Window.h"
+
+#include "host/ScriptRunner.h"
+
+namespace qf::sdl {
+
+// The touch id of the fingers a script puts on the screen.
+inline constexpr SDL_TouchID kScriptTouchId = 0x51460001;
+
+class WindowDriver : public ScriptDriver {
+  public:
+    WindowDriver(Window& window, Engine& engine);
+    Engine& engine() override { return engine_; }
+    void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
+    std::string screenshot(const std::string& path) override;
+
+    void addCommands(ScriptRunner& runner);
+    // Sees the events the window passes on (the program's own, e.g. audio devices).
+    void setEventHook(std::function<void(const SDL_Event&)> hook) { hook_ = std::move(hook); }
+
+  private:
+    void inject(const std::vector<Touch>& touches);
+    std::string windowCommand(const ScriptRunner::Args& args);
+    void pace(float dt);
+
+    Window& window_;
+    Engine& engine_;
+    Uint32 cancelEvent_ = 0;
+    Uint64 nextFrame_ = 0;
+    std::function<void(const SDL_Event&)> hook_;
+};
+
+} // namespace qf::sdl
