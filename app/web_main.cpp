@@ -1,0 +1,84 @@
+// quadflip in the browser: the game scene on the web back end, and
+// window.quadflip.run(text) for scripted plays against the live game.
+#include "AdsCommands.h"
+#include "GameCommands.h"
+#include "Scenes/GameScene.h"
+
+#include "host/ScriptRunner.h"
+#include "host/SimulatedAds.h"
+#include "host/web/WebHost.h"
+#include "host/web/WebJs.h"
+
+#include <emscripten/emscripten.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Page {
+    qf::web::ConsoleLog log;
+    qf::web::LocalStoragePrefs prefs;
+    qf::SeededRandom random;
+    qf::web::WebAudio audio;
+    qf::web::NewTabUrls urls;
+    std::unique_ptr<qf::ads::SimulatedAds> ads;
+    std::unique_ptr<qf::Engine> engine;
+    std::unique_ptr<qf::web::WebHost> host;
+    std::string lastOutput;
+    int lastExitCode = 0;
+};
+
+Page* page = nullptr;
+
+} // namespace
+
+extern "C" {
+
+// Runs a script against the live game; the text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text) {
+    qf::StringOut out, err;
+    qf::ScriptLog scriptLog(out);
+    page->log.also = &scriptLog;
+    qf::ScriptRunner runner(*page->host, scriptLog, out, err);
+    game::addGameCommands(runner, {page->engine.get(), &page->audio, &page->urls});
+    app::addAdsCommands(runner, *page->ads);
+    qf::web::WebHost* host = page->host.get();
+    runner.addPrint("redraws", 0, 0, [host](const qf::ScriptRunner::Args&, std::string& line) {
+        line = "redraws " + std::to_string(host->redraws());
+        return std::string();
+    });
+    page->lastExitCode = runner.run(text);
+    page->log.also = nullptr;
+    page->lastOutput = out.text + err.text;
+    return page->lastOutput.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int qf_last_exit_code() {
+    return page ? page->lastExitCode : -1;
+}
+
+} // extern "C"
+
+int main() {
+    page = new Page;
+    page->random.seed(static_cast<std::uint32_t>(qf_js_seed()));
+    char adsParam[16];
+    qf_js_query("ads", adsParam, sizeof adsParam);
+    // The test ads of the simulated SDK; ?ads=off turns them off.
+    qf::ads::SimulatedAdsOptions adOptions;
+    adOptions.enabled = std::string(adsParam) != "off";
+    page->ads = std::make_unique<qf::ads::SimulatedAds>(adOptions);
+    qf::Services services{&page->log,   &page->prefs, &page->random,
+                          &page->audio, &page->urls,  page->ads.get()};
+    page->engine = std::make_unique<qf::Engine>(services, qf::RuntimePlatform::Web, 390, 844);
+    page->host = std::make_unique<qf::web::WebHost>(*page->engine);
+    page->host->fitCanvas(); // the scene starts on the real screen size
+    if (!game::startGame(*page->engine)) {
+        page->log.error("quadflip: the game scene could not be loaded");
+        return 1;
+    }
+    page->host->start();
+    qf_js_install_api();
+    return 0;
+}

@@ -1,0 +1,288 @@
+#include "WebHost.h"
+
+#include "WebJs.h"
+
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace qf::web {
+
+// ---- log ----
+
+void ConsoleLog::info(std::string_view text) {
+    std::string s(text);
+    qf_js_console(0, s.c_str());
+    if (also) also->info(text);
+}
+
+void ConsoleLog::error(std::string_view text) {
+    std::string s(text);
+    qf_js_console(2, s.c_str());
+    if (also) also->error(text);
+}
+
+// ---- store ----
+
+bool LocalStoragePrefs::read(const std::string& key, int& out) {
+    char raw[64];
+    int n = qf_js_store_get(key.c_str(), raw, sizeof raw);
+    if (n < 0) return false;
+    long long v = 0;
+    if (n < static_cast<int>(sizeof raw) && parseInt(raw, v) && v >= -2147483648LL &&
+        v <= 2147483647LL) {
+        out = static_cast<int>(v);
+        return true;
+    }
+    // Not one of ours: keep it under another key and go on as if it were not there.
+    char aside[128];
+    qf_js_store_move_aside(key.c_str(), aside, sizeof aside);
+    std::string shown(raw);
+    if (n >= static_cast<int>(sizeof raw)) shown += "...";
+    std::string msg = "quadflip: the stored value of \"" + key + "\" is not a whole number (\"" +
+                      shown + "\"); the game goes on without it, and the value is kept under \"" +
+                      aside + "\"";
+    qf_js_console(2, msg.c_str());
+    return false;
+}
+
+int LocalStoragePrefs::getInt(const std::string& key, int defaultValue) {
+    int v = 0;
+    return read(key, v) ? v : defaultValue;
+}
+
+void LocalStoragePrefs::setInt(const std::string& key, int value) {
+    qf_js_store_set(key.c_str(), value);
+}
+
+bool LocalStoragePrefs::hasKey(const std::string& key) {
+    int v = 0;
+    return read(key, v);
+}
+
+// ---- sound and pages ----
+
+void WebAudio::play(const AudioClip& clip) {
+    RecordingAudio::play(clip);
+    qf_js_audio_play(clip.name.c_str());
+}
+
+bool NewTabUrls::open(const std::string& url) {
+    if (!RecordingUrls::open(url)) {
+        std::string msg = "quadflip: not a web page, not opened: " + url;
+        qf_js_console(2, msg.c_str());
+        return false;
+    }
+    qf_js_open_url(url.c_str());
+    return true;
+}
+
+// ---- fingers ----
+
+int FingerTracker::freeId() const {
+    for (int id = 0;; ++id) {
+        bool used = std::any_of(fingers_.begin(), fingers_.end(),
+                                [id](const Finger& f) { return f.id == id; });
+        if (!used) return id;
+    }
+}
+
+void FingerTracker::event(long source, TouchPhase phase, float x, float y) {
+    auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                           [source](const Finger& f) { return f.source == source && !f.lifted; });
+    if (phase == TouchPhase::Began) {
+        if (it != fingers_.end())
+            phase = TouchPhase::Moved; // a second start: it moved
+        else {
+            Finger f{source, freeId(), 0, 0, {}, false};
+            f.pending.push_back({phase, x, y});
+            fingers_.push_back(std::move(f));
+            return;
+        }
+    }
+    if (it == fingers_.end()) return; // a move or lift of a finger we never saw land
+    it->pending.push_back({phase, x, y});
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) it->lifted = true;
+}
+
+std::vector<Touch> FingerTracker::takeFrame() {
+    std::vector<Touch> out;
+    out.reserve(fingers_.size());
+    for (Finger& f : fingers_) {
+        TouchPhase phase = TouchPhase::Stationary;
+        if (!f.pending.empty()) {
+            size_t used = 1;
+            // Moves since the last frame are one move, to where the finger is now.
+            if (f.pending[0].phase == TouchPhase::Moved)
+                while (used < f.pending.size() && f.pending[used].phase == TouchPhase::Moved)
+                    ++used;
+            const Pending& p = f.pending[used - 1];
+            phase = p.phase;
+            f.x = p.x;
+            f.y = p.y;
+            f.pending.erase(f.pending.begin(), f.pending.begin() + static_cast<long>(used));
+        }
+        out.push_back({f.id, f.x, f.y, phase});
+    }
+    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(),
+                                  [](const Finger& f) { return f.lifted && f.pending.empty(); }),
+                   fingers_.end());
+    return out;
+}
+
+// ---- the page's events ----
+
+namespace {
+
+WebHost* theHost = nullptr;
+double lastTouchMs = -1e9;
+
+TouchPhase touchPhase(int eventType) {
+    switch (eventType) {
+    case EMSCRIPTEN_EVENT_TOUCHSTART:
+        return TouchPhase::Began;
+    case EMSCRIPTEN_EVENT_TOUCHMOVE:
+        return TouchPhase::Moved;
+    case EMSCRIPTEN_EVENT_TOUCHEND:
+        return TouchPhase::Ended;
+    default:
+        return TouchPhase::Canceled;
+    }
+}
+
+EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* e, void*) {
+    lastTouchMs = emscripten_get_now();
+    float ratio = theHost->pixelRatio();
+    TouchPhase phase = touchPhase(eventType);
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        theHost->fingers().event(t.identifier, phase, static_cast<float>(t.targetX) * ratio,
+                                 static_cast<float>(t.targetY) * ratio);
+    }
+    return EM_TRUE; // consumed: the browser synthesises no mouse events from it
+}
+
+EM_BOOL onMouse(int eventType, const EmscriptenMouseEvent* e, void*) {
+    // Mouse events that a touch screen makes up after a touch are not a second finger.
+    if (emscripten_get_now() - lastTouchMs < 1000) return EM_TRUE;
+    TouchPhase phase;
+    switch (eventType) {
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+        if (e->button != 0) return EM_FALSE;
+        phase = TouchPhase::Began;
+        break;
+    case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        if ((e->buttons & 1) == 0) return EM_FALSE;
+        phase = TouchPhase::Moved;
+        break;
+    case EMSCRIPTEN_EVENT_MOUSEUP:
+        if (e->button != 0) return EM_FALSE;
+        phase = TouchPhase::Ended;
+        break;
+    default: // left the page with the button held
+        phase = TouchPhase::Canceled;
+        break;
+    }
+    float ratio = theHost->pixelRatio();
+    theHost->fingers().event(-1, phase, static_cast<float>(e->targetX) * ratio,
+                             static_cast<float>(e->targetY) * ratio);
+    return EM_TRUE;
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+    theHost->fitCanvas();
+    return EM_FALSE;
+}
+
+EM_BOOL onAnimationFrame(double nowMs, void*) {
+    theHost->animationFrame(nowMs);
+    return EM_TRUE;
+}
+
+} // namespace
+
+// ---- the host ----
+
+void WebHost::fitCanvas() {
+    int w = 0, h = 0;
+    float ratio = 1;
+    qf_js_canvas_fit(&w, &h, &ratio);
+    pixelRatio_ = ratio > 0 ? ratio : 1.0f;
+    if (w > 0 && h > 0 && (w != engine_.screenWidth() || h != engine_.screenHeight())) {
+        engine_.setScreenSize(w, h);
+    }
+    // Resizing a canvas clears it: paint again whatever the picture is.
+    if (drawn_) draw(true);
+}
+
+void WebHost::start() {
+    theHost = this;
+    const char* canvas = "#canvas";
+    emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(canvas, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseleave_callback(canvas, nullptr, EM_TRUE, onMouse);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
+    fitCanvas();
+    draw(true);
+    emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+}
+
+void WebHost::animationFrame(double nowMs) {
+    // The real time since the last frame; after the page was hidden, not all of it.
+    double dt = lastFrameMs_ < 0 ? 1.0 / 60.0 : (nowMs - lastFrameMs_) / 1000.0;
+    lastFrameMs_ = nowMs;
+    dt = std::clamp(dt, 0.0, 0.25);
+    std::vector<Touch> touches = fingers_.takeFrame();
+    runFrame(static_cast<float>(dt), touches);
+}
+
+void WebHost::runFrame(float dt, const std::vector<Touch>& topLeftTouches) {
+    if (ended_) return;
+    engine_.step(dt, routeTouches(engine_, topLeftTouches));
+    if (engine_.quitRequested()) {
+        ended_ = true;
+        qf_js_show_ended();
+        return;
+    }
+    draw(false);
+}
+
+namespace {
+void cssColor(const Rgba& c, char* out, size_t size) {
+    auto byte = [](float v) {
+        return static_cast<int>(std::lround(static_cast<double>(clamp01(v)) * 255.0));
+    };
+    std::snprintf(out, size, "rgba(%d,%d,%d,%.3g)", byte(c.r), byte(c.g), byte(c.b),
+                  static_cast<double>(clamp01(c.a)));
+}
+} // namespace
+
+void WebHost::draw(bool force) {
+    if (ended_) return;
+    DisplayList now = paint(engine_);
+    if (!force && drawn_ && now == last_) return;
+    char color[48];
+    cssColor(now.background, color, sizeof color);
+    qf_js_draw_clear(color);
+    for (const DrawCmd& c : now.cmds) {
+        cssColor(c.color, color, sizeof color);
+        if (c.kind == DrawCmd::Kind::Rect)
+            qf_js_draw_rect(c.box.x, c.box.y, c.box.w, c.box.h, c.radius, color);
+        else
+            qf_js_draw_text(c.text.c_str(), c.box.x + c.box.w * 0.5f, c.box.y + c.box.h * 0.5f,
+                            c.textSize, c.bold ? 1 : 0, color);
+    }
+    last_ = std::move(now);
+    drawn_ = true;
+    ++redraws_;
+}
+
+} // namespace qf::web

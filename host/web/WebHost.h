@@ -1,0 +1,107 @@
+// The browser back end: a canvas drawn with the 2D context, the page's touch and
+// mouse events, requestAnimationFrame frames, WebAudio, localStorage and new tabs.
+// The JavaScript half lives in web_lib.js.
+#pragma once
+
+#include "host/Basic.h"
+#include "host/Engine.h"
+#include "host/Painter.h"
+#include "host/ScriptRunner.h"
+
+#include <string>
+#include <vector>
+
+namespace qf::web {
+
+// The game's log on the browser console. While a script runs, its lines also go to
+// the script's own log.
+class ConsoleLog : public Log {
+  public:
+    void info(std::string_view text) override;
+    void error(std::string_view text) override;
+    Log* also = nullptr;
+};
+
+// localStorage as the integer store, under the game's own keys. A value that is not
+// a 32-bit whole number is reported on the console, moved to another key so that
+// nothing is lost, and read as missing.
+class LocalStoragePrefs : public PrefsStore {
+  public:
+    int getInt(const std::string& key, int defaultValue = 0) override;
+    void setInt(const std::string& key, int value) override;
+    bool hasKey(const std::string& key) override;
+
+  private:
+    bool read(const std::string& key, int& out);
+};
+
+// The tap and win sounds, synthesised with WebAudio once the first touch has let
+// the page make sound. What was played is remembered too, for `print sounds`.
+class WebAudio : public RecordingAudio {
+  public:
+    void play(const AudioClip& clip) override;
+};
+
+// Opens http(s) pages in a new tab, with no way back to this page (noopener), and
+// remembers them for `print opened`.
+class NewTabUrls : public RecordingUrls {
+  public:
+    bool open(const std::string& url) override;
+};
+
+// The fingers on the page, from touch and mouse events, handed to the engine once a
+// frame: every finger down is in every frame, a finger that went down and up between
+// two frames still gets a frame of its own for each.
+class FingerTracker {
+  public:
+    // `source` is the browser's touch identifier, or -1 for the mouse.
+    void event(long source, TouchPhase phase, float x, float y);
+    std::vector<Touch> takeFrame();
+    bool empty() const { return fingers_.empty(); }
+
+  private:
+    struct Pending {
+        TouchPhase phase;
+        float x, y;
+    };
+    struct Finger {
+        long source;
+        int id;
+        float x = 0, y = 0;
+        std::vector<Pending> pending;
+        bool lifted = false; // Ended or Cancelled queued: no further events
+    };
+    int freeId() const;
+    std::vector<Finger> fingers_;
+};
+
+// Runs the engine in the page: one frame per animation frame, with the real time
+// step, drawn only when the picture changed. Scripts run through the same frames.
+class WebHost : public ScriptDriver {
+  public:
+    explicit WebHost(Engine& engine) : engine_(engine) {}
+    Engine& engine() override { return engine_; }
+    // One frame, as the page runs it: touches in device pixels from the top-left.
+    void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
+    float pixelRatio() const override { return pixelRatio_; }
+
+    // Sizes the canvas, listens to the page and starts the frames.
+    void start();
+    FingerTracker& fingers() { return fingers_; }
+    void fitCanvas();
+    void animationFrame(double nowMs);
+    long redraws() const { return redraws_; }
+
+  private:
+    void draw(bool force);
+    Engine& engine_;
+    FingerTracker fingers_;
+    DisplayList last_;
+    bool drawn_ = false;
+    bool ended_ = false;
+    double lastFrameMs_ = -1;
+    float pixelRatio_ = 1;
+    long redraws_ = 0;
+};
+
+} // namespace qf::web

@@ -1,0 +1,31 @@
+// The JavaScript half of the web back end (web_lib.js), as C++ sees it.
+#pragma once
+
+extern "C" {
+// level: 0 info, 1 warning, 2 error.
+void qf_js_console(int level, const char* text);
+
+// localStorage. get: the value's length (copied, cut to fit, into buf) or -1 when
+// the key is missing. move_aside: moves the value to a key of its own that was free
+// and writes that key's name into buf.
+int qf_js_store_get(const char* key, char* buf, int size);
+void qf_js_store_set(const char* key, int value);
+void qf_js_store_move_aside(const char* key, char* buf, int size);
+
+void qf_js_audio_play(const char* clip);
+void qf_js_open_url(const char* url);
+
+// Sizes the canvas's pixels to its CSS size times the device pixel ratio.
+void qf_js_canvas_fit(int* width, int* height, float* ratio);
+void qf_js_draw_clear(const char* color);
+void qf_js_draw_rect(float x, float y, float w, float h, float radius, const char* color);
+void qf_js_draw_text(const char* text, float cx, float cy, float size, int bold, const char* color);
+// The game has ended: says so on the canvas, and a touch starts it again.
+void qf_js_show_ended();
+
+// The value of a query parameter of the page's address ("" when absent).
+void qf_js_query(const char* name, char* buf, int size);
+// Makes window.quadflip.run(text) call qf_run_script.
+void qf_js_install_api();
+double qf_js_seed();
+}

@@ -1,0 +1,243 @@
+// The JavaScript half of the web back end: canvas drawing, sound, storage, new tabs
+// and window.quadflip. Linked with --js-library; C++ declarations in WebJs.h.
+
+mergeInto(LibraryManager.library, {
+  $QF: {
+    canvas: null,
+    ctx: null,
+    audio: null,
+    pendingUrl: null,
+    mem: null, // stands in for localStorage where the page may not use it
+    font: 'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif',
+
+    context: function() {
+      if (!QF.ctx) {
+        QF.canvas = document.getElementById('canvas');
+        QF.ctx = QF.canvas.getContext('2d', {alpha: false});
+      }
+      return QF.ctx;
+    },
+
+    storage: function() {
+      if (QF.mem) return QF.mem;
+      try {
+        var s = window.localStorage;
+        if (s) return s;
+      } catch (e) {}
+      console.warn('quadflip: this page may not keep local storage here; ' +
+                   'progress and the mode last until the page is closed');
+      var values = {};
+      QF.mem = {
+        getItem: function(k) { return values.hasOwnProperty(k) ? values[k] : null; },
+        setItem: function(k, v) { values[k] = String(v); },
+        removeItem: function(k) { delete values[k]; }
+      };
+      return QF.mem;
+    },
+
+    // Browsers let a page make sound, and open tabs, only after a touch, click or key.
+    gesture: function() {
+      if (QF.pendingUrl !== null) {
+        var url = QF.pendingUrl;
+        QF.pendingUrl = null;
+        window.open(url, '_blank', 'noopener,noreferrer');
+      }
+      if (QF.audio) {
+        if (QF.audio.state === 'suspended') QF.audio.resume();
+        return;
+      }
+      var AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return;
+      if (navigator.userActivation && !navigator.userActivation.isActive) return;
+      try {
+        QF.audio = new AC();
+      } catch (e) {}
+    },
+
+    tone: function(a, freq, start, dur, volume, type) {
+      var t = a.currentTime + start;
+      var osc = a.createOscillator();
+      var gain = a.createGain();
+      osc.type = type;
+      osc.frequency.value = freq;
+      gain.gain.setValueAtTime(0.0001, t);
+      gain.gain.exponentialRampToValueAtTime(volume, t + 0.006);
+      gain.gain.exponentialRampToValueAtTime(0.0001, t + dur);
+      osc.connect(gain);
+      gain.connect(a.destination);
+      osc.start(t);
+      osc.stop(t + dur + 0.02);
+    }
+  },
+
+  qf_js_console__deps: ['$QF'],
+  qf_js_console: function(level, text) {
+    var s = UTF8ToString(text);
+    if (level >= 2) console.error(s);
+    else if (level === 1) console.warn(s);
+    else console.log(s);
+  },
+
+  qf_js_store_get__deps: ['$QF'],
+  qf_js_store_get: function(key, buf, size) {
+    var v = null;
+    try {
+      v = QF.storage().getItem(UTF8ToString(key));
+    } catch (e) {}
+    if (v === null) return -1;
+    stringToUTF8(v, buf, size);
+    return lengthBytesUTF8(v);
+  },
+
+  qf_js_store_set__deps: ['$QF'],
+  qf_js_store_set: function(key, value) {
+    var k = UTF8ToString(key);
+    try {
+      QF.storage().setItem(k, String(value));
+    } catch (e) {
+      console.error('quadflip: could not store "' + k + '": ' + e);
+    }
+  },
+
+  qf_js_store_move_aside__deps: ['$QF'],
+  qf_js_store_move_aside: function(key, buf, size) {
+    var k = UTF8ToString(key);
+    var s = QF.storage();
+    var name = k + '.bad';
+    try {
+      var v = s.getItem(k);
+      for (var n = 2; s.getItem(name) !== null; ++n) name = k + '.bad' + n;
+      s.setItem(name, v);
+      s.removeItem(k);
+    } catch (e) {
+      name = k + ' (could not be moved: ' + e + ')';
+    }
+    stringToUTF8(name, buf, size);
+  },
+
+  qf_js_audio_play__deps: ['$QF'],
+  qf_js_audio_play: function(clip) {
+    var a = QF.audio;
+    if (!a || a.state !== 'running') return;
+    var name = UTF8ToString(clip);
+    if (name === 'tap') {
+      QF.tone(a, 740, 0, 0.08, 0.22, 'triangle');
+    } else if (name === 'win') {
+      var notes = [523.25, 659.25, 783.99, 1046.5];
+      for (var i = 0; i < notes.length; ++i) QF.tone(a, notes[i], i * 0.09, 0.4, 0.18, 'sine');
+    }
+  },
+
+  qf_js_open_url__deps: ['$QF'],
+  qf_js_open_url: function(url) {
+    var u = UTF8ToString(url);
+    // The touch that asked for it has landed but not lifted yet: the tab opens on the lift.
+    if (navigator.userActivation && !navigator.userActivation.isActive) QF.pendingUrl = u;
+    else window.open(u, '_blank', 'noopener,noreferrer');
+  },
+
+  qf_js_canvas_fit__deps: ['$QF'],
+  qf_js_canvas_fit: function(width, height, ratio) {
+    QF.context();
+    var c = QF.canvas;
+    var dpr = window.devicePixelRatio || 1;
+    var w = Math.max(1, Math.round(c.clientWidth * dpr));
+    var h = Math.max(1, Math.round(c.clientHeight * dpr));
+    if (c.width !== w) c.width = w;
+    if (c.height !== h) c.height = h;
+    HEAP32[width >> 2] = w;
+    HEAP32[height >> 2] = h;
+    HEAPF32[ratio >> 2] = dpr;
+  },
+
+  qf_js_draw_clear__deps: ['$QF'],
+  qf_js_draw_clear: function(color) {
+    var ctx = QF.context();
+    ctx.fillStyle = UTF8ToString(color);
+    ctx.fillRect(0, 0, QF.canvas.width, QF.canvas.height);
+  },
+
+  qf_js_draw_rect__deps: ['$QF'],
+  qf_js_draw_rect: function(x, y, w, h, r, color) {
+    var ctx = QF.context();
+    ctx.fillStyle = UTF8ToString(color);
+    r = Math.min(r, w / 2, h / 2);
+    if (r <= 0) {
+      ctx.fillRect(x, y, w, h);
+      return;
+    }
+    ctx.beginPath();
+    ctx.moveTo(x + r, y);
+    ctx.arcTo(x + w, y, x + w, y + h, r);
+    ctx.arcTo(x + w, y + h, x, y + h, r);
+    ctx.arcTo(x, y + h, x, y, r);
+    ctx.arcTo(x, y, x + w, y, r);
+    ctx.closePath();
+    ctx.fill();
+  },
+
+  qf_js_draw_text__deps: ['$QF'],
+  qf_js_draw_text: function(text, cx, cy, size, bold, color) {
+    var ctx = QF.context();
+    ctx.fillStyle = UTF8ToString(color);
+    ctx.font = (bold ? 'bold ' : '') + size + 'px ' + QF.font;
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    ctx.fillText(UTF8ToString(text), cx, cy);
+  },
+
+  qf_js_show_ended__deps: ['$QF'],
+  qf_js_show_ended: function() {
+    var ctx = QF.context();
+    var c = QF.canvas;
+    var dpr = window.devicePixelRatio || 1;
+    ctx.fillStyle = '#fff';
+    ctx.fillRect(0, 0, c.width, c.height);
+    ctx.fillStyle = '#38506b';
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    ctx.font = 'bold ' + Math.round(22 * dpr) + 'px ' + QF.font;
+    ctx.fillText('quadflip has closed', c.width / 2, c.height / 2 - 18 * dpr);
+    ctx.font = Math.round(16 * dpr) + 'px ' + QF.font;
+    ctx.fillText('Touch to play again', c.width / 2, c.height / 2 + 18 * dpr);
+    var again = function() { location.reload(); };
+    c.addEventListener('touchend', again, {once: true});
+    c.addEventListener('mouseup', again, {once: true});
+  },
+
+  qf_js_query: function(name, buf, size) {
+    var v = '';
+    try {
+      v = new URLSearchParams(location.search).get(UTF8ToString(name)) || '';
+    } catch (e) {}
+    stringToUTF8(v, buf, size);
+  },
+
+  qf_js_seed: function() {
+    return Math.floor(Math.random() * 4294967296);
+  },
+
+  qf_js_install_api__deps: ['$QF'],
+  qf_js_install_api: function() {
+    var gesture = function() { QF.gesture(); };
+    ['touchend', 'mousedown', 'mouseup', 'keydown'].forEach(function(type) {
+      window.addEventListener(type, gesture, {capture: true, passive: true});
+    });
+    var api = window['quadflip'] || {};
+    // Runs a script of the headless runner's format against the live game and
+    // gives back what it printed: the log, the "= ..." answers and any error.
+    api['run'] = function(text) {
+      var s = String(text);
+      var n = lengthBytesUTF8(s) + 1;
+      var p = _malloc(n);
+      stringToUTF8(s, p, n);
+      var out = UTF8ToString(_qf_run_script(p));
+      _free(p);
+      api['exitCode'] = _qf_last_exit_code();
+      return out;
+    };
+    api['ready'] = true;
+    window['quadflip'] = api;
+    if (api['onready']) api['onready']();
+  }
+});

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the web page into one folder (default web/dist): index.html, quadflip.js,
+# quadflip.wasm, the service worker, the favicon and the manifest. Prints the page's
+# size (html + js + wasm, each gzip -9).
+#   scripts/build-web.sh [OUT_DIR]
+# Needs Debian's emscripten (scripts/setup-deps.sh web). Nothing is downloaded: the
+# compiler's library cache is Debian's, frozen, seen through a folder of links.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-web/dist}
+build=build/web
+
+for tool in emcmake emcc em-config node; do
+  command -v "$tool" >/dev/null || { echo "build-web: '$tool' is missing; run: bash scripts/setup-deps.sh web" >&2; exit 1; }
+done
+
+# The optimised link runs Node tools that need Debian's Node modules.
+export NODE_PATH=/usr/share/nodejs
+shipped=$(env -u EM_CACHE em-config CACHE)
+export EM_CACHE=$PWD/$build/emcache
+version=$(emcc -dumpversion)
+if [ "$(cat "$EM_CACHE/.qf-version" 2>/dev/null)" != "$version" ]; then
+  rm -rf "$EM_CACHE"
+  mkdir -p "$EM_CACHE"
+  cp -as "$shipped/." "$EM_CACHE/"
+  echo "$version" > "$EM_CACHE/.qf-version"
+fi
+
+emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_WERROR=ON \
+  -DCMAKE_CXX_FLAGS="-fno-exceptions" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Oz" >/dev/null
+cmake --build "$build"
+
+if [ -e "$EM_CACHE/ports" ] || [ -e "$EM_CACHE/ports-builds" ]; then
+  echo "build-web: the build fetched ports into $EM_CACHE; it must use Debian's packages only" >&2
+  exit 1
+fi
+
+rm -rf "$out"
+mkdir -p "$out"
+cp "$build/host/web/quadflip.js" "$build/host/web/quadflip.wasm" "$out/"
+cp web/index.html web/favicon.svg web/manifest.webmanifest "$out/"
+# A new build is a new offline cache.
+stamp=$(cat "$out/index.html" "$out/quadflip.js" "$out/quadflip.wasm" web/sw.js | sha256sum | cut -c1-12)
+sed "s/@BUILD@/$stamp/" web/sw.js > "$out/sw.js"
+
+gz() { gzip -9 -c "$1" | wc -c; }
+html=$(gz "$out/index.html")
+js=$(gz "$out/quadflip.js")
+wasm=$(gz "$out/quadflip.wasm")
+total=$((html + js + wasm))
+echo "web page in $out: $total bytes gzip -9 (html $html + js $js + wasm $wasm; aim 65536)"

@@ -1,0 +1,125 @@
+// Shared by the browser tests: a static server for the built page, Debian's Chromium
+// through playwright-core, and small helpers that reach the game through
+// window.quadflip.run.
+'use strict';
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const DIST = path.resolve(process.env.QF_WEB_DIST || path.join(__dirname, '..', 'dist'));
+const CHROMIUM = process.env.QF_CHROMIUM || '/usr/bin/chromium';
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
+};
+
+// Serves DIST on 127.0.0.1 at a free port. Resolves to { url, close() }.
+function serve() {
+  if (!fs.existsSync(path.join(DIST, 'quadflip.wasm')))
+    throw new Error(`no built page in ${DIST}: run scripts/build-web.sh first`);
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(DIST, name);
+    if (!file.startsWith(DIST + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end('not found');
+      return;
+    }
+    res.writeHead(200, { 'content-type': TYPES[path.extname(file)] || 'application/octet-stream',
+                         'cache-control': 'no-cache' });
+    fs.createReadStream(file).pipe(res);
+  });
+  const sockets = new Set();
+  server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => new Promise((done) => { for (const s of sockets) s.destroy(); server.close(done); }),
+      });
+    });
+  });
+}
+
+// Debian's Chromium, headless, with nothing reaching out to the network by itself.
+function launch() {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--disable-default-apps', '--disable-domain-reliability', '--no-first-run',
+           '--metrics-recording-only', '--no-default-browser-check', '--disable-breakpad',
+           '--disable-features=Translate,OptimizationHints,MediaRouter',
+           '--no-sandbox', '--disable-dev-shm-usage'],
+  });
+}
+
+// A phone: 390 x 844 CSS pixels, three device pixels to one, touch.
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const DESKTOP = { viewport: { width: 800, height: 900 }, deviceScaleFactor: 1, hasTouch: false, isMobile: false };
+
+// Page errors and console errors, to be checked empty at the end of a test.
+function watch(page) {
+  const problems = [];
+  const logs = [];
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('console', (m) => {
+    logs.push(m.text());
+    if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+  });
+  return { problems, logs };
+}
+
+async function open(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+}
+
+// Runs a script against the live game and returns its output; a failing script fails the test.
+async function run(page, script) {
+  const r = await page.evaluate((text) => ({ out: window.quadflip.run(text), code: window.quadflip.exitCode }), script);
+  assert.equal(r.code, 0, `script failed:\n${script}\n--- output:\n${r.out}`);
+  return r.out;
+}
+
+// The "= ..." answer of one print command, without the "= ".
+async function print(page, what) {
+  const out = await run(page, `print ${what}`);
+  const line = out.split('\n').filter((l) => l.startsWith('= ')).pop();
+  return line ? line.slice(2) : '';
+}
+
+async function screenpoint(page, name) {
+  const [, , x, y] = (await print(page, `screenpoint ${name}`)).split(' ');
+  return { x: Number(x), y: Number(y) };
+}
+
+// A real touch (touchstart + touchend) on the centre of the named object.
+async function tap(page, name) {
+  const p = await screenpoint(page, name);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+async function click(page, name) {
+  const p = await screenpoint(page, name);
+  await page.mouse.click(p.x, p.y);
+}
+
+// Waits, in real frames, until `print WHAT` answers with a line that matches.
+async function until(page, what, pattern, timeout = 10000) {
+  const start = Date.now();
+  let last = '';
+  while (Date.now() - start < timeout) {
+    last = await print(page, what);
+    if (pattern.test(last)) return last;
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`'print ${what}' never matched ${pattern}; last: ${last}`);
+}
+
+// The screen has come to rest: no glide under way.
+const settled = (page) => until(page, 'state', /LvlChangerEnabler=0/);
+
+module.exports = { serve, launch, PHONE, DESKTOP, watch, open, run, print, screenpoint, tap, click, until, settled };
