@@ -1,4 +1,5 @@
 // quadflip: the desktop game, and with --headless the scripted runner.
+#include "AdsCommands.h"
 #include "GameCommands.h"
 #include "Options.h"
 #include "Scenes/GameScene.h"
@@ -30,12 +31,13 @@ int runHeadless(const app::Options& opt) {
     qf::SeededRandom random(opt.seed.value_or(1u));
     qf::RecordingAudio audio;
     qf::RecordingUrls urls;
-    qf::ads::NoAds ads;
+    qf::ads::SimulatedAds ads(qf::ads::SimulatedAdsOptions::scripted(!opt.noAds));
     qf::Services services{&log, prefs.get(), &random, &audio, &urls, &ads};
     qf::Engine engine(services, qf::RuntimePlatform::Desktop, 1080, 1920);
     qf::HeadlessDriver driver(engine);
     qf::ScriptRunner runner(driver, log, std::cout, std::cerr);
     game::addGameCommands(runner, {&engine, &audio, &urls});
+    app::addAdsCommands(runner, ads);
     if (!game::startGame(engine)) {
         std::cerr << "quadflip: the game scene could not be loaded\n";
         return 1;

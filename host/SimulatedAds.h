@@ -1,30 +1,49 @@
 // A stand-in for a mobile ads SDK, close enough to a real one to exercise the game's
-// ad controller: banners that show once loaded, interstitial loads that answer later
-// with an ad or an error, can-show/show/destroy, and closed / failed-to-open events.
-// Its behaviour is set by options. Answers are delivered from the SDK's own thread.
+// ad controller: banners that show once a request has loaded into them, interstitial
+// loads that answer later with an ad or a "No fill" error, can-show / show / destroy,
+// response information, and the closed / failed-to-open events.
+//
+// Like a real SDK it answers from a thread of its own: load completions, the
+// initialisation completion and the interstitial events all run on the SDK's worker
+// thread. Unlike a real one it keeps time by the game's clock (tick), and each tick
+// waits until the worker has delivered everything that was due, so a headless run
+// sees every answer in the same frame every time.
+//
+// Threads: the calls below are made on the main thread; the ad and banner handles may
+// be used from any thread, and outlive the SDK harmlessly (they then do nothing).
 #pragma once
 
 #include "Ads.h"
 
 #include <memory>
-#include <mutex>
-#include <vector>
+#include <string>
+#include <thread>
 
 namespace qf::ads {
 
 struct SimulatedAdsOptions {
-    bool enabled = true;     // false: no banner, loads never fill
-    bool fill = true;        // loads bring an ad (true) or a "No fill" error
-    double loadDelay = 0.5;  // game seconds from a load request to its answer
-    bool openSucceeds = true;
+    bool enabled = true;      // false: no banner shows and no load fills
+    bool fill = true;         // interstitial loads bring an ad, or a "No fill" error
+    bool bannerFill = true;   // banner loads bring an ad, or the banner shows nothing
+    double loadDelay = 0.5;   // game seconds from a request to its answer
+    bool openSucceeds = true; // showing an interstitial opens it, or fails to open
+
+    // Scripted runs: the banner fills, interstitials do not until a script asks for
+    // them (`ads fill`), so that a script meets a full-screen ad only on purpose.
+    static SimulatedAdsOptions scripted(bool adsOn);
 };
 
 class SimulatedAds : public AdsSdk {
   public:
     explicit SimulatedAds(SimulatedAdsOptions options = {});
-    ~SimulatedAds() override;
+    ~SimulatedAds() override; // joins the SDK's thread; answers not given are dropped
+    SimulatedAds(const SimulatedAds&) = delete;
+    SimulatedAds& operator=(const SimulatedAds&) = delete;
 
-    SimulatedAdsOptions& options() { return options_; }
+    // Fill and open outcomes are decided when the SDK answers, the delay when a
+    // request is made.
+    SimulatedAdsOptions options() const;
+    void setOptions(const SimulatedAdsOptions& options);
 
     void initialize(std::function<void(const InitStatus&)> onComplete) override;
     std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
@@ -33,23 +52,32 @@ class SimulatedAds : public AdsSdk {
                           InterstitialLoadCallback onLoaded) override;
 
     AdOverlay overlay() const override;
+    bool coversGame() const override;
+    // The player closes the shown interstitial; its closed event follows at the next
+    // tick. Nothing happens when none is shown.
     void closeShown() override;
+    // Delivers, on the SDK's thread, every answer and event due by `gameTime`, and
+    // returns when they have all been delivered.
     void tick(double gameTime) override;
 
     // For the runner and tests.
     enum class State { None, Loading, Ready, Shown };
+    // Shown if one is on screen, else ready if a delivered ad can be shown, else
+    // loading if a request is unanswered, else none.
     State interstitialState() const;
-    int loads() const { return loads_; }
-    int shows() const { return shows_; }
+    int loads() const; // interstitial load requests so far
+    int shows() const; // interstitials that opened
     bool bannerShown() const;
+    std::thread::id sdkThread() const;
 
     struct Impl;
 
   private:
+    class Worker;
     std::shared_ptr<Impl> impl_;
-    SimulatedAdsOptions options_;
-    int loads_ = 0;
-    int shows_ = 0;
+    std::unique_ptr<Worker> worker_;
 };
+
+const char* stateName(SimulatedAds::State state);
 
 } // namespace qf::ads
