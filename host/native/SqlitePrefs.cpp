@@ -2,86 +2,486 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
-#include <map>
+#include <pwd.h>
+#include <set>
+#include <unistd.h>
 
 namespace qf {
 
-SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)) { open(); }
+namespace {
 
-SqlitePrefs::~SqlitePrefs() {
-    if (db_) sqlite3_close(db_);
+namespace fs = std::filesystem;
+
+// One statement, finalized however we leave the scope.
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) {
+        rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(st_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    // SQLITE_ROW, SQLITE_DONE or the error of preparing or stepping.
+    int step() {
+        if (rc_ == SQLITE_OK || rc_ == SQLITE_ROW) rc_ = sqlite3_step(st_);
+        return rc_;
+    }
+    sqlite3_stmt* get() const { return st_; }
+    std::string text(int column) const {
+        const auto* p = sqlite3_column_text(st_, column);
+        return p ? std::string(reinterpret_cast<const char*>(p),
+                               static_cast<size_t>(sqlite3_column_bytes(st_, column)))
+                 : std::string();
+    }
+
+  private:
+    sqlite3_stmt* st_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+bool isDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-bool SqlitePrefs::open() {
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        problem_ = "cannot open the store " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
+std::string errorText(sqlite3* db, int rc) {
+    const char* msg = db ? sqlite3_errmsg(db) : nullptr;
+    return msg && *msg ? std::string(msg) : std::string(sqlite3_errstr(rc));
+}
+
+// Renames without ever replacing an existing file: EEXIST when `to` is taken.
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    // The file system cannot rename that way; a hard link refuses a taken name too.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) == 0) return 0;
+        int e = errno;
+        ::unlink(to.c_str());
+        return e;
+    }
+    if (errno == EEXIST) return EEXIST;
+    // Last resort (no hard links either): check, then rename.
+    std::error_code ec;
+    if (fs::exists(to, ec) || ec) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void syncFolder(const fs::path& file) {
+    fs::path dir = file.parent_path();
+    if (dir.empty()) dir = ".";
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// How SQLite treats a column of this declared type (its rules for type affinity).
+enum class Affinity { Integer, Text, None, Real, Numeric };
+
+Affinity affinityOf(std::string declared) {
+    for (char& c : declared)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto has = [&](const char* part) { return declared.find(part) != std::string::npos; };
+    if (has("INT")) return Affinity::Integer;
+    if (has("CHAR") || has("CLOB") || has("TEXT")) return Affinity::Text;
+    if (has("BLOB") || declared.empty()) return Affinity::None;
+    if (has("REAL") || has("FLOA") || has("DOUB")) return Affinity::Real;
+    return Affinity::Numeric;
+}
+
+std::string describeValue(sqlite3_stmt* st, int column) {
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return std::to_string(sqlite3_column_int64(st, column));
+    case SQLITE_FLOAT: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", sqlite3_column_double(st, column));
+        return buf;
+    }
+    case SQLITE_TEXT: {
+        std::string s(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                      static_cast<size_t>(sqlite3_column_bytes(st, column)));
+        if (s.size() > 40) s = s.substr(0, 40) + "...";
+        return "'" + s + "'";
+    }
+    case SQLITE_BLOB:
+        return "binary data";
+    default:
+        return "no value";
+    }
+}
+
+} // namespace
+
+SqlitePrefs::SqlitePrefs(std::string path, Log* log) : path_(std::move(path)), log_(log) {
+    open();
+}
+
+SqlitePrefs::~SqlitePrefs() {
+    closeDb();
+}
+
+void SqlitePrefs::closeDb() {
+    sqlite3_finalize(upsert_);
+    upsert_ = nullptr;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void SqlitePrefs::report(std::string text) {
+    if (log_) log_->error(text);
+    problems_.push_back(std::move(text));
+}
+
+std::string SqlitePrefs::problem() const {
+    std::string all;
+    for (const auto& p : problems_) {
+        if (!all.empty()) all += "; ";
+        all += p;
+    }
+    return all;
+}
+
+void SqlitePrefs::open() {
+    const std::string memoryOnly = "progress lasts for this run only";
+    if (path_.empty()) {
+        report("no place is known for the store (no XDG_DATA_HOME and no home folder); " +
+               memoryOnly);
+        return;
+    }
+    const fs::path file(path_);
+    std::error_code ec;
+    if (fs::path dir = file.parent_path(); !dir.empty() && !fs::is_directory(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            report("cannot create the folder " + dir.string() + " for the store " + path_ + " (" +
+                   ec.message() + "); " + memoryOnly);
+            return;
+        }
+    }
+    // Never hand SQLite a folder, a pipe or a device.
+    if (auto st = fs::status(file, ec); !ec && st.type() != fs::file_type::regular) {
+        report("the store " + path_ + " is not a regular file; it is left as it is and " +
+               memoryOnly);
+        return;
+    }
+
+    // The second round only runs on the fresh file that replaces one moved aside.
+    for (int round = 0; round < 2; ++round) {
+        int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            report("cannot open the store " + path_ + " (" + errorText(db_, rc) + "); " +
+                   memoryOnly);
+            closeDb();
+            return;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 2000);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_exec(db_, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+        const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+
+        std::string why;
+        int version = 0;
+        Verdict verdict = inspect(why, version);
+        if (round == 1 && verdict != Verdict::Fresh) {
+            report("the fresh store " + path_ + " could not be started (" + why + "); " +
+                   memoryOnly);
+            closeDb();
+            return;
+        }
+        if (verdict == Verdict::Usable || verdict == Verdict::Legacy || verdict == Verdict::Newer) {
+            rc = loadValues(why);
+            if (rc != SQLITE_OK && verdict != Verdict::Newer)
+                verdict = isDamage(rc) ? Verdict::Bad : Verdict::Unreadable;
+            else if (rc != SQLITE_OK) {
+                report("the store " + path_ + " was written by a newer quadflip (store version " +
+                       std::to_string(version) + ", this one knows " +
+                       std::to_string(kSchemaVersion) + ") and its values cannot be read here (" +
+                       why + "); the game starts from defaults, the file is left as it is and " +
+                       memoryOnly);
+                closeDb();
+                return;
+            }
+        }
+
+        switch (verdict) {
+        case Verdict::Newer:
+            report("the store " + path_ + " was written by a newer quadflip (store version " +
+                   std::to_string(version) + ", this one knows " + std::to_string(kSchemaVersion) +
+                   "); its values are used, but nothing is written to it: the file is left as it "
+                   "is and changes last for this run only");
+            closeDb();
+            return;
+        case Verdict::Unreadable:
+            report("cannot read the store " + path_ + " (" + why + "); the game starts from " +
+                   "defaults, the file is left as it is and " + memoryOnly);
+            values_.clear();
+            closeDb();
+            return;
+        case Verdict::Bad: {
+            closeDb();
+            values_.clear();
+            std::string moveError;
+            if (!moveAside(moveError)) {
+                report("the store " + path_ + " is not a quadflip store (" + why +
+                       ") and could not be moved aside (" + moveError +
+                       "); the game starts from defaults, the file is left as it is and " +
+                       memoryOnly);
+                return;
+            }
+            report("the store " + path_ + " is not a quadflip store (" + why +
+                   "); it was moved to " + movedAside_ +
+                   " and a fresh store was started with default values");
+            continue;
+        }
+        case Verdict::Usable:
+        case Verdict::Legacy:
+        case Verdict::Fresh:
+            break;
+        }
+
+        if (readOnly) {
+            report("the store " + path_ + " is read-only; its values are used, but changes " +
+                   "last for this run only");
+            closeDb();
+            return;
+        }
+        if (verdict != Verdict::Usable && !createSchema(verdict == Verdict::Legacy, why)) {
+            report("cannot set up the store " + path_ + " (" + why + "); " + memoryOnly);
+            closeDb();
+            return;
+        }
+        // Each write is its own transaction; EXTRA also syncs the folder once the
+        // journal is gone, so a commit survives a power cut as well as a kill.
+        sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA", nullptr, nullptr,
+                     nullptr);
+        rc = sqlite3_prepare_v2(db_,
+                                "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                -1, &upsert_, nullptr);
+        if (rc != SQLITE_OK) {
+            report("cannot write to the store " + path_ + " (" + errorText(db_, rc) + "); " +
+                   memoryOnly);
+            closeDb();
+        }
+        return;
+    }
+}
+
+SqlitePrefs::Verdict SqlitePrefs::inspect(std::string& why, int& version) {
+    auto failed = [&](int rc) {
+        why = errorText(db_, rc);
+        return isDamage(rc) ? Verdict::Bad : Verdict::Unreadable;
+    };
+    {
+        Statement st(db_, "PRAGMA user_version");
+        int rc = st.step();
+        if (rc != SQLITE_ROW) return failed(rc);
+        version = sqlite3_column_int(st.get(), 0);
+    }
+    {
+        // integrity_check, not quick_check: only the full check compares the key index
+        // with the table, and a store whose index disagrees would send a write of one
+        // key into another key's row.
+        Statement st(db_, "PRAGMA integrity_check");
+        int rc = st.step();
+        if (rc != SQLITE_ROW) return failed(rc);
+        if (std::string first = st.text(0); first != "ok") {
+            why = "damaged: " + first;
+            return Verdict::Bad;
+        }
+    }
+    std::set<std::string> objects;
+    bool prefsIsTable = false;
+    {
+        Statement st(db_, "SELECT name, type FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' "
+                          "ESCAPE '\\' ORDER BY name");
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            objects.insert(st.text(0));
+            if (st.text(0) == "prefs" && st.text(1) == "table") prefsIsTable = true;
+        }
+        if (rc != SQLITE_DONE) return failed(rc);
+    }
+    // Our one table: prefs(key TEXT PRIMARY KEY, value INTEGER). The column types must
+    // keep what we write as we wrote it: a text key stays text, an integer stays one.
+    bool keyOk = false, valueOk = false;
+    int primaryColumns = 0;
+    if (prefsIsTable) {
+        Statement st(db_, "PRAGMA table_info(prefs)");
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            const std::string name = st.text(1);
+            const Affinity type = affinityOf(st.text(2));
+            const bool pk = sqlite3_column_int(st.get(), 5) != 0;
+            if (pk) ++primaryColumns;
+            if (name == "key")
+                keyOk = pk && (type == Affinity::Text || type == Affinity::None);
+            else if (name == "value")
+                valueOk = type == Affinity::Integer || type == Affinity::Numeric ||
+                          type == Affinity::None;
+        }
+        if (rc != SQLITE_DONE) return failed(rc);
+    }
+    const bool prefsOk = keyOk && valueOk && primaryColumns == 1;
+
+    if (version > kSchemaVersion) {
+        why.clear();
+        return Verdict::Newer;
+    }
+    if (version < 0) {
+        why = "unknown store version " + std::to_string(version);
+        return Verdict::Bad;
+    }
+    if (version == 0 && objects.empty()) return Verdict::Fresh;
+    if (prefsOk && (version == kSchemaVersion || objects.size() == 1))
+        return version == kSchemaVersion ? Verdict::Usable : Verdict::Legacy;
+    if (!objects.count("prefs")) {
+        std::string names;
+        for (const auto& n : objects)
+            names += (names.empty() ? "" : ", ") + n;
+        why = objects.empty() ? "it has no prefs table" : "it holds other tables: " + names;
+    } else if (!prefsOk) {
+        why = "its prefs table is not laid out as key and value";
+    } else {
+        why = "it holds other tables beside prefs";
+    }
+    return Verdict::Bad;
+}
+
+bool SqlitePrefs::createSchema(bool adoptExisting, std::string& why) {
+    std::string sql = "BEGIN IMMEDIATE;";
+    if (!adoptExisting)
+        sql += "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+    sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+    // The first write to a new file gets the same durability as every later one.
+    sqlite3_exec(db_, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+    if (rc == SQLITE_OK) return true;
+    why = err ? err : sqlite3_errstr(rc);
+    sqlite3_free(err);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+int SqlitePrefs::loadValues(std::string& why) {
+    values_.clear();
+    Statement st(db_, "SELECT key, value FROM prefs");
+    std::string ignored;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        std::string key = st.text(0);
+        if (sqlite3_column_type(st.get(), 1) == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(st.get(), 1);
+            if (v >= INT_MIN && v <= INT_MAX) {
+                values_[key] = static_cast<int>(v);
+                continue;
+            }
+        }
+        values_.erase(key);
+        if (!ignored.empty()) ignored += ", ";
+        ignored += "'" + key + "' = " + describeValue(st.get(), 1);
+    }
+    if (rc != SQLITE_DONE) {
+        why = errorText(db_, rc);
+        values_.clear();
+        return rc;
+    }
+    if (!ignored.empty())
+        report("the store " + path_ + " holds values that are not 32-bit whole numbers (" +
+               ignored + "); those keys are treated as missing");
+    return SQLITE_OK;
+}
+
+bool SqlitePrefs::moveAside(std::string& why) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path_ + ".bad-" + stamp;
+    std::string aside;
+    int err = EEXIST;
+    for (int n = 1; n <= 1000 && err == EEXIST; ++n) {
+        aside = n == 1 ? base : base + "-" + std::to_string(n);
+        err = renameNoReplace(path_, aside);
+    }
+    if (err != 0) {
+        why = std::strerror(err);
         return false;
     }
-    const char* schema = "PRAGMA synchronous=FULL;"
-                         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
-    if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        problem_ = "the store " + path_ + " is not readable: " + sqlite3_errmsg(db_);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
+    movedAside_ = aside;
+    // A journal left beside the bad file belongs to it: it goes along, or SQLite would
+    // play it back into the fresh store.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::error_code ec;
+        if (fs::exists(path_ + suffix, ec)) renameNoReplace(path_ + suffix, aside + suffix);
     }
+    syncFolder(fs::path(path_));
     return true;
 }
 
 int SqlitePrefs::getInt(const std::string& key, int defaultValue) {
-    if (!db_) return defaultValue;
-    sqlite3_stmt* st = nullptr;
-    int result = defaultValue;
-    if (sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW) result = sqlite3_column_int(st, 0);
-    }
-    sqlite3_finalize(st);
-    return result;
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
 }
 
 bool SqlitePrefs::hasKey(const std::string& key) {
-    if (!db_) return false;
-    sqlite3_stmt* st = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        found = sqlite3_step(st) == SQLITE_ROW;
-    }
-    sqlite3_finalize(st);
-    return found;
+    return values_.count(key) != 0;
 }
 
 void SqlitePrefs::setInt(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value) return; // the file has it already
+    values_[key] = value;
     if (!db_) return;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                           -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 2, value);
-        sqlite3_step(st);
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(upsert_, 2, value);
+    int rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_DONE) {
+        report("cannot write '" + key + "' to the store " + path_ + " (" + errorText(db_, rc) +
+               "); changes from now on last for this run only");
+        closeDb();
     }
-    sqlite3_finalize(st);
 }
 
 std::string defaultPrefsPath() {
-    namespace fs = std::filesystem;
     fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+    if (const char* xdg = std::getenv("XDG_DATA_HOME");
+        xdg && *xdg && fs::path(xdg).is_absolute()) {
         base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
+    } else {
+        std::string home;
+        if (const char* h = std::getenv("HOME"); h && *h) {
+            home = h;
+        } else {
+            long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+            std::string buf(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+            passwd pw{};
+            passwd* found = nullptr;
+            if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
+                found->pw_dir && *found->pw_dir)
+                home = found->pw_dir;
+        }
+        if (home.empty()) return {};
         base = fs::path(home) / ".local" / "share";
-    else
-        return {};
-    fs::path dir = base / "quadflip";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return (dir / "prefs.db").string();
+    }
+    return (base / "quadflip" / "prefs.db").string();
 }
 
 } // namespace qf

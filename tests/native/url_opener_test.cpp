@@ -1,0 +1,159 @@
+// The URL opener with a fake xdg-open first on PATH: a shell script that records the
+// arguments it was given. The real xdg-open is never run here.
+#include "TempDir.h"
+
+#include "host/Basic.h"
+#include "host/native/SpawnUrlOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Puts a fake xdg-open first on PATH for the life of the object. Each run writes a file
+// of its own (runs may overlap): the argument count, then each argument, each ended by
+// a NUL byte.
+class FakeXdgOpen {
+  public:
+    explicit FakeXdgOpen(const std::string& extra = "") {
+        const fs::path bin = dir_.path() / "bin";
+        fs::create_directory(bin);
+        calls_ = dir_.path() / "calls";
+        fs::create_directory(calls_);
+        const fs::path script = bin / "xdg-open";
+        writeBytes(script, "#!/bin/sh\n" + extra +
+                               "{ printf '%s\\0' \"$#\"; printf '%s\\0' \"$@\"; } > '" +
+                               calls_.string() + "/call.'$$\n");
+        fs::permissions(script, fs::perms::owner_all);
+        const char* old = std::getenv("PATH");
+        if (old) oldPath_ = old;
+        ::setenv("PATH", (bin.string() + ":" + oldPath_).c_str(), 1);
+    }
+    ~FakeXdgOpen() { ::setenv("PATH", oldPath_.c_str(), 1); }
+    FakeXdgOpen(const FakeXdgOpen&) = delete;
+    FakeXdgOpen& operator=(const FakeXdgOpen&) = delete;
+
+    // Every call so far, each as its list of arguments.
+    std::vector<std::vector<std::string>> calls() const {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& entry : fs::directory_iterator(calls_)) {
+            const std::string bytes = readBytes(entry.path());
+            std::vector<std::string> fields;
+            size_t at = 0;
+            for (size_t nul; (nul = bytes.find('\0', at)) != std::string::npos; at = nul + 1)
+                fields.push_back(bytes.substr(at, nul - at));
+            EXPECT_FALSE(fields.empty()) << entry.path();
+            if (fields.empty()) continue;
+            EXPECT_EQ(fields[0], std::to_string(fields.size() - 1)) << entry.path();
+            out.emplace_back(fields.begin() + 1, fields.end());
+        }
+        return out;
+    }
+    const TempDir& dir() const { return dir_; }
+
+  private:
+    TempDir dir_;
+    fs::path calls_;
+    std::string oldPath_;
+};
+
+TEST(SpawnUrlOpener, RefusesWhatIsNotAWebPage) {
+    const char* refused[] = {"",
+                             "javascript:alert(1)",
+                             "JavaScript://example.org/%0aalert(1)",
+                             "file:///etc/passwd",
+                             "ftp://example.org/file",
+                             "mailto:someone@example.org",
+                             "example.org",
+                             "http://",
+                             "https://",
+                             "http:///path-without-host",
+                             "https://exa mple.org/",
+                             "https://example.org/\tx",
+                             "https://example.org/\nx",
+                             "https://example.org/\x7f",
+                             " https://example.org/",
+                             "-https://example.org/"};
+    FakeXdgOpen fake;
+    qf::BufferLog log;
+    qf::SpawnUrlOpener opener(&log);
+    for (const std::string url : refused) {
+        log.lines.clear();
+        EXPECT_FALSE(opener.open(url)) << url;
+        ASSERT_EQ(log.lines.size(), 1u) << url;
+        EXPECT_TRUE(log.lines[0].error);
+        EXPECT_NE(log.lines[0].text.find("'" + url + "'"), std::string::npos) << log.lines[0].text;
+    }
+    EXPECT_TRUE(opener.waitForChildren(0ms));
+    EXPECT_TRUE(fake.calls().empty()) << "a refused URL reached xdg-open";
+}
+
+// Whatever a shell would make of these, the program gets each URL as one argument,
+// byte for byte, and nothing else runs.
+TEST(SpawnUrlOpener, UrlArrivesAsOneUntouchedArgument) {
+    FakeXdgOpen fake;
+    const std::string mark = fake.dir() / "ran";
+    const std::vector<std::string> urls = {
+        "https://example.org/privacy",
+        "HTTP://EXAMPLE.ORG/Policy?a=1&b=2#top",
+        "https://example.org/;touch${IFS}" + mark + ";$(touch${IFS}" + mark + ")`touch${IFS}" +
+            mark + "`|touch${IFS}" + mark + "&&touch${IFS}" + mark + "'\"\\*?~<>!{a,b}%0a",
+        "https://example.org/'$HOME'\"$PATH\">" + mark + "<" + mark,
+    };
+    qf::SpawnUrlOpener opener;
+    for (const auto& url : urls)
+        EXPECT_TRUE(opener.open(url)) << url;
+    ASSERT_TRUE(opener.waitForChildren(10s));
+    EXPECT_TRUE(WIFEXITED(opener.lastExitStatus()) && WEXITSTATUS(opener.lastExitStatus()) == 0);
+
+    auto calls = fake.calls();
+    ASSERT_EQ(calls.size(), urls.size());
+    // The children may finish in any order.
+    for (const auto& url : urls) {
+        const std::vector<std::string> expected = {url};
+        EXPECT_NE(std::find(calls.begin(), calls.end(), expected), calls.end())
+            << "not received as one argument: " << url;
+    }
+    EXPECT_FALSE(fs::exists(mark)) << "a shell read the URL";
+}
+
+// The game does not wait for the browser, and the child is reaped once it ends.
+TEST(SpawnUrlOpener, ReturnsAtOnceAndReapsTheChild) {
+    TempDir gate;
+    const std::string go = gate / "go";
+    FakeXdgOpen fake("while [ ! -e '" + go + "' ]; do sleep 0.02; done\n");
+    qf::SpawnUrlOpener opener;
+    ASSERT_TRUE(opener.open("https://example.org/"));
+    EXPECT_FALSE(opener.waitForChildren(50ms)) << "the child should still be waiting";
+    writeBytes(go, "");
+    ASSERT_TRUE(opener.waitForChildren(10s));
+    EXPECT_EQ(fake.calls().size(), 1u);
+    // Nothing is left to reap: no zombie of ours remains.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(SpawnUrlOpener, ProgramThatCannotStartIsReported) {
+    TempDir empty;
+    const char* old = std::getenv("PATH");
+    const std::string oldPath = old ? old : "";
+    ::setenv("PATH", empty.path().c_str(), 1);
+    qf::BufferLog log;
+    qf::SpawnUrlOpener opener(&log);
+    const bool opened = opener.open("https://example.org/");
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].text.find("xdg-open"), std::string::npos) << log.lines[0].text;
+    EXPECT_TRUE(opener.waitForChildren(0ms));
+}
+
+} // namespace
