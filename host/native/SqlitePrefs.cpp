@@ -194,7 +194,7 @@ void SqlitePrefs::open() {
 
         std::string why;
         int version = 0;
-        Verdict verdict = inspect(why, version);
+        Verdict verdict = examine(why, version);
         if (round == 1 && verdict != Verdict::Fresh) {
             report("the fresh store " + path_ + " could not be started (" + why + "); " +
                    memoryOnly);
@@ -280,7 +280,7 @@ void SqlitePrefs::open() {
     }
 }
 
-SqlitePrefs::Verdict SqlitePrefs::inspect(std::string& why, int& version) {
+SqlitePrefs::Verdict SqlitePrefs::examine(std::string& why, int& version) {
     auto failed = [&](int rc) {
         why = errorText(db_, rc);
         return isDamage(rc) ? Verdict::Bad : Verdict::Unreadable;

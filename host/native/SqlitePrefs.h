@@ -56,7 +56,7 @@ class SqlitePrefs : public PrefsStore {
   private:
     enum class Verdict { Usable, Fresh, Legacy, Newer, Bad, Unreadable };
     void open();
-    Verdict inspect(std::string& why, int& version);
+    Verdict examine(std::string& why, int& version);
     int loadValues(std::string& why); // an SQLite result code
     bool createSchema(bool adoptExisting, std::string& why);
     bool moveAside(std::string& why);
