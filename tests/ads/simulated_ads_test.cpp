@@ -522,6 +522,58 @@ TEST_F(ControllerTest, AnswersAfterTheEngineHasGoneReachNothing) {
     EXPECT_EQ(log.countPrefix(kLoaded), 0);
 }
 
+// An SDK that hands each load's completion to the test, to answer as no real SDK
+// (and not the simulated one) would: with an ad and an error, or with neither.
+struct HandOverSdk : qf::ads::NoAds {
+    std::vector<qf::ads::InterstitialLoadCallback> completions;
+    void loadInterstitial(const std::string&, const AdRequest&,
+                          qf::ads::InterstitialLoadCallback onLoaded) override {
+        completions.push_back(std::move(onLoaded));
+    }
+};
+
+TEST(ControllerAnswers, AnAdWithAnErrorIsAFailureAndNeitherLogsThePrefixAlone) {
+    struct Case {
+        const char* name;
+        bool withAd, withError;
+        const char* line;
+        bool held;
+    };
+    for (Case c :
+         {Case{"ad and error", true, true,
+               "interstitial ad failed to load an ad with error : Half an answer", false},
+          Case{"neither", false, false,
+               "interstitial ad failed to load an ad with error : ", false},
+          Case{"ad alone", true, false,
+               "Interstitial ad loaded with response : SimulatedAds test ad #1 for unit", true}}) {
+        SCOPED_TRACE(c.name);
+        ThreadLog log;
+        HandOverSdk sdk;
+        SimulatedAds source(opts());
+        qf::Services s;
+        s.log = &log;
+        s.ads = &sdk;
+        qf::Engine engine(s);
+        engine.registerScene(
+            "Ads", [](qf::Scene& scene) { scene.create("Admob").addComponent<IntiAdmob>(); });
+        engine.loadScene("Ads");
+        engine.step(0.1f);
+        ASSERT_EQ(sdk.completions.size(), 1u);
+        std::shared_ptr<InterstitialAd> ad = c.withAd ? loadOne(source) : nullptr;
+        std::optional<AdError> error;
+        if (c.withError) error = AdError{"Half an answer"};
+        // Answered from another thread, as an SDK would.
+        std::thread([&] { sdk.completions[0](ad, error); }).join();
+        size_t before = log.lines.size();
+        engine.step(0.1f);
+        ASSERT_EQ(log.lines.size(), before + 1);
+        EXPECT_EQ(log.lines.back().text, c.line);
+        auto* admob = engine.scene().find("Admob")->getComponent<IntiAdmob>();
+        EXPECT_EQ(admob->_interstitialAd != nullptr, c.held);
+        EXPECT_EQ(sdk.completions.size(), 1u) << "a failed load is not retried by itself";
+    }
+}
+
 // ------------------------------------------------------ the runner's commands
 
 struct RunResult {
