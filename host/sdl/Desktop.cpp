@@ -83,15 +83,6 @@ double seconds() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// Measurement hook for bench/desktop: says on standard error when the first frame is
-// on the screen.
-void reportFirstPresent(const Window& window, bool& reported) {
-    if (reported || !window.firstPresentDone()) return;
-    reported = true;
-    if (std::getenv("QF_REPORT_FIRST_FRAME"))
-        std::cerr << "quadflip: first frame presented" << std::endl;
-}
-
 // The game as a player runs it: 60 frames a second kept by sleeping, each frame's
 // time step measured.
 int play(Window& window, qf::Engine& engine, SdlAudio& audio) {
@@ -99,14 +90,12 @@ int play(Window& window, qf::Engine& engine, SdlAudio& audio) {
         if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture)
             audio.deviceRemoved(e.adevice.which);
     };
-    bool reported = false;
     double last = seconds(), next = last;
     float dt = 1.0f / 60.0f; // the first frame's step
     while (true) {
         window.pump(events);
         if (window.closed() || engine.quitRequested()) break;
         window.frame(dt);
-        reportFirstPresent(window, reported);
         if (engine.quitRequested()) break;
 
         int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 60;

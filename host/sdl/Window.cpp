@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace qf::sdl {
@@ -179,7 +181,11 @@ void Window::pump(const std::function<void(const SDL_Event&)>& other) {
 void Window::draw(const DisplayList& list) {
     canvas_->draw(list);
     SDL_RenderPresent(renderer_);
-    ++presents_;
+    // Measurement hook for bench/desktop: the moment the first frame is on the screen.
+    if (presents_++ == 0 && std::getenv("QF_REPORT_FIRST_FRAME")) {
+        std::fputs("quadflip: first frame presented\n", stderr);
+        std::fflush(stderr);
+    }
 }
 
 void Window::frame(float dt) {

@@ -78,10 +78,10 @@ std::string WindowDriver::windowCommand(const ScriptRunner::Args& a) {
     };
     // Asks the window manager; where there is none (a bare X server) the window is
     // told what a window manager would have told it.
-    auto stateChange = [&](Uint32 flag, bool wanted, Uint8 event) {
+    auto stateChange = [&](bool minimized, Uint8 event) {
         for (int waited = 0; waited < 300; waited += 10) {
             window_.pump(hook_);
-            if (((SDL_GetWindowFlags(w) & flag) != 0) == wanted) return;
+            if (window_.minimized() == minimized) return;
             SDL_Delay(10);
         }
         SDL_Event e{};
@@ -102,13 +102,13 @@ std::string WindowDriver::windowCommand(const ScriptRunner::Args& a) {
     if (what == "minimize" || what == "minimise") {
         if (auto e = expectArgs(0); !e.empty()) return e;
         SDL_MinimizeWindow(w);
-        stateChange(SDL_WINDOW_MINIMIZED, true, SDL_WINDOWEVENT_MINIMIZED);
+        stateChange(true, SDL_WINDOWEVENT_MINIMIZED);
         return "";
     }
     if (what == "restore") {
         if (auto e = expectArgs(0); !e.empty()) return e;
         SDL_RestoreWindow(w);
-        stateChange(SDL_WINDOW_MINIMIZED, false, SDL_WINDOWEVENT_RESTORED);
+        stateChange(false, SDL_WINDOWEVENT_RESTORED);
         return "";
     }
     if (what == "close") {

@@ -1,0 +1,343 @@
+// The game in a real window on an X server, played by scripts whose touches travel
+// SDL's event queue: what the screenshots show, and that the window survives what a
+// desktop does to it.
+#include "GameProcess.h"
+#include "PngRead.h"
+
+#include "Scenes/GameScene.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+struct Point {
+    float x = -1, y = -1;
+};
+
+Picture::Pixel pixelOf(const qf::Rgba& c) {
+    auto level = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
+    return {level(c.r), level(c.g), level(c.b)};
+}
+
+const Picture::Pixel kDefault = pixelOf(game::kDefaultColor);
+const Picture::Pixel kSelected = pixelOf(game::kSelectedColor);
+
+bool near(const Picture::Pixel& a, const Picture::Pixel& b) {
+    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+}
+
+std::string show(const Picture::Pixel& p) {
+    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
+}
+
+// "screenpoint NAME X Y" answers by name.
+Point screenpoint(const GameRun& run, const std::string& name) {
+    std::istringstream in(run.answer("screenpoint " + name + " "));
+    std::string word, n;
+    Point p;
+    in >> word >> n >> p.x >> p.y;
+    return p;
+}
+
+std::string tilePrints() {
+    std::string s;
+    for (int i = 0; i < 16; ++i)
+        s += "print screenpoint quad" + std::to_string(i) + "\n";
+    return s;
+}
+
+void requireDisplay() {
+    std::string why;
+    if (testDisplay(why).empty()) FAIL() << why;
+}
+
+// Checks the 16 tiles against "SSSS dddS dddS dddS": the centre and four points a
+// quarter of a tile from it, so a tile drawn too small or out of place is seen.
+void expectBoard(const Picture& pic, const GameRun& run, const std::string& rows,
+                 float tilePixels) {
+    std::string letters;
+    for (char c : rows)
+        if (c != ' ') letters += c;
+    ASSERT_EQ(letters.size(), 16u);
+    float q = tilePixels * 0.3f;
+    for (int i = 0; i < 16; ++i) {
+        Point c = screenpoint(run, "quad" + std::to_string(i));
+        ASSERT_GE(c.x, 0) << "no screenpoint for quad" << i;
+        const Picture::Pixel& want = letters[static_cast<size_t>(i)] == 'S' ? kSelected : kDefault;
+        const float offsets[5][2] = {{0, 0}, {-q, 0}, {q, 0}, {0, -q}, {0, q}};
+        for (auto& o : offsets) {
+            int x = static_cast<int>(c.x + o[0]), y = static_cast<int>(c.y + o[1]);
+            ASSERT_TRUE(x >= 0 && y >= 0 && x < pic.width && y < pic.height)
+                << "quad" << i << " is off the screen at " << x << "," << y;
+            Picture::Pixel got = pic.at(x, y);
+            EXPECT_TRUE(near(got, want)) << "quad" << i << " at " << x << "," << y << " shows "
+                                         << show(got) << ", not " << show(want);
+        }
+    }
+}
+
+Picture load(const std::string& path) {
+    Picture p;
+    std::string e = readPng(path, p);
+    EXPECT_EQ(e, "");
+    return p;
+}
+
+// The scene's tile is 0.7 world units; the view is 7.2 units high (camera size 3.6).
+float tilePixels(int screenHeight) {
+    return 0.7f * static_cast<float>(screenHeight) / 7.2f;
+}
+
+const char* kToLevel1 = "tap Play\nframes 150\ntap Level1\nframes 150\n";
+
+struct Size {
+    int w, h;
+};
+
+class PlayThroughTheWindow : public testing::TestWithParam<Size> {};
+
+} // namespace
+
+// Title, Play, Level 1, the winning move and the return to the level select, with
+// the pixels at the tile centres read back from the window's screenshots.
+TEST_P(PlayThroughTheWindow, TilesShowTheRightColoursBeforeAndAfterTheMove) {
+    requireDisplay();
+    Size s = GetParam();
+    ScratchDir dir;
+    std::string script = "screen " + std::to_string(s.w) + " " + std::to_string(s.h) + "\n" +
+                         "frames 60\n"
+                         "print screenpoint Play\n"
+                         "print screenshot " +
+                         dir.file("title.png") + "\n" + kToLevel1 + tilePrints() +
+                         "print screenshot " + dir.file("before.png") +
+                         "\n"
+                         "print board\n"
+                         "expect board SSSS dddS dddS dddS\n"
+                         "tap quad9\n"
+                         "print screenshot " +
+                         dir.file("after.png") +
+                         "\n"
+                         "print board\n"
+                         "expect board SSSS SSSS SSSS SSSS\n"
+                         "frames 240\n"
+                         "print screenpoint Level2\n"
+                         "print screenshot " +
+                         dir.file("levels.png") +
+                         "\n"
+                         "print state\n"
+                         "print window\n";
+    GameRun run = runGame(dir, script);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.answer("window "),
+              "window " + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                  " minimized=0 presents=" +
+                  run.answer("window ").substr(run.answer("window ").rfind('=') + 1));
+
+    Picture title = load(dir.file("title.png"));
+    ASSERT_EQ(title.width, s.w);
+    ASSERT_EQ(title.height, s.h);
+    Point play = screenpoint(run, "Play");
+    // The Play button's face, beside its centred label.
+    Picture::Pixel face =
+        title.at(static_cast<int>(play.x - tilePixels(s.h) * 1.2f), static_cast<int>(play.y));
+    EXPECT_TRUE(near(face, pixelOf({0.13f, 0.55f, 0.58f, 1}))) << show(face);
+
+    expectBoard(load(dir.file("before.png")), run, "SSSS dddS dddS dddS", tilePixels(s.h));
+    expectBoard(load(dir.file("after.png")), run, "SSSS SSSS SSSS SSSS", tilePixels(s.h));
+
+    // Back at the level select by itself, with level 2 open (the default colour).
+    EXPECT_NE(run.answer("state ").find("changeNo=0 "), std::string::npos) << run.answer("state ");
+    Picture levels = load(dir.file("levels.png"));
+    Point l2 = screenpoint(run, "Level2");
+    Picture::Pixel button = levels.at(static_cast<int>(l2.x - tilePixels(s.h) * 0.3f),
+                                      static_cast<int>(l2.y - tilePixels(s.h) * 0.3f));
+    EXPECT_TRUE(near(button, kDefault)) << show(button);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PlayThroughTheWindow,
+                         testing::Values(Size{450, 800}, Size{450, 975}, Size{900, 1600}),
+                         [](const testing::TestParamInfo<Size>& i) {
+                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                         });
+
+// Resized on the board, then minimised and restored: touches land where the tiles
+// are at the new size, nothing is drawn while minimised, and the restored window
+// shows the board again.
+TEST(WindowSurvives, ResizeMinimiseAndRestore) {
+    requireDisplay();
+    ScratchDir dir;
+    std::string script = std::string("screen 450 800\n") + kToLevel1 +
+                         "window resize 600 1000\n"
+                         "frames 2\n"
+                         "window minimize\n"
+                         "print window\n"
+                         "frames 60\n"
+                         "print window\n"
+                         "window restore\n"
+                         "frames 2\n"
+                         "print window\n"
+                         "tap quad9\n"
+                         "print board\n"
+                         "expect board SSSS SSSS SSSS SSSS\n" +
+                         tilePrints() + "print screenshot " + dir.file("restored.png") + "\n";
+    GameRun run = runGame(dir, script);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::vector<std::string> windows;
+    for (const std::string& a : run.answers())
+        if (a.rfind("window ", 0) == 0) windows.push_back(a);
+    ASSERT_EQ(windows.size(), 3u) << run.out;
+    EXPECT_EQ(windows[0].substr(0, 28), "window 600x1000 minimized=1 ");
+    EXPECT_EQ(windows[1], windows[0]) << "a minimised window draws nothing";
+    EXPECT_EQ(windows[2].substr(0, 28), "window 600x1000 minimized=0 ");
+    EXPECT_NE(windows[2], windows[1]) << "the restored window is drawn again";
+
+    Picture pic = load(dir.file("restored.png"));
+    ASSERT_EQ(pic.width, 600);
+    ASSERT_EQ(pic.height, 1000);
+    // The tap landed on quad9 at the new size, and the restored window shows the win.
+    expectBoard(pic, run, "SSSS SSSS SSSS SSSS", tilePixels(1000));
+}
+
+// An idle screen is not drawn again frame after frame; a glide is.
+TEST(WindowSurvives, IdleFramesDrawNothing) {
+    requireDisplay();
+    ScratchDir dir;
+    GameRun run = runGame(dir, "screen 450 800\n"
+                               "frames 30\n"
+                               "tap How\n"
+                               "print window\n"
+                               "frames 240\n"
+                               "print window\n"
+                               "frames 120\n"
+                               "print window\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::vector<long> presents;
+    for (const std::string& a : run.answers())
+        if (a.rfind("window ", 0) == 0) presents.push_back(std::stol(a.substr(a.rfind('=') + 1)));
+    ASSERT_EQ(presents.size(), 3u);
+    EXPECT_GT(presents[1] - presents[0], 20) << "the glide to the how-to screen is drawn";
+    EXPECT_EQ(presents[2], presents[1]) << "two idle seconds draw nothing";
+}
+
+// No audio device (a server, CI): the game plays silently and says so once; with a
+// device (SDL's dummy one) it says nothing.
+TEST(WindowSurvives, MissingAudioDevice) {
+    requireDisplay();
+    const struct {
+        const char* driver;
+        int notes;
+    } cases[] = {{"qf-no-such-driver", 1}, {"dummy", 0}};
+    for (auto& c : cases) {
+        ScratchDir dir;
+        GameOptions o;
+        o.env["SDL_AUDIODRIVER"] = c.driver;
+        GameRun run = runGame(dir, "frames 10\ntap Play\nframes 150\ntap Back\nprint sounds\n", o);
+        ASSERT_EQ(run.exitCode, 0) << c.driver << "\n" << run.out << run.err;
+        int notes = 0;
+        for (size_t at = 0; (at = run.out.find("[info] no audio device", at)) != std::string::npos;
+             ++at)
+            ++notes;
+        EXPECT_EQ(notes, c.notes) << c.driver << "\n" << run.out;
+        EXPECT_EQ(run.answer("sounds"), "sounds tap tap") << c.driver;
+    }
+}
+
+// Closing the window at awkward moments keeps what the store already has: the next
+// run (headless, on the same store) starts with it.
+TEST(WindowSurvives, ClosingKeepsProgress) {
+    requireDisplay();
+    const struct {
+        const char* name;
+        std::string play;
+        const char* key;
+        const char* stored;
+    } cases[] = {
+        {"right after a win", std::string(kToLevel1) + "tap quad9\n", "Save", "prefs Save 1"},
+        {"gliding back after a win", std::string(kToLevel1) + "tap quad9\nframes 45\n", "Save",
+         "prefs Save 1"},
+        {"gliding after the dark-mode switch", "frames 90\ntap ModeSwitch\ntap Play\nframes 5\n",
+         "mode", "prefs mode 1"},
+    };
+    for (auto& c : cases) {
+        ScratchDir dir;
+        GameOptions o;
+        o.args = {"--prefs", dir.file("prefs.db")};
+        GameRun first = runGame(dir, c.play + "window close\nframes 1\nprint frame\n", o);
+        ASSERT_EQ(first.exitCode, 0) << c.name << "\n" << first.out << first.err;
+        EXPECT_NE(first.out.find("\n= quit\n"), std::string::npos) << c.name << "\n" << first.out;
+        EXPECT_EQ(first.answer("frame "), "") << "the script stops when the window closes";
+
+        GameOptions h = o;
+        h.headless = true;
+        GameRun second = runGame(dir, std::string("print prefs ") + c.key + "\n", h);
+        ASSERT_EQ(second.exitCode, 0) << second.err;
+        EXPECT_EQ(second.answer("prefs "), c.stored) << c.name;
+    }
+}
+
+namespace {
+
+bool waitForText(const std::string& path, const std::string& text, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        std::ifstream f(path);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        if (ss.str().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+} // namespace
+
+// The game as a player starts it (no script), and a script's window, both end
+// cleanly when the desktop asks them to (SIGTERM is SDL's quit, as the close button).
+TEST(WindowSurvives, TerminateClosesCleanly) {
+    requireDisplay();
+    const struct {
+        const char* name;
+        const char* script;
+        const char* says;
+    } cases[] = {{"the game", "", "[info] 0\n"}, {"a script", "frames 100000\n", "= quit\n"}};
+    for (auto& c : cases) {
+        ScratchDir dir;
+        GameOptions o;
+        o.args = {"--prefs", dir.file("prefs.db")};
+        o.env["QF_REPORT_FIRST_FRAME"] = "1";
+        int pid = startGame(dir, c.script, o);
+        ASSERT_GT(pid, 0);
+        bool shown = waitForText(dir.file("stderr"), "first frame presented", 30);
+        kill(pid, SIGTERM);
+        GameRun run = finishGame(dir, pid, 20);
+        EXPECT_TRUE(shown) << c.name << ": " << run.err;
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.name << "\n" << run.out;
+    }
+}
+
+// Bad window commands are the script's mistakes, named as such.
+TEST(WindowSurvives, BadWindowCommandsAreReported) {
+    requireDisplay();
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"window resize 0 800", "window size must be 1 to 16384 pixels"},
+        {"window resize 450", "'window resize' takes 2 argument(s)"},
+        {"window wobble", "unknown window command 'wobble'"},
+        {"print screenshot /nonexistent-folder/x.png", "cannot write /nonexistent-folder/x.png"},
+    };
+    for (auto& c : cases) {
+        ScratchDir dir;
+        GameRun run = runGame(dir, std::string("frames 1\n") + c.line + "\nframes 1\n");
+        EXPECT_EQ(run.exitCode, 2) << c.line;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.line << ": " << run.err;
+    }
+}
