@@ -18,9 +18,13 @@ for group in "${want[@]}"; do
   esac
 done
 
+# npm may come inside another build of nodejs (which then conflicts with Debian's npm).
+provided() { [ "$1" = npm ] && command -v npm >/dev/null; }
+
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || provided "$p" ||
+    missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
