@@ -79,59 +79,6 @@ bool NewTabUrls::open(const std::string& url) {
     return true;
 }
 
-// ---- fingers ----
-
-int FingerTracker::freeId() const {
-    for (int id = 0;; ++id) {
-        bool used = std::any_of(fingers_.begin(), fingers_.end(),
-                                [id](const Finger& f) { return f.id == id; });
-        if (!used) return id;
-    }
-}
-
-void FingerTracker::event(long source, TouchPhase phase, float x, float y) {
-    auto it = std::find_if(fingers_.begin(), fingers_.end(),
-                           [source](const Finger& f) { return f.source == source && !f.lifted; });
-    if (phase == TouchPhase::Began) {
-        if (it != fingers_.end())
-            phase = TouchPhase::Moved; // a second start: it moved
-        else {
-            Finger f{source, freeId(), 0, 0, {}, false};
-            f.pending.push_back({phase, x, y});
-            fingers_.push_back(std::move(f));
-            return;
-        }
-    }
-    if (it == fingers_.end()) return; // a move or lift of a finger we never saw land
-    it->pending.push_back({phase, x, y});
-    if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) it->lifted = true;
-}
-
-std::vector<Touch> FingerTracker::takeFrame() {
-    std::vector<Touch> out;
-    out.reserve(fingers_.size());
-    for (Finger& f : fingers_) {
-        TouchPhase phase = TouchPhase::Stationary;
-        if (!f.pending.empty()) {
-            size_t used = 1;
-            // Moves since the last frame are one move, to where the finger is now.
-            if (f.pending[0].phase == TouchPhase::Moved)
-                while (used < f.pending.size() && f.pending[used].phase == TouchPhase::Moved)
-                    ++used;
-            const Pending& p = f.pending[used - 1];
-            phase = p.phase;
-            f.x = p.x;
-            f.y = p.y;
-            f.pending.erase(f.pending.begin(), f.pending.begin() + static_cast<long>(used));
-        }
-        out.push_back({f.id, f.x, f.y, phase});
-    }
-    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(),
-                                  [](const Finger& f) { return f.lifted && f.pending.empty(); }),
-                   fingers_.end());
-    return out;
-}
-
 // ---- the page's events ----
 
 namespace {
@@ -256,29 +203,39 @@ void WebHost::runFrame(float dt, const std::vector<Touch>& topLeftTouches) {
 }
 
 namespace {
-void cssColor(const Rgba& c, char* out, size_t size) {
+std::string cssColor(const Rgba& c) {
     auto byte = [](float v) {
         return static_cast<int>(std::lround(static_cast<double>(clamp01(v)) * 255.0));
     };
-    std::snprintf(out, size, "rgba(%d,%d,%d,%.3g)", byte(c.r), byte(c.g), byte(c.b),
-                  static_cast<double>(clamp01(c.a)));
+    char out[48];
+    std::snprintf(out, sizeof out, "rgba(%d,%d,%d,%.3g)", byte(c.r), byte(c.g), byte(c.b),
+                  static_cast<double>(std::round(clamp01(c.a) * 255.0f) / 255.0f));
+    return out;
 }
 } // namespace
 
+std::vector<CanvasCmd> canvasCalls(const DisplayList& list) {
+    std::vector<CanvasCmd> out;
+    out.reserve(list.cmds.size() + 1);
+    // The background first, as a rectangle over the whole canvas.
+    out.push_back({DrawCmd::Kind::Rect, {}, cssColor(list.background), 0, 0, {}, false});
+    for (const DrawCmd& c : list.cmds)
+        out.push_back({c.kind, c.box, cssColor(c.color), c.radius, c.textSize, c.text, c.bold});
+    return out;
+}
+
 void WebHost::draw(bool force) {
     if (ended_) return;
-    DisplayList now = paint(engine_);
+    std::vector<CanvasCmd> now = canvasCalls(paint(engine_));
     if (!force && drawn_ && now == last_) return;
-    char color[48];
-    cssColor(now.background, color, sizeof color);
-    qf_js_draw_clear(color);
-    for (const DrawCmd& c : now.cmds) {
-        cssColor(c.color, color, sizeof color);
+    qf_js_draw_clear(now[0].color.c_str());
+    for (size_t i = 1; i < now.size(); ++i) {
+        const CanvasCmd& c = now[i];
         if (c.kind == DrawCmd::Kind::Rect)
-            qf_js_draw_rect(c.box.x, c.box.y, c.box.w, c.box.h, c.radius, color);
+            qf_js_draw_rect(c.box.x, c.box.y, c.box.w, c.box.h, c.radius, c.color.c_str());
         else
             qf_js_draw_text(c.text.c_str(), c.box.x + c.box.w * 0.5f, c.box.y + c.box.h * 0.5f,
-                            c.textSize, c.bold ? 1 : 0, color);
+                            c.textSize, c.bold ? 1 : 0, c.color.c_str());
     }
     last_ = std::move(now);
     drawn_ = true;

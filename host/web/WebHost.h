@@ -7,6 +7,7 @@
 #include "host/Engine.h"
 #include "host/Painter.h"
 #include "host/ScriptRunner.h"
+#include "host/web/FingerTracker.h"
 
 #include <string>
 #include <vector>
@@ -49,31 +50,19 @@ class NewTabUrls : public RecordingUrls {
     bool open(const std::string& url) override;
 };
 
-// The fingers on the page, from touch and mouse events, handed to the engine once a
-// frame: every finger down is in every frame, a finger that went down and up between
-// two frames still gets a frame of its own for each.
-class FingerTracker {
-  public:
-    // `source` is the browser's touch identifier, or -1 for the mouse.
-    void event(long source, TouchPhase phase, float x, float y);
-    std::vector<Touch> takeFrame();
-    bool empty() const { return fingers_.empty(); }
-
-  private:
-    struct Pending {
-        TouchPhase phase;
-        float x, y;
-    };
-    struct Finger {
-        long source;
-        int id;
-        float x = 0, y = 0;
-        std::vector<Pending> pending;
-        bool lifted = false; // Ended or Cancelled queued: no further events
-    };
-    int freeId() const;
-    std::vector<Finger> fingers_;
+// One drawing call as the canvas gets it: colours in CSS form, 8 bits a channel. A
+// frame whose calls are all the same as the last one's is not drawn again, even when
+// a colour moved by less than the screen can show.
+struct CanvasCmd {
+    DrawCmd::Kind kind;
+    PixelRect box;
+    std::string color;
+    float radius, textSize;
+    std::string text;
+    bool bold;
+    bool operator==(const CanvasCmd&) const = default;
 };
+std::vector<CanvasCmd> canvasCalls(const DisplayList& list);
 
 // Runs the engine in the page: one frame per animation frame, with the real time
 // step, drawn only when the picture changed. Scripts run through the same frames.
@@ -96,7 +85,7 @@ class WebHost : public ScriptDriver {
     void draw(bool force);
     Engine& engine_;
     FingerTracker fingers_;
-    DisplayList last_;
+    std::vector<CanvasCmd> last_;
     bool drawn_ = false;
     bool ended_ = false;
     double lastFrameMs_ = -1;

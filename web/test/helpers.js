@@ -119,7 +119,9 @@ async function until(page, what, pattern, timeout = 10000) {
   throw new Error(`'print ${what}' never matched ${pattern}; last: ${last}`);
 }
 
-// The screen has come to rest: no glide under way.
-const settled = (page) => until(page, 'state', /LvlChangerEnabler=0/);
+// The touch on a button has been taken (the change number is `changeNo`) and the
+// view has come to rest on its screen.
+const settled = (page, changeNo) =>
+  until(page, 'state', new RegExp(`changeNo=${changeNo} .*LvlChangerEnabler=0`));
 
 module.exports = { serve, launch, PHONE, DESKTOP, watch, open, run, print, screenpoint, tap, click, until, settled };

@@ -1,0 +1,231 @@
+// The page in Debian's Chromium: played with real touches in a phone-sized touch
+// viewport, with the mouse where there is no touch, reloaded, offline, and with bad
+// stored values. Every test also checks that the page raised no error.
+'use strict';
+const { test, describe, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./helpers.js');
+
+let server, browser;
+before(async () => {
+  server = await h.serve();
+  browser = await h.launch();
+});
+after(async () => {
+  await browser.close();
+  await server.close();
+});
+
+// A fresh phone with an empty store; `expectErrors` lists console errors a test causes on purpose.
+async function phone(options = {}) {
+  const context = await browser.newContext({ ...h.PHONE, ...(options.context || {}) });
+  const page = await context.newPage();
+  const seen = h.watch(page);
+  return { context, page, seen };
+}
+
+function noProblems(seen, expected = []) {
+  const left = seen.problems.filter((p) => !expected.some((e) => e.test(p)));
+  assert.deepEqual(left, [], 'the page reported errors');
+}
+
+// The interstitial's close box, top right, 44 dp with a 12 dp margin (360 dp across).
+function adClosePoint(viewport) {
+  const dp = Math.min(viewport.width, viewport.height) / 360;
+  return { x: viewport.width - (12 + 22) * dp, y: (12 + 22) * dp };
+}
+
+describe('a phone, played by touch', () => {
+  let phoneSession;
+  before(async () => {
+    phoneSession = await phone();
+    await h.open(phoneSession.page, server.url);
+  });
+  after(async () => phoneSession.context.close());
+
+  test('touches play Play, Level1, the winning move, the win and the return', async () => {
+    const { page, seen } = phoneSession;
+    assert.match(await h.print(page, 'state'), /changeNo=0 .*GameStopper=0/);
+
+    await h.tap(page, 'Play');
+    assert.match(await h.settled(page, 777), /GameStopper=1/);
+
+    await h.tap(page, 'Level1');
+    await h.settled(page, 1);
+    assert.equal(await h.print(page, 'board'), 'board SSSS dddS dddS dddS');
+
+    // quad9 flips itself and its eight neighbours: every tile shows one colour.
+    await h.tap(page, 'quad9');
+    await h.until(page, 'prefs Save', /^prefs Save 1$/);
+    assert.match(await h.print(page, 'sounds'), /\bwin\b/);
+    // The interstitial after the win covers the game until the player closes it.
+    await h.until(page, 'ads', /interstitial=shown/);
+    const close = adClosePoint(page.viewportSize());
+    await page.touchscreen.tap(close.x, close.y);
+    await h.until(page, 'ads', /interstitial=(loading|ready)/);
+
+    // The return: back on the level menu, the board reset, level 2 open.
+    assert.match(await h.until(page, 'state', /changeNo=0 .*LvlChangerEnabler=0 .*won=0/),
+                 /mover=-8.0399\d*,-1.9999\d*,0$/);
+    assert.match(await h.print(page, 'object Level2'), /collider=1$/);
+    assert.ok(seen.logs.includes('Showing interstitial ad.'));
+    noProblems(seen);
+  });
+
+  test('a reload keeps level 2 unlocked and the chosen dark mode', async () => {
+    const { page, seen } = phoneSession;
+    await h.tap(page, 'Back');
+    await h.settled(page, 888);
+    await h.until(page, 'object ModeSwitchDark', /visible=1/);
+    await h.tap(page, 'ModeSwitch');
+    await h.until(page, 'prefs mode', /^prefs mode 1$/);
+    const dark = await h.print(page, 'camera');
+    assert.doesNotMatch(dark, /background=1,1,1,1/);
+
+    await page.reload();
+    await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+    assert.equal(await h.print(page, 'prefs Save'), 'prefs Save 1');
+    assert.equal(await h.print(page, 'camera'), dark);
+    await h.tap(page, 'Play');
+    await h.settled(page, 777);
+    assert.match(await h.print(page, 'object Level2'), /collider=1$/);
+    assert.match(await h.print(page, 'object Level3'), /collider=0$/);
+    await h.tap(page, 'Level2');
+    await h.settled(page, 2);
+    noProblems(seen);
+  });
+});
+
+test('a mouse click plays where there is no touch', async () => {
+  const context = await browser.newContext(h.DESKTOP);
+  const page = await context.newPage();
+  const seen = h.watch(page);
+  await h.open(page, server.url);
+  assert.equal(await page.evaluate(() => 'ontouchstart' in window), false);
+  await h.click(page, 'Play');
+  await h.settled(page, 777);
+  await h.click(page, 'Level1');
+  await h.settled(page, 1);
+  await h.click(page, 'quad9');
+  await h.until(page, 'prefs Save', /^prefs Save 1$/);
+  noProblems(seen);
+  await context.close();
+});
+
+test('two fingers at once each flip their own tile', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url);
+  await h.tap(page, 'Play');
+  await h.settled(page, 777);
+  await h.tap(page, 'Level1');
+  await h.settled(page, 1);
+  const a = await h.screenpoint(page, 'quad0');
+  const b = await h.screenpoint(page, 'quad3');
+  const cdp = await context.newCDPSession(page);
+  const points = [{ x: a.x, y: a.y, id: 1 }, { x: b.x, y: b.y, id: 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  // From SSSS dddS dddS dddS: quad0 flips 0 1 4 5, quad3 flips 2 3 6 7.
+  await h.until(page, 'board', /^board dddd SSSd dddS dddS$/);
+  noProblems(seen);
+  await context.close();
+});
+
+test('the privacy page opens in a new tab that cannot reach back', async () => {
+  const { context, page, seen } = await phone();
+  await context.route('https://quadflip.example.org/**', (route) =>
+    route.fulfill({ status: 200, contentType: 'text/html', body: '<title>privacy</title>' }));
+  await h.open(page, server.url);
+  const popup = context.waitForEvent('page');
+  await h.tap(page, 'Privacy');
+  const tab = await popup;
+  await tab.waitForLoadState();
+  assert.equal(tab.url(), 'https://quadflip.example.org/privacy');
+  assert.equal(await tab.evaluate(() => window.opener), null);
+  assert.equal(await h.print(page, 'opened'), 'opened https://quadflip.example.org/privacy');
+  noProblems(seen);
+  await context.close();
+});
+
+test('stored values that are not whole numbers are reported, kept aside and not used', async () => {
+  const cases = [
+    { key: 'Save', value: 'lots', check: ['object Level2', /collider=0$/] },
+    { key: 'Save', value: '99999999999', check: ['object Level2', /collider=0$/] },
+    { key: 'mode', value: '1.5', check: ['camera', /background=1,1,1,1/] },
+  ];
+  for (const c of cases) {
+    const { context, page, seen } = await phone();
+    await h.open(page, server.url);
+    await page.evaluate(([k, v]) => {
+      localStorage.clear();
+      localStorage.setItem(k, v);
+    }, [c.key, c.value]);
+    await page.reload();
+    await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+    await page.waitForTimeout(300);
+    const store = await page.evaluate((k) => ({ value: localStorage.getItem(k), aside: localStorage.getItem(k + '.bad') }), c.key);
+    // Kept aside whole; what the key holds now, if anything, the game wrote itself.
+    assert.equal(store.aside, c.value, `${c.key}=${c.value}`);
+    assert.match(String(store.value), /^(null|-?\d+)$/);
+    assert.ok(seen.problems.some((p) => p.includes(`"${c.key}" is not a whole number ("${c.value}")`)),
+              `no message for ${c.key}=${c.value}: ${seen.problems}`);
+    assert.match(await h.print(page, c.check[0]), c.check[1]);
+    noProblems(seen, [/is not a whole number/]);
+    await context.close();
+  }
+});
+
+test('works offline once loaded', async () => {
+  const own = await h.serve();
+  const { context, page, seen } = await phone();
+  await h.open(page, own.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await own.close();
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  await h.tap(page, 'Play');
+  await h.settled(page, 777);
+  noProblems(seen);
+  await context.close();
+});
+
+test('?ads=off: no banner and no interstitial', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url + '?ads=off');
+  await page.waitForTimeout(800);
+  assert.match(await h.print(page, 'ads'), /^ads banner=0 interstitial=(none|loading) .*shows=0$/);
+  // The game's own log says, at error level, that no ad came.
+  noProblems(seen, [/interstitial ad failed to load an ad with error : No fill/]);
+  await context.close();
+});
+
+test('a screen at rest is not drawn again', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url);
+  await h.tap(page, 'Play');
+  await h.settled(page, 777);
+  await h.until(page, 'ads', /banner=1/);
+  await page.waitForTimeout(100);
+  const first = await h.print(page, 'redraws');
+  await page.waitForTimeout(500);
+  assert.equal(await h.print(page, 'redraws'), first);
+  await h.tap(page, 'Level1');
+  await h.settled(page, 1);
+  assert.notEqual(await h.print(page, 'redraws'), first);
+  noProblems(seen);
+  await context.close();
+});
+
+test('quadflip.run answers in CSS pixels and reports a bad line', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url);
+  // Play is centred across the 390 CSS pixels of the phone.
+  assert.match(await h.print(page, 'screenpoint Play'), /^screenpoint Play 195 /);
+  const r = await page.evaluate(() => ({ out: window.quadflip.run('frames 2\nframes lots'), code: window.quadflip.exitCode }));
+  assert.equal(r.code, 2);
+  assert.match(r.out, /^script:2: frame count must be 0 to 10000000: 'lots'$/m);
+  noProblems(seen);
+  await context.close();
+});
