@@ -1,0 +1,72 @@
+// Saves a picture of each screen of the page, as a phone shows it (390 x 844 CSS
+// pixels, touch), into docs/web/. Run after scripts/build-web.sh:
+//   node web/screenshots.js [OUT_DIR]
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const h = require('./test/helpers.js');
+
+const out = path.resolve(process.argv[2] || path.join(__dirname, '..', 'docs', 'web'));
+
+async function main() {
+  fs.mkdirSync(out, { recursive: true });
+  const server = await h.serve();
+  const browser = await h.launch();
+  const shot = async (page, name) => {
+    await page.waitForTimeout(150);
+    await page.screenshot({ path: path.join(out, `${name}.png`) });
+    console.log(`${name}.png`);
+  };
+  try {
+    const context = await browser.newContext(h.PHONE);
+    const page = await context.newPage();
+    await h.open(page, server.url);
+    await h.until(page, 'ads', /banner=1/);
+    await page.waitForTimeout(2500); // the title's colour animation
+    await shot(page, '1-title');
+    await h.tap(page, 'How');
+    await h.settled(page, 666);
+    await shot(page, '2-how-to-play');
+    await h.tap(page, 'Back');
+    await h.settled(page, 888);
+    await h.tap(page, 'Play');
+    await h.settled(page, 777);
+    await shot(page, '3-levels');
+    await h.tap(page, 'Level1');
+    await h.settled(page, 1);
+    await shot(page, '4-board-level1');
+    await h.tap(page, 'quad9');
+    await h.until(page, 'ads', /interstitial=shown/);
+    await shot(page, '6-interstitial');
+    await page.touchscreen.tap(353, 37); // its close box
+    await h.settled(page, 0);
+    await shot(page, '7-levels-level2-open');
+    await h.tap(page, 'Back');
+    await h.settled(page, 888);
+    await h.tap(page, 'ModeSwitch');
+    await h.until(page, 'prefs mode', /mode 1/);
+    await shot(page, '8-title-dark');
+    await context.close();
+
+    // The win itself, with the ads off: nothing covers it.
+    const quiet = await browser.newContext(h.PHONE);
+    const p2 = await quiet.newPage();
+    await h.open(p2, server.url + '?ads=off');
+    await h.tap(p2, 'Play');
+    await h.settled(p2, 777);
+    await h.tap(p2, 'Level1');
+    await h.settled(p2, 1);
+    await h.run(p2, 'tap quad9'); // two frames at once: the message is up for 0.6 s
+    await p2.screenshot({ path: path.join(out, '5-solved.png') });
+    console.log('5-solved.png');
+    await quiet.close();
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
