@@ -379,7 +379,7 @@ int framesFromEnv(int fallback) {
 
 // Phone, tall phone, tablet and a narrow window: the layout differs, the rules do not.
 std::vector<StreamSpec> streams() {
-    const int frames = framesFromEnv(6000);
+    const int frames = framesFromEnv(10000);
     std::vector<StreamSpec> all = {
         {1, 1080, 1920, frames}, {2, 1080, 2340, frames}, {3, 1536, 2048, frames},
         {4, 450, 800, frames},   {5, 720, 1280, frames},  {6, 1080, 1920, frames},

@@ -1,0 +1,244 @@
+#include "Program.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace durability {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+RunOptions headless(const std::string& prefsPath, const std::string& script) {
+    RunOptions o;
+    o.args = {"--headless", "--script", "-", "--prefs", prefsPath};
+    o.input = script;
+    return o;
+}
+
+Outcome runProgram(const RunOptions& options) {
+    // A terminal for standard output: the program's log then arrives line by line.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) fail("posix_openpt");
+    const char* slaveName = ptsname(master);
+    if (!slaveName) fail("ptsname");
+    // Held open here too, so that reading never sees a hang-up before the child has
+    // opened its end.
+    int slave = open(slaveName, O_RDWR | O_NOCTTY);
+    if (slave < 0) fail("open pty");
+    termios raw{};
+    if (tcgetattr(slave, &raw) == 0) {
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+    }
+    if (options.asUser && fchown(slave, *options.asUser, static_cast<gid_t>(-1)) != 0)
+        fail("fchown pty");
+    int in[2], err[2];
+    if (pipe(in) != 0 || pipe(err) != 0) fail("pipe");
+
+    std::vector<std::string> argv{QF_PROGRAM};
+    argv.insert(argv.end(), options.args.begin(), options.args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(slave, 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], err[0], err[1], slave, master})
+            close(fd);
+        if (options.asUser) {
+            gid_t g = options.asGroup.value_or(*options.asUser);
+            if (setgroups(0, nullptr) != 0 || setgid(g) != 0 || setuid(*options.asUser) != 0)
+                _exit(126);
+        }
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(err[1]);
+    // The runner reads the whole script before it runs anything.
+    size_t done = 0;
+    while (done < options.input.size()) {
+        ssize_t n = write(in[1], options.input.data() + done, options.input.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(in[1]);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
+
+    Outcome out;
+    std::string pending;
+    const auto start = std::chrono::steady_clock::now();
+    long killIn = -1;
+    int status = 0;
+    bool exited = false;
+    auto drain = [&](int fd, std::string& into) {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0)
+                into.append(buf, static_cast<size_t>(n));
+            else
+                return;
+        }
+    };
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    while (!exited) {
+        pollfd fds[2] = {{master, POLLIN, 0}, {err[0], POLLIN, 0}};
+        poll(fds, 2, 5);
+        drain(master, pending);
+        drain(err[0], out.errors);
+        size_t nl;
+        while (killIn < 0 && (nl = pending.find('\n')) != std::string::npos) {
+            std::string line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            out.lines.push_back(line);
+            if (options.onLine) killIn = options.onLine(line);
+        }
+        if (killIn >= 0 && !out.killed) {
+            std::this_thread::sleep_for(std::chrono::microseconds(killIn));
+            kill(pid, SIGKILL);
+            out.killed = true;
+        }
+        if (!out.killed && std::chrono::steady_clock::now() - start >
+                               std::chrono::duration<double>(options.timeLimitSeconds)) {
+            kill(pid, SIGKILL);
+            out.killed = out.timedOut = true;
+        }
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) exited = true;
+    }
+    drain(master, pending);
+    drain(err[0], out.errors);
+    // Lines written before the end but not handed on yet: the program wrote them, so
+    // they count. A last line without its newline counts only when nobody killed it.
+    for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+        std::string line = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.lines.push_back(line);
+    }
+    if (!out.killed && !pending.empty()) out.lines.push_back(pending);
+    close(master);
+    close(slave);
+    close(err[0]);
+    if (WIFEXITED(status)) {
+        out.exitCode = WEXITSTATUS(status);
+        out.execFailed = out.exitCode == 127 || out.exitCode == 126;
+    }
+    return out;
+}
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qf-durability-XXXXXX";
+    if (!mkdtemp(tmpl.data())) fail("mkdtemp");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // A read-only test may have left the folder without write permission.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+std::string checkStore(const std::string& path, std::optional<long long>& save) {
+    save.reset();
+    // A copy, journal included: opening it plays back a journal left by a kill, as the
+    // next start of the program would, while the program still finds the file as the
+    // kill left it.
+    namespace fs = std::filesystem;
+    TempDir scratch;
+    const std::string copy = scratch.file("store");
+    std::error_code ec;
+    if (!fs::copy_file(path, copy, ec)) return "cannot copy the store: " + ec.message();
+    for (const char* suffix : {"-journal", "-wal"})
+        if (fs::exists(path + suffix, ec)) fs::copy_file(path + suffix, copy + suffix, ec);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::string e = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return "cannot open: " + e;
+    }
+    std::string verdict;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        verdict = t ? reinterpret_cast<const char*>(t) : "";
+    } else {
+        verdict = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+    if (verdict == "ok" && sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Save'", -1,
+                                              &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(st) == SQLITE_ROW) save = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+std::vector<int> loggedNumbers(const std::vector<std::string>& lines) {
+    std::vector<int> out;
+    for (const std::string& l : lines) {
+        if (l.rfind("[info] ", 0) != 0) continue;
+        std::string v = l.substr(7);
+        if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) continue;
+        out.push_back(std::atoi(v.c_str()));
+    }
+    return out;
+}
+
+} // namespace durability

@@ -1,0 +1,68 @@
+// The quadflip program as a child process: a script on its standard input, its
+// standard output read line by line as it is written (through a terminal, so that
+// the program's output is line-buffered), its standard error kept, and SIGKILL at a
+// moment the caller picks. Also: temporary folders, files and store inspection.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace durability {
+
+struct Outcome {
+    std::vector<std::string> lines; // standard output, line by line
+    std::string errors;             // standard error
+    bool killed = false;            // we killed it
+    bool timedOut = false;          // it ran past the time limit (and was killed)
+    int exitCode = -1;              // when it exited by itself
+    bool execFailed = false;        // the program could not be started
+};
+
+struct RunOptions {
+    std::vector<std::string> args; // after the program's name
+    std::string input;             // standard input
+    std::optional<uid_t> asUser;   // run as this user (and its group): only as root
+    std::optional<gid_t> asGroup;
+    double timeLimitSeconds = 60;
+    // Called for every line of standard output as it arrives; return a delay in
+    // microseconds to have the program killed that long afterwards, or -1.
+    std::function<long(const std::string& line)> onLine;
+};
+
+Outcome runProgram(const RunOptions& options);
+
+// `quadflip --headless --script - --prefs PATH`, the script on standard input.
+RunOptions headless(const std::string& prefsPath, const std::string& script);
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+// Every regular file in `dir` (not below), by name.
+std::vector<std::string> filesIn(const std::string& dir);
+
+// Runs SQLite's full integrity check on a copy of the store (and of a journal left
+// beside it): "ok", or what is wrong. `save` gets the stored "Save" value (or stays empty when
+// there is none).
+std::string checkStore(const std::string& path, std::optional<long long>& save);
+
+// Lines of the form "[info] N": the progress values the game logged, in order.
+std::vector<int> loggedNumbers(const std::vector<std::string>& lines);
+
+} // namespace durability

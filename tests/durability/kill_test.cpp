@@ -1,0 +1,113 @@
+// SIGKILL right after a win, at random moments, many times over: every progress value
+// the game logged as stored is there when the program next starts, and the store is
+// never left unreadable. The kill lands a random time after a randomly chosen win's log
+// line, so it meets the program anywhere from idle frames to the middle of the next
+// win's write.
+//   QF_DURABILITY_RUNS=N   runs (default 40)
+//   QF_DURABILITY_SEED=S   the random moments (default fixed; printed on failure)
+#include "Levels.h"
+#include "Program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+namespace durability {
+namespace {
+
+long envOr(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v && std::atol(v) > 0 ? std::atol(v) : fallback;
+}
+
+TEST(KillAfterWin, EveryLoggedProgressValueIsThereOnTheNextStart) {
+    const int runs = static_cast<int>(envOr("QF_DURABILITY_RUNS", 40));
+    const auto seed = static_cast<std::uint32_t>(envOr("QF_DURABILITY_SEED", 20261223));
+    std::mt19937 rng(seed);
+    SCOPED_TRACE("QF_DURABILITY_SEED=" + std::to_string(seed));
+
+    TempDir dir;
+    const std::string store = dir.file("prefs.db");
+    const std::string script = winLevelsScript();
+
+    int logged = 0;    // the highest progress any run of this store logged as stored
+    int lastStart = 0; // what the last run started with
+    int kills = 0, stores = 0, cycles = 1, journals = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run) + " of the store's cycle " +
+                     std::to_string(cycles));
+        if (logged >= 14) {
+            // Everything is open (or one win short): start over on a fresh store.
+            for (const std::string& f : filesIn(dir.path()))
+                std::filesystem::remove(dir.file(f));
+            logged = lastStart = 0;
+            ++cycles;
+        }
+        int start = -1, wins = 0, killAfter = 0;
+        std::vector<int> values;
+        RunOptions o = headless(store, script);
+        o.onLine = [&](const std::string& line) -> long {
+            auto n = loggedNumbers({line});
+            if (n.empty()) return -1;
+            if (start < 0) {
+                // The progress read at start; wait for one of the wins still to come.
+                start = n[0];
+                killAfter = std::uniform_int_distribution<int>(1, std::max(1, 15 - start))(rng);
+                return -1;
+            }
+            values.push_back(n[0]);
+            if (++wins < killAfter) return -1;
+            return std::uniform_int_distribution<long>(0, 12000)(rng); // microseconds
+        };
+        Outcome out = runProgram(o);
+        ASSERT_FALSE(out.execFailed) << "could not start " << QF_PROGRAM;
+        ASSERT_FALSE(out.timedOut) << "the program did not finish in time";
+        ASSERT_GE(start, 0) << "the program logged no progress at start; output:\n"
+                            << (out.lines.empty() ? "" : out.lines.front());
+        EXPECT_EQ(out.errors, "") << "the program complained about its store";
+
+        // What this start read holds everything logged before; at most one more win
+        // may have been stored and not yet logged when the kill came.
+        EXPECT_GE(start, logged) << "a logged progress value was lost";
+        EXPECT_LE(start, logged + 1);
+        EXPECT_GE(start, lastStart) << "progress fell";
+        // Everything this run logged: one more level per win, in order.
+        auto all = loggedNumbers(out.lines);
+        for (size_t i = 1; i < all.size(); ++i)
+            EXPECT_EQ(all[i], start + static_cast<int>(i)) << "win " << i << " of this run";
+        if (all.size() > 1) logged = std::max(logged, all.back());
+        logged = std::max(logged, start);
+        lastStart = start;
+        stores += static_cast<int>(all.size()) - 1;
+        kills += out.killed;
+
+        // The file itself: whole, and holding at least what was logged. A journal beside
+        // it means the kill came in the middle of a write.
+        journals += std::filesystem::exists(store + "-journal");
+        std::optional<long long> saved;
+        EXPECT_EQ(checkStore(store, saved), "ok") << "the store is damaged";
+        ASSERT_TRUE(saved.has_value() || logged == 0) << "the store holds no progress";
+        if (saved) {
+            EXPECT_GE(*saved, logged);
+            EXPECT_LE(*saved, logged + 1);
+        }
+        for (const std::string& f : filesIn(dir.path()))
+            EXPECT_TRUE(f == "prefs.db" || f == "prefs.db-journal") << "unexpected file " << f;
+    }
+    // One last start reads what the last run left.
+    Outcome last = runProgram(headless(store, "frames 1\n"));
+    auto read = loggedNumbers(last.lines);
+    ASSERT_FALSE(read.empty());
+    EXPECT_GE(read[0], logged);
+    EXPECT_EQ(last.errors, "");
+    std::cout << "[ kills    ] " << runs << " runs, " << kills << " killed, " << stores
+              << " progress values logged as stored, " << journals
+              << " kills in the middle of a write, " << cycles << " fresh stores\n";
+    EXPECT_GT(kills, runs / 2) << "most runs should end by the kill, not by themselves";
+}
+
+} // namespace
+} // namespace durability
