@@ -236,6 +236,8 @@ mergeInto(LibraryManager.library, {
       api['exitCode'] = _qf_last_exit_code();
       return out;
     };
+    // 'none' until a touch, click or key has let the page make sound.
+    api['audio'] = function() { return QF.audio ? QF.audio.state : 'none'; };
     api['ready'] = true;
     window['quadflip'] = api;
     if (api['onready']) api['onready']();

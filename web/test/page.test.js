@@ -69,6 +69,8 @@ describe('a phone, played by touch', () => {
                  /mover=-8.0399\d*,-1.9999\d*,0$/);
     assert.match(await h.print(page, 'object Level2'), /collider=1$/);
     assert.ok(seen.logs.includes('Showing interstitial ad.'));
+    // The first touch let the page make sound; the taps and the win were played.
+    assert.equal(await page.evaluate(() => window.quadflip.audio()), 'running');
     noProblems(seen);
   });
 
@@ -94,6 +96,24 @@ describe('a phone, played by touch', () => {
     await h.settled(page, 2);
     noProblems(seen);
   });
+});
+
+test('Exit ends the game; a touch then starts it again', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url);
+  assert.equal(await page.evaluate(() => window.quadflip.audio()), 'none');
+  await h.tap(page, 'Exit');
+  await page.waitForTimeout(300);
+  const frozen = await h.print(page, 'redraws');
+  await page.waitForTimeout(300);
+  assert.equal(await h.print(page, 'redraws'), frozen);
+  const reloaded = page.waitForEvent('load');
+  await page.touchscreen.tap(195, 422);
+  await reloaded;
+  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  assert.match(await h.print(page, 'state'), /changeNo=0 /);
+  noProblems(seen);
+  await context.close();
 });
 
 test('a mouse click plays where there is no touch', async () => {
