@@ -366,10 +366,11 @@ int ScriptRunner::run(const std::string& text) {
         at = nl + 1;
         ++number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        size_t first = raw.find_first_not_of(" \t");
+        // Words are split at any of these; a line of nothing but these is blank.
+        const char* space = " \t\n\v\f\r";
+        size_t first = raw.find_first_not_of(space);
         if (first == std::string::npos || raw[first] == '#') continue;
         Line l{number, {}, {}};
-        const char* space = " \t\n\v\f\r";
         for (size_t w = raw.find_first_not_of(space); w != std::string::npos;) {
             size_t end = raw.find_first_of(space, w);
             l.words.push_back(raw.substr(w, end == std::string::npos ? end : end - w));
