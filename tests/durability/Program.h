@@ -27,6 +27,7 @@ struct RunOptions {
     std::string input;             // standard input
     std::optional<uid_t> asUser;   // run as this user (and its group): only as root
     std::optional<gid_t> asGroup;
+    std::vector<std::string> env; // NAME=VALUE set for the program on top of ours
     double timeLimitSeconds = 60;
     // Called for every line of standard output as it arrives; return a delay in
     // microseconds to have the program killed that long afterwards, or -1.
@@ -37,6 +38,27 @@ Outcome runProgram(const RunOptions& options);
 
 // `quadflip --headless --script - --prefs PATH`, the script on standard input.
 RunOptions headless(const std::string& prefsPath, const std::string& script);
+
+// `quadflip --script - --prefs PATH`: the desktop program in its window, the script
+// on standard input, on the X display `display`, without sound.
+RunOptions desktop(const std::string& prefsPath, const std::string& script,
+                   const std::string& display);
+
+// A private X server for the desktop program, gone with this object. `problem()` says
+// why there is none.
+class Xvfb {
+  public:
+    Xvfb();
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    const std::string& display() const { return display_; }
+    const std::string& problem() const { return problem_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_, problem_;
+};
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
 class TempDir {

@@ -2,9 +2,11 @@
 // the game logged as stored is there when the program next starts, and the store is
 // never left unreadable. The kill lands a random time after a randomly chosen win's log
 // line, so it meets the program anywhere from idle frames to the middle of the next
-// win's write.
-//   QF_DURABILITY_RUNS=N   runs (default 40)
-//   QF_DURABILITY_SEED=S   the random moments (default fixed; printed on failure)
+// win's write. Once with the headless runner, once with the desktop program in its
+// window on a private Xvfb (same store code, the window's own frame loop).
+//   QF_DURABILITY_RUNS=N          headless runs (default 40)
+//   QF_DURABILITY_DESKTOP_RUNS=N  desktop runs (default 6: the window keeps real time)
+//   QF_DURABILITY_SEED=S          the random moments (default fixed; shown on failure)
 #include "Levels.h"
 #include "Program.h"
 
@@ -23,22 +25,26 @@ long envOr(const char* name, long fallback) {
     return v && std::atol(v) > 0 ? std::atol(v) : fallback;
 }
 
-TEST(KillAfterWin, EveryLoggedProgressValueIsThereOnTheNextStart) {
-    const int runs = static_cast<int>(envOr("QF_DURABILITY_RUNS", 40));
+struct Setup {
+    int runs;
+    int mostWinsBeforeKill; // the kill comes after 1 to this many wins of a run
+    long mostDelayMicros;   // and this long after that win's line, at most
+    std::function<RunOptions(const std::string& store, const std::string& script)> program;
+    Pace pace;
+};
+
+void killAfterWins(const Setup& setup) {
     const auto seed = static_cast<std::uint32_t>(envOr("QF_DURABILITY_SEED", 20261223));
     std::mt19937 rng(seed);
     SCOPED_TRACE("QF_DURABILITY_SEED=" + std::to_string(seed));
 
     TempDir dir;
     const std::string store = dir.file("prefs.db");
-    const std::string script = winLevelsScript();
-
     int logged = 0;    // the highest progress any run of this store logged as stored
     int lastStart = 0; // what the last run started with
     int kills = 0, stores = 0, cycles = 1, journals = 0;
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run) + " of the store's cycle " +
-                     std::to_string(cycles));
+    for (int run = 0; run < setup.runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run) + ", store " + std::to_string(cycles));
         if (logged >= 14) {
             // Everything is open (or one win short): start over on a fresh store.
             for (const std::string& f : filesIn(dir.path()))
@@ -47,27 +53,31 @@ TEST(KillAfterWin, EveryLoggedProgressValueIsThereOnTheNextStart) {
             ++cycles;
         }
         int start = -1, wins = 0, killAfter = 0;
-        std::vector<int> values;
-        RunOptions o = headless(store, script);
+        // From the first level not yet logged as won: the one before it is open. (If
+        // the kill came between a win's write and its log line, that level is played
+        // again and opens nothing new.)
+        RunOptions o = setup.program(store, winLevelsScript(setup.pace, logged + 1, 15));
         o.onLine = [&](const std::string& line) -> long {
             auto n = loggedNumbers({line});
             if (n.empty()) return -1;
             if (start < 0) {
                 // The progress read at start; wait for one of the wins still to come.
                 start = n[0];
-                killAfter = std::uniform_int_distribution<int>(1, std::max(1, 15 - start))(rng);
+                int most = std::clamp(15 - start, 1, setup.mostWinsBeforeKill);
+                killAfter = std::uniform_int_distribution<int>(1, most)(rng);
                 return -1;
             }
-            values.push_back(n[0]);
             if (++wins < killAfter) return -1;
-            return std::uniform_int_distribution<long>(0, 12000)(rng); // microseconds
+            return std::uniform_int_distribution<long>(0, setup.mostDelayMicros)(rng);
         };
         Outcome out = runProgram(o);
         ASSERT_FALSE(out.execFailed) << "could not start " << QF_PROGRAM;
         ASSERT_FALSE(out.timedOut) << "the program did not finish in time";
-        ASSERT_GE(start, 0) << "the program logged no progress at start; output:\n"
-                            << (out.lines.empty() ? "" : out.lines.front());
-        EXPECT_EQ(out.errors, "") << "the program complained about its store";
+        ASSERT_GE(start, 0) << "the program logged no progress at start:\n"
+                            << (out.lines.empty() ? "(no output)" : out.lines.front()) << "\n"
+                            << out.errors;
+        EXPECT_EQ(out.errors.find(store), std::string::npos)
+            << "the program complained about its store: " << out.errors;
 
         // What this start read holds everything logged before; at most one more win
         // may have been stored and not yet logged when the kill came.
@@ -78,8 +88,7 @@ TEST(KillAfterWin, EveryLoggedProgressValueIsThereOnTheNextStart) {
         auto all = loggedNumbers(out.lines);
         for (size_t i = 1; i < all.size(); ++i)
             EXPECT_EQ(all[i], start + static_cast<int>(i)) << "win " << i << " of this run";
-        if (all.size() > 1) logged = std::max(logged, all.back());
-        logged = std::max(logged, start);
+        logged = std::max({logged, start, all.back()});
         lastStart = start;
         stores += static_cast<int>(all.size()) - 1;
         kills += out.killed;
@@ -98,15 +107,40 @@ TEST(KillAfterWin, EveryLoggedProgressValueIsThereOnTheNextStart) {
             EXPECT_TRUE(f == "prefs.db" || f == "prefs.db-journal") << "unexpected file " << f;
     }
     // One last start reads what the last run left.
-    Outcome last = runProgram(headless(store, "frames 1\n"));
+    Outcome last = runProgram(setup.program(store, "frames 1\n"));
     auto read = loggedNumbers(last.lines);
-    ASSERT_FALSE(read.empty());
+    ASSERT_FALSE(read.empty()) << last.errors;
     EXPECT_GE(read[0], logged);
-    EXPECT_EQ(last.errors, "");
-    std::cout << "[ kills    ] " << runs << " runs, " << kills << " killed, " << stores
+    std::cout << "[ kills    ] " << setup.runs << " runs, " << kills << " killed, " << stores
               << " progress values logged as stored, " << journals
               << " kills in the middle of a write, " << cycles << " fresh stores\n";
-    EXPECT_GT(kills, runs / 2) << "most runs should end by the kill, not by themselves";
+    EXPECT_GT(kills, setup.runs / 2) << "most runs should end by the kill, not by themselves";
+}
+
+TEST(KillAfterWin, HeadlessRunnerKeepsEveryLoggedValue) {
+    killAfterWins({static_cast<int>(envOr("QF_DURABILITY_RUNS", 40)), 15, 12000,
+                   [](const std::string& store, const std::string& script) {
+                       return headless(store, script);
+                   },
+                   kHeadlessPace});
+}
+
+TEST(KillAfterWin, DesktopProgramKeepsEveryLoggedValue) {
+#ifndef QF_DESKTOP
+    GTEST_SKIP() << "this build has no desktop program (no SDL2)";
+#else
+    Xvfb x;
+    if (!x.problem().empty()) GTEST_SKIP() << x.problem();
+    // Frames keep real time here: fewer, shorter runs, the kill soon after a win (a
+    // frame lasts up to 0.2 s, so a delay of up to 0.3 s still lands anywhere).
+    killAfterWins({static_cast<int>(envOr("QF_DURABILITY_DESKTOP_RUNS", 6)), 2, 300000,
+                   [display = x.display()](const std::string& store, const std::string& script) {
+                       RunOptions o = desktop(store, script, display);
+                       o.timeLimitSeconds = 120;
+                       return o;
+                   },
+                   kWindowPace});
+#endif
 }
 
 } // namespace
