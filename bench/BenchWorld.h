@@ -8,7 +8,9 @@
 
 #include "host/Basic.h"
 #include "host/Engine.h"
+#include "host/SimulatedAds.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,20 +30,32 @@ class NullAudio : public qf::AudioSink {
     long plays = 0;
 };
 
+// Ads: none by default (the figures are the game's and the engine's), or the
+// simulated SDK that the headless and desktop programs run with.
 struct QuietServices {
+    explicit QuietServices(bool simulatedAds = false) {
+        if (simulatedAds)
+            simulated = std::make_unique<qf::ads::SimulatedAds>(
+                qf::ads::SimulatedAdsOptions::scripted(true));
+    }
     NullLog log;
     qf::MemoryPrefs prefs;
     qf::SeededRandom random{1};
     NullAudio audio;
     qf::RecordingUrls urls;
-    qf::ads::NoAds ads;
-    qf::Services services() { return {&log, &prefs, &random, &audio, &urls, &ads}; }
+    qf::ads::NoAds noAds;
+    std::unique_ptr<qf::ads::SimulatedAds> simulated;
+    qf::Services services() {
+        qf::ads::AdsSdk* ads = simulated ? static_cast<qf::ads::AdsSdk*>(simulated.get()) : &noAds;
+        return {&log, &prefs, &random, &audio, &urls, ads};
+    }
 };
 
 // A fresh run of the game, stepped frame by frame.
 class GameRun {
   public:
-    GameRun() : engine(quiet.services(), qf::RuntimePlatform::Desktop, 1080, 1920) {
+    explicit GameRun(bool simulatedAds = false)
+        : quiet(simulatedAds), engine(quiet.services(), qf::RuntimePlatform::Desktop, 1080, 1920) {
         ok = game::startGame(engine);
         step();
     }

@@ -22,6 +22,19 @@ void BM_GameIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameIdleFrame);
 
+// The same with the simulated ads SDK ticked every frame, as the programs run it: what
+// the stand-in SDK adds (a real SDK is not ticked by the engine).
+void BM_GameIdleFrameSimulatedAds(benchmark::State& state) {
+    qfbench::GameRun run(true);
+    if (!run.ok || !run.openLevel(1)) {
+        state.SkipWithError("the game did not come to rest on level 1");
+        return;
+    }
+    for (auto _ : state)
+        run.step();
+}
+BENCHMARK(BM_GameIdleFrameSimulatedAds);
+
 // Tile 0 of level 1 flips four tiles and never wins, so every touch finds a live
 // board: the frames alternate between two boards.
 void BM_GameTouchOnTile(benchmark::State& state) {
