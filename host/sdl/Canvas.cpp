@@ -1,9 +1,14 @@
 #include "Canvas.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace qf::sdl {
 
@@ -21,74 +26,99 @@ SDL_Color toSdl(const Rgba& c) {
 
 } // namespace
 
-std::string findFontFile(const std::string& family, bool bold) {
-    std::string file;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return file;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    if (match) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-            file = reinterpret_cast<const char*>(path);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    return file;
-}
-
-Mesh roundedRectMesh(const PixelRect& b, float radius, SDL_Color color) {
-    Mesh m;
-    float r = std::min({radius, b.w * 0.5f, b.h * 0.5f});
-    int steps = std::clamp(static_cast<int>(r * 0.5f), 3, 16);
-    SDL_Color clear = color;
-    clear.a = 0;
-    // The outline runs clockwise round the four corner arcs (top-right, bottom-right,
-    // bottom-left, top-left; y down); each point has an inner (opaque) and an outer
-    // (clear) vertex half a pixel either side of the true edge.
-    const float cx[4] = {b.x + b.w - r, b.x + b.w - r, b.x + r, b.x + r};
-    const float cy[4] = {b.y + r, b.y + b.h - r, b.y + b.h - r, b.y + r};
-    const float quarter = 1.57079633f;
-    float inner = std::max(r - 0.5f, 0.0f), outer = r + 0.5f;
-    m.vertices.push_back({{b.x + b.w * 0.5f, b.y + b.h * 0.5f}, color, {0, 0}});
-    for (int corner = 0; corner < 4; ++corner) {
-        for (int s = 0; s <= steps; ++s) {
-            float a = (static_cast<float>(corner - 1) +
-                       static_cast<float>(s) / static_cast<float>(steps)) *
-                      quarter;
-            float dx = std::cos(a), dy = std::sin(a);
-            m.vertices.push_back(
-                {{cx[corner] + dx * inner, cy[corner] + dy * inner}, color, {0, 0}});
-            m.vertices.push_back(
-                {{cx[corner] + dx * outer, cy[corner] + dy * outer}, clear, {0, 0}});
+FontLookup::FontLookup(std::string family) : family_(std::move(family)) {
+    for (int which = 0; which < 2; ++which) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) continue;
+        std::string pattern = family_ + (which ? ":weight=bold" : ":weight=regular");
+        const char* argv[] = {"fc-match", "-f", "%{file}", pattern.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        int rc =
+            posix_spawnp(&pid, "fc-match", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            continue;
         }
+        pid_[which] = pid;
+        out_[which] = fds[0];
     }
-    int n = (static_cast<int>(m.vertices.size()) - 1) / 2;
-    for (int i = 0; i < n; ++i) {
-        int j = (i + 1) % n;
-        int in0 = 1 + 2 * i, out0 = in0 + 1, in1 = 1 + 2 * j, out1 = in1 + 1;
-        m.indices.insert(m.indices.end(), {0, in0, in1});                     // the fill
-        m.indices.insert(m.indices.end(), {in0, out0, out1, in0, out1, in1}); // the soft edge
-    }
-    return m;
 }
 
-std::string Canvas::open(SDL_Renderer* renderer) {
+FontLookup::~FontLookup() {
+    for (int which = 0; which < 2; ++which)
+        answer(which);
+}
+
+std::string FontLookup::answer(int which) {
+    if (done_[which]) return file_[which];
+    done_[which] = true;
+    if (pid_[which] > 0) {
+        char buf[512];
+        ssize_t n;
+        while ((n = read(out_[which], buf, sizeof buf)) > 0)
+            file_[which].append(buf, static_cast<size_t>(n));
+        close(out_[which]);
+        int status = 0;
+        waitpid(pid_[which], &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) file_[which].clear();
+    }
+    return file_[which];
+}
+
+RoundedRect roundedRect(const PixelRect& b, float radius) {
+    RoundedRect out;
+    // Whole pixels: the painter's boxes are whole already, so the flat parts and the
+    // corner squares meet on pixel edges, with no seam and no pixel drawn twice.
+    int r = static_cast<int>(std::floor(std::min({radius, b.w * 0.5f, b.h * 0.5f})));
+    if (r < 1) {
+        out.fills.push_back({b.x, b.y, b.w, b.h});
+        return out;
+    }
+    out.radius = r;
+    float fr = static_cast<float>(r);
+    // A full-height middle, and the two sides between the corners.
+    out.fills.push_back({b.x + fr, b.y, b.w - 2 * fr, b.h});
+    out.fills.push_back({b.x, b.y + fr, fr, b.h - 2 * fr});
+    out.fills.push_back({b.x + b.w - fr, b.y + fr, fr, b.h - 2 * fr});
+    const float left = b.x, right = b.x + b.w - fr, top = b.y, bottom = b.y + b.h - fr;
+    out.corners[0] = {left, top, fr, fr};
+    out.corners[1] = {right, top, fr, fr};
+    out.corners[2] = {left, bottom, fr, fr};
+    out.corners[3] = {right, bottom, fr, fr};
+    out.quarters[0] = {0, 0, r, r};
+    out.quarters[1] = {r, 0, r, r};
+    out.quarters[2] = {0, r, r, r};
+    out.quarters[3] = {r, r, r, r};
+    return out;
+}
+
+float discCoverage(int r, int x, int y) {
+    const float c = static_cast<float>(r), rr = c * c;
+    int inside = 0;
+    for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+            float dx = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4 - c;
+            float dy = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4 - c;
+            if (dx * dx + dy * dy <= rr) ++inside;
+        }
+    return static_cast<float>(inside) / 16.0f;
+}
+
+std::string Canvas::open(SDL_Renderer* renderer, FontLookup& fonts) {
     renderer_ = renderer;
     if (TTF_Init() != 0) return std::string("cannot start SDL_ttf: ") + TTF_GetError();
     ttf_ = true;
-    regularFile_ = findFontFile("DejaVu Sans", false);
-    boldFile_ = findFontFile("DejaVu Sans", true);
+    regularFile_ = fonts.regular();
+    boldFile_ = fonts.bold();
     if (regularFile_.empty())
-        return "no font found through fontconfig (the game uses DejaVu Sans: install "
-               "fonts-dejavu-core)";
+        return "no font found: fontconfig's fc-match found no DejaVu Sans (install the "
+               "packages fontconfig and fonts-dejavu-core)";
     if (boldFile_.empty()) boldFile_ = regularFile_;
     TTF_Font* probe = font(16, false);
     if (!probe) return "cannot open the font " + regularFile_ + ": " + TTF_GetError();
@@ -99,22 +129,33 @@ void Canvas::dropTextures() {
     for (auto& [key, l] : texts_)
         if (l.texture) SDL_DestroyTexture(l.texture);
     texts_.clear();
+    for (auto& [r, t] : discs_)
+        if (t) SDL_DestroyTexture(t);
+    discs_.clear();
 }
 
 Canvas::~Canvas() {
     dropTextures();
-    for (auto& [key, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+    if (regular_) TTF_CloseFont(regular_);
+    if (bold_) TTF_CloseFont(bold_);
     if (ttf_) TTF_Quit();
 }
 
 TTF_Font* Canvas::font(int size, bool bold) {
-    auto key = std::make_pair(size, bold);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont((bold ? boldFile_ : regularFile_).c_str(), size);
-    if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_[key] = f; // a failure is remembered too: it is not retried every frame
+    // One face per weight, set to each size as it is needed: a face of its own per
+    // size would hold its own copy of the font's tables.
+    TTF_Font*& f = bold ? bold_ : regular_;
+    if (!f) {
+        f = TTF_OpenFont((bold ? boldFile_ : regularFile_).c_str(), size);
+        if (!f) return nullptr;
+        TTF_SetFontHinting(f, TTF_HINTING_NONE); // the outlines as drawn: no hinter to load
+        (bold ? boldSize_ : regularSize_) = size;
+    }
+    int& current = bold ? boldSize_ : regularSize_;
+    if (current != size) {
+        if (TTF_SetFontSize(f, size) != 0) return nullptr;
+        current = size;
+    }
     return f;
 }
 
@@ -156,21 +197,42 @@ void Canvas::evict() {
     }
 }
 
+SDL_Texture* Canvas::disc(int r) {
+    auto it = discs_.find(r);
+    if (it != discs_.end()) return it->second;
+    SDL_Texture* t = nullptr;
+    // White, with the coverage as alpha: each draw tints it with the shape's colour.
+    if (SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, 2 * r, 2 * r, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        for (int y = 0; y < 2 * r; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < 2 * r; ++x) {
+                auto a = static_cast<Uint32>(std::lround(discCoverage(r, x, y) * 255.0f));
+                row[x] = (a << 24) | 0xffffffu;
+            }
+        }
+        t = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    discs_[r] = t;
+    return t;
+}
+
 void Canvas::drawRect(const DrawCmd& c) {
     SDL_Color col = toSdl(c.color);
     if (col.a == 0) return;
-    if (c.radius <= 0.5f) {
-        SDL_SetRenderDrawBlendMode(renderer_,
-                                   col.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
-        SDL_FRect r{c.box.x, c.box.y, c.box.w, c.box.h};
-        SDL_RenderFillRectF(renderer_, &r);
-        return;
-    }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND); // the soft edge blends
-    Mesh m = roundedRectMesh(c.box, c.radius, col);
-    SDL_RenderGeometry(renderer_, nullptr, m.vertices.data(), static_cast<int>(m.vertices.size()),
-                       m.indices.data(), static_cast<int>(m.indices.size()));
+    RoundedRect shape = roundedRect(c.box, c.radius);
+    SDL_SetRenderDrawBlendMode(renderer_, col.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+    SDL_RenderFillRectsF(renderer_, shape.fills.data(), static_cast<int>(shape.fills.size()));
+    if (shape.radius == 0) return;
+    SDL_Texture* t = disc(shape.radius);
+    if (!t) return;
+    SDL_SetTextureColorMod(t, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(t, col.a);
+    for (int k = 0; k < 4; ++k)
+        SDL_RenderCopyF(renderer_, t, &shape.quarters[k], &shape.corners[k]);
 }
 
 void Canvas::drawText(const DrawCmd& c) {

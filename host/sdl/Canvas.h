@@ -15,21 +15,46 @@
 
 namespace qf::sdl {
 
-// The font file fontconfig picks for the family, regular or bold; "" when none.
-std::string findFontFile(const std::string& family, bool bold);
+// The regular and bold files of a font family, as fontconfig picks them, asked of
+// its fc-match in child processes: fontconfig's configuration and caches never take
+// up the game's memory, and started early, the answers come while the window opens.
+class FontLookup {
+  public:
+    explicit FontLookup(std::string family);
+    ~FontLookup();
+    FontLookup(const FontLookup&) = delete;
+    FontLookup& operator=(const FontLookup&) = delete;
+    // Waits for the answers. "" for a weight that was not found.
+    std::string regular() { return answer(0); }
+    std::string bold() { return answer(1); }
 
-// The triangles of a filled rounded rectangle with a one-pixel soft edge, for
-// SDL_RenderGeometry. Exposed for tests.
-struct Mesh {
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
+  private:
+    std::string answer(int which);
+    std::string family_;
+    int pid_[2] = {-1, -1};
+    int out_[2] = {-1, -1};
+    bool done_[2] = {false, false};
+    std::string file_[2];
 };
-Mesh roundedRectMesh(const PixelRect& box, float radius, SDL_Color color);
+
+// A filled rounded rectangle in parts that any SDL renderer draws fast and exactly:
+// flat rectangles for the most of it, and for each corner a quarter of an
+// anti-aliased disc (a cached texture) copied into its square. Exposed for tests.
+struct RoundedRect {
+    int radius = 0;               // of the corner discs; 0: no corners
+    std::vector<SDL_FRect> fills; // the flat parts
+    SDL_FRect corners[4]{};       // where the quarter discs go: TL, TR, BL, BR
+    SDL_Rect quarters[4]{};       // which quarter of the disc texture each one is
+};
+RoundedRect roundedRect(const PixelRect& box, float radius);
+// How much of the pixel (x, y) of a 2r x 2r square the disc of radius r centred in it
+// covers, from 0 to 1 (sampled 4 x 4 within the pixel).
+float discCoverage(int r, int x, int y);
 
 class Canvas {
   public:
     // Returns "" or what is missing (a font, TTF itself).
-    std::string open(SDL_Renderer* renderer);
+    std::string open(SDL_Renderer* renderer, FontLookup& fonts);
     ~Canvas();
     Canvas() = default;
     Canvas(const Canvas&) = delete;
@@ -48,6 +73,7 @@ class Canvas {
     };
     TTF_Font* font(int pixelSize, bool bold);
     const Line* line(const std::string& text, int pixelSize, bool bold);
+    SDL_Texture* disc(int radius);
     void drawRect(const DrawCmd& c);
     void drawText(const DrawCmd& c);
     void evict();
@@ -55,8 +81,11 @@ class Canvas {
     SDL_Renderer* renderer_ = nullptr;
     bool ttf_ = false;
     std::string regularFile_, boldFile_;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    TTF_Font* regular_ = nullptr;
+    TTF_Font* bold_ = nullptr;
+    int regularSize_ = 0, boldSize_ = 0;
     std::map<std::string, Line> texts_;
+    std::map<int, SDL_Texture*> discs_;
     long frame_ = 0;
 };
 

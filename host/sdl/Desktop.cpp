@@ -26,8 +26,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <random>
 
@@ -35,11 +35,34 @@ namespace qf::sdl {
 
 namespace {
 
+// Standard output and error through stdio. The desktop program constructs no C++
+// stream: the first one would set up the whole stream library's locale machinery
+// (near 2 MB of resident memory) for a handful of log lines.
+class StdioOut : public qf::TextOut {
+  public:
+    explicit StdioOut(FILE* file) : file_(file) {}
+    void write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), file_); }
+    void flush() override { std::fflush(file_); }
+
+  private:
+    FILE* file_;
+};
+
+void complain(const std::string& what) {
+    std::fprintf(stderr, "quadflip: %s\n", what.c_str());
+}
+
 // The log of the game as a player runs it: one line each, flushed, on standard output.
 class StdoutLog : public qf::Log {
   public:
-    void info(std::string_view text) override { std::cout << "[info] " << text << std::endl; }
-    void error(std::string_view text) override { std::cout << "[error] " << text << std::endl; }
+    void info(std::string_view text) override { line("[info] ", text); }
+    void error(std::string_view text) override { line("[error] ", text); }
+
+  private:
+    static void line(const char* level, std::string_view text) {
+        std::fprintf(stdout, "%s%.*s\n", level, static_cast<int>(text.size()), text.data());
+        std::fflush(stdout);
+    }
 };
 
 std::unique_ptr<qf::PrefsStore> openPrefs(const app::Options& opt, bool scripted, qf::Log& log) {
@@ -52,14 +75,14 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const app::Options& opt, bool scripted
         if (path.empty()) {
             std::string why = "no place for the store (neither $XDG_DATA_HOME nor $HOME is "
                               "set): progress is kept for this run only; use --prefs PATH";
-            std::cerr << "quadflip: " << why << '\n';
+            complain(why);
             log.error(why);
             return std::make_unique<qf::MemoryPrefs>();
         }
     }
     auto store = std::make_unique<qf::SqlitePrefs>(path);
     if (!store->problem().empty()) {
-        std::cerr << "quadflip: " << store->problem() << '\n';
+        complain(store->problem());
         log.error(store->problem());
     }
     return store;
@@ -97,6 +120,7 @@ int play(Window& window, qf::Engine& engine, SdlAudio& audio) {
         if (window.closed() || engine.quitRequested()) break;
         window.frame(dt);
         if (engine.quitRequested()) break;
+        if (!audio.opened() && window.firstPresentDone()) audio.open();
 
         int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 60;
         double period = 1.0 / fps, now = seconds();
@@ -115,12 +139,13 @@ int play(Window& window, qf::Engine& engine, SdlAudio& audio) {
 
 int runDesktop(const app::Options& opt) {
     const bool scripted = !opt.script.empty();
-    qf::ScriptLog scriptLog(std::cout);
+    StdioOut out(stdout), err(stderr);
+    qf::ScriptLog scriptLog(out);
     StdoutLog playLog;
     qf::Log& log = scripted ? static_cast<qf::Log&>(scriptLog) : playLog;
 
     if (SDL_Init(0) != 0) {
-        std::cerr << "quadflip: cannot start SDL: " << SDL_GetError() << '\n';
+        complain(std::string("cannot start SDL: ") + SDL_GetError());
         return 1;
     }
     int code = 1;
@@ -128,16 +153,19 @@ int runDesktop(const app::Options& opt) {
         Window window;
         std::string problem = window.open("quadflip");
         if (!problem.empty()) {
-            std::cerr << "quadflip: " << problem << '\n';
+            complain(problem);
             if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-                std::cerr << "quadflip: there is no display here ($DISPLAY and $WAYLAND_DISPLAY "
-                             "are empty); --headless --script FILE runs without one\n";
+                complain("there is no display here ($DISPLAY and $WAYLAND_DISPLAY are empty); "
+                         "--headless --script FILE runs without one");
             SDL_Quit();
             return 1;
         }
         std::unique_ptr<qf::PrefsStore> prefs = openPrefs(opt, scripted, log);
         qf::SeededRandom random(opt.seed.value_or(scripted ? 1u : std::random_device{}()));
         SdlAudio audio(log, scripted);
+        // A script's run says at once whether it has sound; a player's game opens its
+        // window first and the sound device right after the first frame is shown.
+        if (scripted) audio.open();
         qf::RecordingUrls recordedUrls;
 #ifdef QF_HAVE_SPAWN_URLS
         qf::SpawnUrlOpener browser(&log);
@@ -152,14 +180,14 @@ int runDesktop(const app::Options& opt) {
                               window.pixelHeight());
             window.attach(engine);
             if (!game::startGame(engine)) {
-                std::cerr << "quadflip: the game scene could not be loaded\n";
+                complain("the game scene could not be loaded");
             } else if (scripted) {
                 WindowDriver driver(window, engine);
                 driver.setEventHook([&audio](const SDL_Event& e) {
                     if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture)
                         audio.deviceRemoved(e.adevice.which);
                 });
-                qf::ScriptRunner runner(driver, scriptLog, std::cout, std::cerr);
+                qf::ScriptRunner runner(driver, scriptLog, out, err);
                 game::addGameCommands(runner, {&engine, &audio, &recordedUrls});
 #ifdef QF_HAVE_ADS_COMMANDS
                 app::addAdsCommands(runner, static_cast<qf::ads::SimulatedAds&>(*ads));

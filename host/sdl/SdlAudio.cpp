@@ -44,15 +44,19 @@ class QuietStderr {
 
 } // namespace
 
-SdlAudio::SdlAudio(Log& log, bool record) : log_(log), record_(record) {
-    if (!open()) return;
+SdlAudio::SdlAudio(Log& log, bool record) : log_(log), record_(record) {}
+
+void SdlAudio::open() {
+    if (opened_) return;
+    opened_ = true;
+    if (!openDevice()) return;
     channels_ = std::max<int>(obtained_.channels, 1);
     bank_["tap"] = synthTap(obtained_.freq);
     bank_["win"] = synthWin(obtained_.freq);
     SDL_PauseAudioDevice(device_, 0);
 }
 
-bool SdlAudio::open() {
+bool SdlAudio::openDevice() {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         silent(SDL_GetError());

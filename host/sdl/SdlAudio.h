@@ -16,8 +16,12 @@ namespace qf::sdl {
 
 class SdlAudio : public RecordingAudio {
   public:
-    // `record`: also keep the names of the clips played (for scripted runs).
+    // `record`: also keep the names of the clips played (for scripted runs). Silent
+    // until open().
     SdlAudio(Log& log, bool record);
+    // Opens the audio device and makes the sounds; says once if there is none.
+    void open();
+    bool opened() const { return opened_; }
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -33,7 +37,7 @@ class SdlAudio : public RecordingAudio {
         const std::vector<float>* samples;
         size_t position;
     };
-    bool open();
+    bool openDevice();
     static void callback(void* self, Uint8* stream, int len);
     void fill(float* out, size_t frames);
     void silent(const std::string& why);
@@ -41,6 +45,7 @@ class SdlAudio : public RecordingAudio {
     Log& log_;
     bool record_;
     bool toldSilent_ = false;
+    bool opened_ = false;
     SDL_AudioDeviceID device_ = 0;
     bool subsystem_ = false;
     SDL_AudioSpec obtained_{};

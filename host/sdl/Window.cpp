@@ -67,6 +67,7 @@ std::string Window::open(const std::string& title) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A game window must not turn the desktop's compositor off.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    FontLookup fonts("DejaVu Sans"); // answers while the window opens
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return std::string("cannot open a window: ") + SDL_GetError();
     video_ = true;
@@ -78,14 +79,25 @@ std::string Window::open(const std::string& title) {
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return std::string("cannot create the window: ") + SDL_GetError();
     SDL_SetWindowMinimumSize(window_, 180, 320);
-    // Vsync keeps glides free of tearing where it works; the frame rate itself is
-    // kept by the program's own sleep, since some renderers claim vsync and don't.
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // The game draws a few flat shapes and lines of text, and only when they change:
+    // SDL's software renderer does that in about a millisecond at the default size,
+    // starts sooner than a GL context and keeps no GL driver in memory. SDL's own
+    // SDL_RENDER_DRIVER (e.g. opengl) picks another renderer; the frame rate is kept by
+    // the program's own sleep either way, since some renderers claim vsync and don't.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) {
+        // No plain framebuffer here (some Wayland set-ups): let SDL choose.
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_OVERRIDE);
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) return std::string("cannot draw in the window: ") + SDL_GetError();
     canvas_ = std::make_unique<Canvas>();
-    return canvas_->open(renderer_);
+    return canvas_->open(renderer_, fonts);
 }
 
 void Window::attach(Engine& engine) {

@@ -1,6 +1,6 @@
 #include "WindowDriver.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace qf::sdl {
 
@@ -53,7 +53,7 @@ void WindowDriver::runFrame(float dt, const std::vector<Touch>& topLeftTouches) 
     if (engine_.screenWidth() != window_.pixelWidth() ||
         engine_.screenHeight() != window_.pixelHeight()) {
         std::string e = window_.resizeToPixels(engine_.screenWidth(), engine_.screenHeight());
-        if (!e.empty()) std::cerr << "quadflip: " << e << '\n';
+        if (!e.empty()) std::fprintf(stderr, "quadflip: %s\n", e.c_str());
     }
     inject(topLeftTouches);
     window_.pump(hook_);

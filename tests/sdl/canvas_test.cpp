@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 using namespace qf;
 using namespace qf::sdl;
@@ -72,42 +74,80 @@ TEST(Window, DefaultSizeIsPortraitAndFitsTheScreen) {
     }
 }
 
-TEST(Canvas, RoundedRectStaysInItsBoxWithASoftEdge) {
+// Flat parts and corner squares tile the box exactly once, the corner squares sit in
+// the box's corners, and each takes its own quarter of the disc.
+TEST(Canvas, RoundedRectTilesItsBoxOnce) {
     const struct {
         PixelRect box;
         float radius;
-    } cases[] = {{{10, 20, 100, 60}, 12}, {{0, 0, 40, 40}, 20}, {{5, 5, 30, 10}, 50}};
+        int used; // the radius the corners get
+    } cases[] = {{{10, 20, 100, 60}, 12, 12},
+                 {{0, 0, 40, 40}, 20, 20},
+                 {{5, 5, 30, 11}, 50, 5}, // no more than half the short side
+                 {{3, 4, 20, 20}, 0, 0},
+                 {{3, 4, 20, 20}, 0.6f, 0}};
     for (auto& c : cases) {
-        Mesh m = roundedRectMesh(c.box, c.radius, {10, 20, 30, 255});
-        ASSERT_FALSE(m.vertices.empty());
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        int opaque = 0, clear = 0;
-        for (const SDL_Vertex& v : m.vertices) {
-            EXPECT_GE(v.position.x, c.box.x - 0.5f - 1e-3f);
-            EXPECT_LE(v.position.x, c.box.x + c.box.w + 0.5f + 1e-3f);
-            EXPECT_GE(v.position.y, c.box.y - 0.5f - 1e-3f);
-            EXPECT_LE(v.position.y, c.box.y + c.box.h + 0.5f + 1e-3f);
-            (v.color.a == 255 ? opaque : clear)++;
-        }
-        EXPECT_EQ(opaque, clear + 1) << "each outline point has an inner and an outer vertex";
-        for (int i : m.indices)
-            EXPECT_LT(static_cast<size_t>(i), m.vertices.size());
-        // The straight edges reach the box's sides: the outline touches all four.
-        float minX = 1e9f, maxX = -1e9f;
-        for (const SDL_Vertex& v : m.vertices)
-            if (v.color.a == 255) {
-                minX = std::min(minX, v.position.x);
-                maxX = std::max(maxX, v.position.x);
+        SCOPED_TRACE(std::to_string(c.box.w) + "x" + std::to_string(c.box.h) + " r" +
+                     std::to_string(c.radius));
+        RoundedRect shape = roundedRect(c.box, c.radius);
+        ASSERT_EQ(shape.radius, c.used);
+        std::vector<SDL_FRect> parts = shape.fills;
+        if (shape.radius > 0) parts.insert(parts.end(), shape.corners, shape.corners + 4);
+        for (float py = c.box.y - 0.5f; py < c.box.y + c.box.h + 1; py += 1)
+            for (float px = c.box.x - 0.5f; px < c.box.x + c.box.w + 1; px += 1) {
+                int covering = 0;
+                for (const SDL_FRect& f : parts)
+                    if (px > f.x && px < f.x + f.w && py > f.y && py < f.y + f.h) ++covering;
+                bool inBox = c.box.contains(px, py);
+                EXPECT_EQ(covering, inBox ? 1 : 0) << "pixel centre " << px << "," << py;
             }
-        EXPECT_NEAR(minX, c.box.x + 0.5f, 0.01f);
-        EXPECT_NEAR(maxX, c.box.x + c.box.w - 0.5f, 0.01f);
+        if (shape.radius == 0) continue;
+        const float r = static_cast<float>(shape.radius);
+        // Top-left, top-right, bottom-left, bottom-right, each its quarter of the disc.
+        const float cornerX[4] = {c.box.x, c.box.x + c.box.w - r, c.box.x, c.box.x + c.box.w - r};
+        const float cornerY[4] = {c.box.y, c.box.y, c.box.y + c.box.h - r, c.box.y + c.box.h - r};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(shape.corners[k].x, cornerX[k]);
+            EXPECT_FLOAT_EQ(shape.corners[k].y, cornerY[k]);
+            EXPECT_EQ(shape.quarters[k].x, (k % 2) * shape.radius);
+            EXPECT_EQ(shape.quarters[k].y, (k / 2) * shape.radius);
+            EXPECT_EQ(shape.quarters[k].w, shape.radius);
+        }
+    }
+}
+
+// The disc is round and smooth: its coverage adds up to its area, is full at the
+// middle and empty at the square's corners, and shades only along the rim.
+TEST(Canvas, DiscCoverageIsARoundDisc) {
+    for (int r : {1, 4, 12, 30}) {
+        float sum = 0;
+        int partial = 0;
+        for (int y = 0; y < 2 * r; ++y)
+            for (int x = 0; x < 2 * r; ++x) {
+                float c = discCoverage(r, x, y);
+                sum += c;
+                if (c > 0 && c < 1) ++partial;
+                float dx = static_cast<float>(x) + 0.5f - static_cast<float>(r);
+                float dy = static_cast<float>(y) + 0.5f - static_cast<float>(r);
+                float d = std::sqrt(dx * dx + dy * dy);
+                if (d < static_cast<float>(r) - 1) {
+                    EXPECT_EQ(c, 1.0f) << r << ": " << x << "," << y;
+                }
+                if (d > static_cast<float>(r) + 1) {
+                    EXPECT_EQ(c, 0.0f) << r << ": " << x << "," << y;
+                }
+            }
+        float area = 3.14159265f * static_cast<float>(r * r);
+        EXPECT_NEAR(sum, area, area * 0.03f + 1) << r;
+        EXPECT_LE(partial, 8 * r + 8) << r << ": only the rim is shaded";
     }
 }
 
 TEST(Canvas, FindsTheGameFont) {
-    std::string regular = findFontFile("DejaVu Sans", false);
-    std::string bold = findFontFile("DejaVu Sans", true);
-    ASSERT_NE(regular, "") << "fontconfig found no font (fonts-dejavu-core)";
+    FontLookup fonts("DejaVu Sans");
+    std::string regular = fonts.regular(), bold = fonts.bold();
+    ASSERT_NE(regular, "") << "fc-match found no font (packages fontconfig, fonts-dejavu-core)";
     EXPECT_NE(regular.find("DejaVuSans"), std::string::npos) << regular;
+    EXPECT_EQ(regular.find("Bold"), std::string::npos) << regular;
     EXPECT_NE(bold.find("Bold"), std::string::npos) << bold;
 }

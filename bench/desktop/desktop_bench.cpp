@@ -1,0 +1,206 @@
+// Measures a windowed program the way a player meets it: the time from starting it to
+// its first presented frame (it says so on standard error when QF_REPORT_FIRST_FRAME
+// is set), its idle CPU once its screen has settled, and its peak resident memory.
+//
+//   qf_desktop_bench [--runs N] [--settle S] [--idle S] -- PROGRAM [ARGS...]
+//
+// Prints "start_ms X" (median of N starts), "peak_rss_mb X" and "idle_cpu_pct X".
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Child {
+    pid_t pid = -1;
+    int err = -1; // read end of its standard error
+};
+
+Child start(const std::vector<std::string>& command) {
+    Child c;
+    int fds[2];
+    if (pipe(fds) != 0) return c;
+    std::vector<char*> argv;
+    for (const std::string& a : command)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back("QF_REPORT_FIRST_FRAME=1");
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    int rc = posix_spawnp(&c.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        c.pid = -1;
+        return c;
+    }
+    c.err = fds[0];
+    return c;
+}
+
+// Reads the child's standard error until it reports its first frame; false on a
+// timeout or when it ends first. What else it says is passed on.
+bool waitFirstFrame(const Child& c, double timeoutSec) {
+    std::string seen;
+    auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSec);
+    while (Clock::now() < deadline) {
+        pollfd p{c.err, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[512];
+        ssize_t n = read(c.err, buf, sizeof buf);
+        if (n <= 0) return false;
+        seen.append(buf, static_cast<size_t>(n));
+        if (seen.find("first frame presented") != std::string::npos) return true;
+    }
+    std::fputs(seen.c_str(), stderr);
+    return false;
+}
+
+void stop(Child& c) {
+    if (c.pid > 0) {
+        kill(c.pid, SIGTERM); // the window's close button, as SDL sees it
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(c.pid, nullptr, WNOHANG) == c.pid) {
+                c.pid = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (c.pid > 0) {
+            kill(c.pid, SIGKILL);
+            waitpid(c.pid, nullptr, 0);
+        }
+    }
+    if (c.err >= 0) close(c.err);
+    c = {};
+}
+
+// Drains the child's standard error in the background so it never blocks on it.
+void drain(int fd) {
+    std::thread([fd] {
+        char buf[512];
+        while (read(fd, buf, sizeof buf) > 0) {
+        }
+    }).detach();
+}
+
+double cpuSeconds(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t close = s.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream in(s.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) { // fields 14 and 15: user and system time
+        if (i == 14) utime = std::atol(field.c_str());
+        if (i == 15) stime = std::atol(field.c_str());
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double peakRssMb(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 5;
+    double settle = 8, idle = 5;
+    std::vector<std::string> command;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--") {
+            command.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "qf_desktop_bench: %s needs a value\n", a.c_str());
+            return 2;
+        }
+        if (a == "--runs")
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--settle")
+            settle = std::atof(argv[++i]);
+        else if (a == "--idle")
+            idle = std::max(0.5, std::atof(argv[++i]));
+        else {
+            std::fprintf(stderr, "qf_desktop_bench: unknown option '%s'\n", a.c_str());
+            return 2;
+        }
+    }
+    if (command.empty()) {
+        std::fprintf(stderr, "usage: qf_desktop_bench [--runs N] [--settle S] [--idle S] -- "
+                             "PROGRAM [ARGS...]\n");
+        return 2;
+    }
+
+    std::vector<double> starts;
+    for (int r = 0; r < runs; ++r) {
+        auto t0 = Clock::now();
+        Child c = start(command);
+        if (c.pid < 0) {
+            std::fprintf(stderr, "qf_desktop_bench: cannot start %s\n", command[0].c_str());
+            return 1;
+        }
+        if (!waitFirstFrame(c, 30)) {
+            std::fprintf(stderr, "qf_desktop_bench: %s presented no frame\n", command[0].c_str());
+            stop(c);
+            return 1;
+        }
+        starts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        bool last = r == runs - 1;
+        if (last) {
+            // The last start stays on: its screen settles (the title's fade), then it idles.
+            drain(c.err);
+            c.err = -1;
+            std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+            double cpu0 = cpuSeconds(c.pid);
+            auto i0 = Clock::now();
+            std::this_thread::sleep_for(std::chrono::duration<double>(idle));
+            double cpu1 = cpuSeconds(c.pid);
+            double wall = std::chrono::duration<double>(Clock::now() - i0).count();
+            double rss = peakRssMb(c.pid);
+            std::sort(starts.begin(), starts.end());
+            std::printf("start_ms %.1f\n", starts[starts.size() / 2]);
+            std::printf("peak_rss_mb %.1f\n", rss);
+            std::printf("idle_cpu_pct %.2f\n", (cpu1 - cpu0) / wall * 100.0);
+        }
+        stop(c);
+    }
+    return 0;
+}
