@@ -11,7 +11,8 @@ for group in "${want[@]}"; do
   case "$group" in
     core) pkgs+=(build-essential cmake ninja-build pkg-config clang-format libsqlite3-dev
                  libgtest-dev libgmock-dev libbenchmark-dev valgrind) ;;
-    desktop) pkgs+=(libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfontconfig-dev xvfb xauth) ;;
+    desktop) pkgs+=(libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fontconfig libfontconfig-dev zlib1g-dev
+                    xvfb xauth) ;;
     web) pkgs+=(emscripten nodejs npm chromium python3) ;;
     fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;
     *) echo "setup-deps: unknown group '$group' (core, desktop, web, fuzz)" >&2; exit 2 ;;
