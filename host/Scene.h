@@ -17,6 +17,14 @@ class Engine;
 class Scene;
 class SceneObject;
 
+// Components are looked up by their exact class, with no run-time type information:
+// one address per class stands for it.
+using TypeKey = const void*;
+template <class T> TypeKey typeKeyOf() {
+    static const char key = 0;
+    return &key;
+}
+
 // How an object is drawn. Box and RoundBox fill their size with the material colour
 // and draw the label on top in labelColor; Text draws the label alone, in the
 // material colour.
@@ -77,6 +85,7 @@ class Component {
     friend class SceneObject;
     friend class Engine;
     SceneObject* owner_ = nullptr;
+    TypeKey type_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -97,19 +106,20 @@ class SceneObject {
 
     template <class T, class... Args> T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->type_ = typeKeyOf<T>();
         T& ref = *c;
         attach(std::move(c));
         return ref;
     }
     template <class T> T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (c->type_ == typeKeyOf<T>()) return static_cast<T*>(c.get());
         return nullptr;
     }
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (c->type_ == typeKeyOf<T>()) out.push_back(static_cast<T*>(c.get()));
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

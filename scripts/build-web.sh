@@ -27,7 +27,7 @@ if [ "$(cat "$EM_CACHE/.qf-version" 2>/dev/null)" != "$version" ]; then
 fi
 
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="-fno-exceptions" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS="-fno-exceptions -fno-rtti" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Oz" >/dev/null
 cmake --build "$build"
 
