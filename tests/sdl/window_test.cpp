@@ -341,3 +341,47 @@ TEST(WindowSurvives, BadWindowCommandsAreReported) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.line << ": " << run.err;
     }
 }
+
+// The screenshots in docs/screens are what the game shows now: each screen made
+// afresh by tests/sdl/screens.qf matches its picture (a little leeway for font
+// rendering from one library version to the next).
+TEST(Screens, MatchTheDocs) {
+    requireDisplay();
+    ScratchDir dir;
+    std::ifstream in(QF_SOURCE_DIR "/tests/sdl/screens.qf");
+    std::stringstream script;
+    script << in.rdbuf();
+    ASSERT_FALSE(script.str().empty());
+    // The script saves its pictures beside where it runs: here, into the scratch folder.
+    std::string text;
+    std::istringstream lines(script.str());
+    std::string line;
+    std::vector<std::string> names;
+    while (std::getline(lines, line)) {
+        if (line.rfind("print screenshot ", 0) == 0) {
+            names.push_back(line.substr(17));
+            line = "print screenshot " + dir.file(names.back());
+        }
+        text += line + "\n";
+    }
+    ASSERT_GE(names.size(), 6u);
+    GameRun run = runGame(dir, text);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const std::string& name : names) {
+        Picture now = load(dir.file(name)), doc = load(QF_SOURCE_DIR "/docs/screens/" + name);
+        ASSERT_EQ(now.width, doc.width) << name;
+        ASSERT_EQ(now.height, doc.height) << name;
+        long differ = 0;
+        for (int y = 0; y < now.height; ++y)
+            for (int x = 0; x < now.width; ++x) {
+                Picture::Pixel a = now.at(x, y), b = doc.at(x, y);
+                if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 48)
+                    ++differ;
+            }
+        double share = static_cast<double>(differ) / (now.width * now.height);
+        EXPECT_LT(share, 0.01) << "docs/screens/" << name << " is out of date (" << share * 100
+                               << "% of its pixels differ); make them afresh with\n"
+                                  "  cd docs/screens && ../../build/debug/app/quadflip --script "
+                                  "../../tests/sdl/screens.qf";
+    }
+}
