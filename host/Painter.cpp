@@ -79,10 +79,15 @@ DisplayList paint(const Engine& engine) {
     std::vector<const SceneObject*> visible;
     for (auto& o : engine.scene().objects())
         if (o->active && o->renderer.visible) visible.push_back(o.get());
-    std::stable_sort(visible.begin(), visible.end(),
-                     [](const SceneObject* a, const SceneObject* b) {
-                         return a->renderer.layer < b->renderer.layer;
-                     });
+    // Stable by draw layer; a scene has a few dozen objects on two or three layers, so
+    // an insertion sort is quick and keeps the web build small.
+    for (size_t i = 1; i < visible.size(); ++i) {
+        const SceneObject* o = visible[i];
+        size_t j = i;
+        for (; j > 0 && visible[j - 1]->renderer.layer > o->renderer.layer; --j)
+            visible[j] = visible[j - 1];
+        visible[j] = o;
+    }
 
     for (const SceneObject* o : visible) {
         const Renderer& r = o->renderer;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,12 +28,63 @@ bool parseInt(const std::string& s, long long& out) {
     return true;
 }
 
+// Plain decimals only ("0.25", "-3", "1e-3"): no hex, inf or nan. Done by hand so
+// that the web build carries no long-double scanner.
 bool parseFloat(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    float v = std::strtof(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    size_t i = 0, n = s.size();
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    std::uint64_t mantissa = 0;
+    int exponent = 0, digits = 0, significant = 0;
+    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+        if (significant < 19) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
+            if (mantissa) ++significant;
+        } else {
+            ++exponent;
+        }
+    }
+    if (i < n && s[i] == '.') {
+        for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+            if (significant < 19) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
+                if (mantissa) ++significant;
+                --exponent;
+            }
+        }
+    }
+    if (digits == 0) return false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
+        int e = 0, expDigits = 0;
+        for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++expDigits)
+            if (e < 10000) e = e * 10 + (s[i] - '0');
+        if (expDigits == 0) return false;
+        exponent += expNegative ? -e : e;
+    }
+    if (i != n) return false;
+    double value = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        // Exact powers of ten up to 1e22 keep the common cases correctly rounded.
+        static const double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        int e = exponent;
+        while (e > 22 && value < 1e300) {
+            value *= 1e22;
+            e -= 22;
+        }
+        while (e < -22 && value > 1e-300) {
+            value /= 1e22;
+            e += 22;
+        }
+        if (e > 22 || e < -22) return false;
+        value = e >= 0 ? value * tens[e] : value / tens[-e];
+    }
+    float v = static_cast<float>(negative ? -value : value);
+    if (!std::isfinite(v)) return false;
     out = v;
     return true;
 }

@@ -275,3 +275,38 @@ TEST_F(RunnerTest, ExpectationsCompareWithTheLastPrintedLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptNumbers, DecimalsParseAndPrintedFloatsComeBack) {
+    struct Case {
+        const char* text;
+        bool ok;
+        float value;
+    };
+    const Case cases[] = {
+        {"0.25", true, 0.25f}, {"540", true, 540.0f}, {"-2", true, -2.0f},
+        {"+1.5", true, 1.5f},  {".5", true, 0.5f},    {"5.", true, 5.0f},
+        {"1e-3", true, 1e-3f}, {"2E2", true, 200.0f}, {"0.016666668", true, 1.0f / 60.0f},
+        {"", false, 0},        {"-", false, 0},       {".", false, 0},
+        {"1e", false, 0},      {"1.5x", false, 0},    {" 1", false, 0},
+        {"inf", false, 0},     {"nan", false, 0},     {"0x10", false, 0},
+        {"1,5", false, 0},     {"1e999", false, 0}};
+    for (const Case& c : cases) {
+        float v = -99;
+        EXPECT_EQ(qf::parseFloat(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    // What the runner prints, it reads back as the same float.
+    qf::SeededRandom r(3);
+    for (int i = 0; i < 20000; ++i) {
+        float f = r.range(-5000.0f, 5000.0f) * (i % 7 == 0 ? 1e-6f : 1.0f);
+        float back = 0;
+        ASSERT_TRUE(qf::parseFloat(qf::formatFloat(f), back)) << qf::formatFloat(f);
+        ASSERT_EQ(back, f) << qf::formatFloat(f);
+    }
+}
+
+} // namespace
