@@ -152,6 +152,11 @@ mergeInto(LibraryManager.library, {
 
   qf_js_draw_clear__deps: ['$QF'],
   qf_js_draw_clear: function(color) {
+    if (QF.firstFrame === undefined) {
+      // Milliseconds from navigation to the first frame drawn, for the benchmarks.
+      QF.firstFrame = performance.now();
+      (window['quadflip'] = window['quadflip'] || {})['firstFrameMs'] = QF.firstFrame;
+    }
     var ctx = QF.context();
     ctx.fillStyle = UTF8ToString(color);
     ctx.fillRect(0, 0, QF.canvas.width, QF.canvas.height);

@@ -9,3 +9,5 @@ bash scripts/build-web.sh web/dist
 cd web
 npm ci --no-audit --no-fund --loglevel=error
 QF_WEB_DIST="$PWD/dist" npm test
+# The first-frame figure for bench/run (measured, not judged here).
+QF_WEB_DIST="$PWD/dist" NODE_PATH="$PWD/node_modules" node ../bench/web-first-frame.js
