@@ -24,6 +24,7 @@ int runHeadless(const app::Options& opt) {
     if (!opt.prefs.empty()) {
         auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs);
         if (!store->problem().empty()) std::cerr << "quadflip: " << store->problem() << '\n';
+        if (!store->notice().empty()) std::cerr << "quadflip: " << store->notice() << '\n';
         prefs = std::move(store);
     } else {
         prefs = std::make_unique<qf::MemoryPrefs>();

@@ -176,6 +176,9 @@ void SqlitePrefs::open() {
         return;
     }
 
+    // A first run, or a file that was left empty: worth a word, not a complaint.
+    const bool existed = fs::exists(file, ec);
+    const bool wasEmpty = existed && fs::file_size(file, ec) == 0 && !ec;
     // The second round only runs on the fresh file that replaces one moved aside.
     for (int round = 0; round < 2; ++round) {
         int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -251,6 +254,10 @@ void SqlitePrefs::open() {
         case Verdict::Fresh:
             break;
         }
+        if (round == 0 && verdict == Verdict::Fresh && !readOnly)
+            notice_ = !existed   ? "no store at " + path_ + " yet: a new one was started"
+                      : wasEmpty ? "the store " + path_ + " was empty: a new one was started"
+                                 : "";
 
         if (readOnly) {
             report("the store " + path_ + " is read-only; its values are used, but changes " +

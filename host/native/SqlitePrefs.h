@@ -47,6 +47,9 @@ class SqlitePrefs : public PrefsStore {
     // "; ". Empty while all is well.
     std::string problem() const;
     const std::vector<std::string>& problems() const { return problems_; }
+    // Not a problem, but worth telling: the store was missing or empty and a new one
+    // was started. Empty otherwise.
+    const std::string& notice() const { return notice_; }
     const std::string& path() const { return path_; }
     // True while changes reach the file; false when they last for this run only.
     bool persistent() const { return db_ != nullptr; }
@@ -67,6 +70,7 @@ class SqlitePrefs : public PrefsStore {
     Log* log_;
     std::vector<std::string> problems_;
     std::string movedAside_;
+    std::string notice_;
     std::map<std::string, int> values_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

@@ -497,3 +497,25 @@ TEST(SqlitePrefs, DefaultPathFollowsXdgThenHome) {
 }
 
 } // namespace
+
+TEST(SqlitePrefs, AMissingOrEmptyStoreIsToldAsANewStart) {
+    TempDir dir;
+    {
+        qf::SqlitePrefs missing(dir / "deep/er/prefs.db");
+        EXPECT_EQ(missing.problem(), "");
+        EXPECT_EQ(missing.notice(),
+                  "no store at " + (dir / "deep/er/prefs.db") + " yet: a new one was started");
+        missing.setInt("Save", 2);
+    }
+    {
+        qf::SqlitePrefs again(dir / "deep/er/prefs.db");
+        EXPECT_EQ(again.notice(), "");
+        EXPECT_EQ(again.getInt("Save", 0), 2);
+    }
+    std::ofstream(dir / "empty.db").close();
+    qf::SqlitePrefs empty(dir / "empty.db");
+    EXPECT_EQ(empty.problem(), "");
+    EXPECT_EQ(empty.notice(),
+              "the store " + (dir / "empty.db") + " was empty: a new one was started");
+    EXPECT_TRUE(empty.persistent());
+}
