@@ -28,7 +28,7 @@ const char* kPlayToAWin = "tap Play\nframes 200\ntap Level1\nframes 200\ntap qua
 void programStore(const std::string& path) {
     Outcome out = runProgram(headless(path, "prefs Save 0\nprefs mode 1\nframes 1\n"));
     ASSERT_EQ(out.exitCode, 0) << out.errors;
-    ASSERT_EQ(out.errors, "");
+    ASSERT_EQ(out.errors, "quadflip: no store at " + path + " yet: a new one was started\n");
 }
 
 void sql(const std::string& path, const std::string& statements) {
@@ -71,16 +71,16 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"missing_file", [](const TempDir& d) { return d.file("prefs.db"); }, false,
-     Kept::NothingToKeep, false, true},
-    {"missing_folder", [](const TempDir& d) { return d.path() + "/not/yet/prefs.db"; }, false,
+    {"missing_file", [](const TempDir& d) { return d.file("prefs.db"); }, true, Kept::NothingToKeep,
+     false, true},
+    {"missing_folder", [](const TempDir& d) { return d.path() + "/not/yet/prefs.db"; }, true,
      Kept::NothingToKeep, false, true},
     {"empty_file",
      [](const TempDir& d) {
          writeFile(d.file("prefs.db"), "");
          return d.file("prefs.db");
      },
-     false, Kept::NothingToKeep, false, true},
+     true, Kept::NothingToKeep, false, true},
     {"garbage",
      [](const TempDir& d) {
          writeFile(d.file("prefs.db"), garbage(4096));

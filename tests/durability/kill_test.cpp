@@ -76,7 +76,12 @@ void killAfterWins(const Setup& setup) {
         ASSERT_GE(start, 0) << "the program logged no progress at start:\n"
                             << (out.lines.empty() ? "(no output)" : out.lines.front()) << "\n"
                             << out.errors;
-        EXPECT_EQ(out.errors.find(store), std::string::npos)
+        // The first start tells that it starts a new store; nothing else may be said.
+        std::string complaints = out.errors;
+        const std::string firstStart =
+            "quadflip: no store at " + store + " yet: a new one was started\n";
+        if (complaints.rfind(firstStart, 0) == 0) complaints.erase(0, firstStart.size());
+        EXPECT_EQ(complaints.find(store), std::string::npos)
             << "the program complained about its store: " << out.errors;
 
         // What this start read holds everything logged before; at most one more win
