@@ -15,7 +15,7 @@ const char* usage() {
            "  --script FILE     play the scripted input in FILE ('-' for standard input);\n"
            "                    see docs/scripts.md for the format\n"
            "  --prefs PATH      keep progress and settings in PATH instead of\n"
-           "                    $XDG_DATA_HOME/quadflip/prefs.db (headless: in memory)\n"
+           "                    $XDG_DATA_HOME/quadflip/prefs.db (scripts: in memory)\n"
            "  --no-ads          no banner, and interstitials never load\n"
            "  --seed N          seed the random levels (0 to 4294967295)\n"
            "  --help            show this text\n";
