@@ -385,3 +385,28 @@ TEST(Screens, MatchTheDocs) {
                                   "../../tests/sdl/screens.qf";
     }
 }
+
+// A full-screen test ad after a win takes the window's touches; a tap on its close
+// box (top right) closes it, and the touches reach the game again.
+TEST(WindowSurvives, InterstitialClosesWithATapOnItsCross) {
+    requireDisplay();
+    ScratchDir dir;
+    // 450 x 800: the close box is 55 px square, 15 px in from the top right corner.
+    GameRun run = runGame(dir, std::string("screen 450 800\nads fill\n") + kToLevel1 +
+                                   "tap quad9\n"
+                                   "frames 30\n"
+                                   "print ads\n"
+                                   "touch began 225 400\nframes 1\ntouch ended 225 400\nframes 1\n"
+                                   "print ads\n"
+                                   "touch began 407 42\nframes 1\ntouch ended 407 42\nframes 1\n"
+                                   "print ads\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::vector<std::string> ads;
+    for (const std::string& a : run.answers())
+        if (a.rfind("ads ", 0) == 0) ads.push_back(a);
+    ASSERT_EQ(ads.size(), 3u) << run.out;
+    EXPECT_NE(ads[0].find("interstitial=shown"), std::string::npos) << ads[0];
+    EXPECT_NE(ads[1].find("interstitial=shown"), std::string::npos)
+        << "a tap off the cross: " << ads[1];
+    EXPECT_EQ(ads[2].find("interstitial=shown"), std::string::npos) << ads[2];
+}
