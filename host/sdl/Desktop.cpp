@@ -42,9 +42,8 @@ namespace qf::sdl {
 
 namespace {
 
-// Standard output and error through stdio. The desktop program constructs no C++
-// stream: the first one would set up the whole stream library's locale machinery
-// (near 2 MB of resident memory) for a handful of log lines.
+// Standard output and error for the runner, through stdio like the rest of the
+// desktop program's few lines of text.
 class StdioOut : public qf::TextOut {
   public:
     explicit StdioOut(FILE* file) : file_(file) {}
