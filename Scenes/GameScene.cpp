@@ -185,15 +185,15 @@ void buildGameScene(qf::Scene& s) {
         b.collider->enabled = open;
         levelButtons[k] = &b;
     }
-    text(s, "LevelsHint", at(kLevels, 0, -1.1f), 3.2f, 0.4f, "win a level to open the next", kMuted,
+    text(s, "LevelsHint", at(kLevels, 0, -1.32f), 3.2f, 0.4f, "win a level to open the next", kMuted,
          0.24f);
-    navButton(s, "Back", at(kLevels, 0, -1.9f), 2.2f, 0.6f, "Back");
+    navButton(s, "Back", at(kLevels, 0, -2.05f), 2.2f, 0.6f, "Back");
 
     // ---- The board ----
-    SceneObject& menu = navButton(s, "LevelMenu", at(kBoard, -0.9f, 2.85f), 1.4f, 0.52f, "Levels");
+    SceneObject& menu = navButton(s, "LevelMenu", at(kBoard, -0.78f, 2.85f), 1.3f, 0.52f, "Levels");
     SceneObject& restart =
-        box(s, "Restart", at(kBoard, 0.9f, 2.85f), 1.4f, 0.52f, kButton, "Restart");
-    touchable(restart, 1.4f, 0.52f);
+        box(s, "Restart", at(kBoard, 0.78f, 2.85f), 1.3f, 0.52f, kButton, "Restart");
+    touchable(restart, 1.3f, 0.52f);
     std::array<SceneObject*, 16> tiles{};
     for (int i = 0; i < 16; ++i) {
         float y = 1.55f - static_cast<float>(i / 4) * kPitch;
