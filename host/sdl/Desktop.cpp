@@ -91,6 +91,7 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const app::Options& opt, bool scripted
         complain(store->problem());
         log.error(store->problem());
     }
+    if (!store->notice().empty()) complain(store->notice());
     return store;
 }
 
