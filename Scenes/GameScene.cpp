@@ -132,7 +132,7 @@ void buildGameScene(qf::Scene& s) {
     title[4] = &box(s, "Title5", at(kTitle, 0, 1.55f), 3 * kPitch + kCell, 0.62f, kWhite, "FLIP",
                     kDefaultColor, 0.46f);
     title[4]->renderer.bold = true;
-    text(s, "Tagline", at(kTitle, 0, 0.92f), 3.2f, 0.4f, "one touch flips nine tiles", kMuted,
+    text(s, "Tagline", at(kTitle, 0, 0.92f), 3.2f, 0.4f, "flip a tile and its neighbours", kMuted,
          0.24f);
     navButton(s, "Play", at(kTitle, 0, 0.15f), 2.2f, 0.6f, "Play");
     navButton(s, "How", at(kTitle, 0, -0.62f), 2.2f, 0.6f, "How to play");
