@@ -1,8 +1,7 @@
 // Scripts that play the game's levels to their wins, for the program under test.
 #pragma once
 
-#include "Scripts/LvlManager.h"
-#include "Scripts/surroundChanger.h"
+#include "../support/BoardSolver.h"
 
 #include <array>
 #include <cstdint>
@@ -10,39 +9,10 @@
 
 namespace durability {
 
-// The board level n (1..15) starts from: the menu board with the level's pattern laid
-// on top. Bit i set: tile i shows the selected colour.
-inline std::uint16_t levelBoard(int level) {
-    const LvlManager::Pattern& p = LvlManager::patterns()[level - 1];
-    std::uint16_t board = 1; // the menu board: tile 0 selected
-    if (p.tile0 == LvlManager::Pattern::First::Default) board = 0;
-    for (int i : p.selected)
-        board = static_cast<std::uint16_t>(board | (1u << i));
-    return board;
-}
-
-// Touches that turn `board` into one colour (all default), found over GF(2).
-inline std::uint16_t winningTouches(std::uint16_t board) {
-    std::array<std::uint32_t, 16> rows{};
-    for (int i = 0; i < 16; ++i) {
-        std::uint32_t m = 1u << i;
-        for (int n : surroundChanger::neighbours(i))
-            m |= 1u << n;
-        rows[i] = m | (1u << (16 + i));
-    }
-    for (int col = 0; col < 16; ++col) {
-        int p = col;
-        while (p < 16 && !(rows[p] & (1u << col)))
-            ++p;
-        if (p == 16) return 0;
-        std::swap(rows[col], rows[p]);
-        for (int i = 0; i < 16; ++i)
-            if (i != col && (rows[i] & (1u << col))) rows[i] ^= rows[col];
-    }
-    std::uint16_t moves = 0;
-    for (int i = 0; i < 16; ++i)
-        if (board & (1u << i)) moves = static_cast<std::uint16_t>(moves ^ (rows[i] >> 16));
-    return moves;
+// The board level n starts from, and the touches that win it.
+using board::levelBoard;
+inline std::uint16_t winningTouches(std::uint16_t b) {
+    return board::toAllDefault(b);
 }
 
 // How a script spends time. The desktop window keeps real time (a frame of step dt

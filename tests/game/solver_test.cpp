@@ -2,6 +2,7 @@
 // for each starting board win it when touched on the real scene.
 #include "Harness.h"
 
+#include "../support/BoardSolver.h"
 #include "Scripts/surroundChanger.h"
 
 #include <gtest/gtest.h>
@@ -13,60 +14,13 @@
 
 namespace {
 
-using Mask = std::uint16_t;
+using board::Mask;
+using board::shortestWin;
 
-Mask moveMask(int tile) {
-    Mask m = static_cast<Mask>(1u << tile);
-    for (int n : surroundChanger::neighbours(tile))
-        m = static_cast<Mask>(m | (1u << n));
-    return m;
-}
-
-// Solves moves * M = target over GF(2); returns the set of tiles to touch, or -1
-// when the system has no solution.
-int solve(Mask target, int* rank = nullptr) {
-    // Row i: the toggles of move i, augmented with which moves make it up.
-    std::array<std::uint32_t, 16> rows{};
-    for (int i = 0; i < 16; ++i)
-        rows[i] = moveMask(i) | (1u << (16 + i));
-    int r = 0;
-    std::array<int, 16> pivotCol{};
-    for (int col = 0; col < 16 && r < 16; ++col) {
-        int p = -1;
-        for (int i = r; i < 16; ++i)
-            if (rows[i] & (1u << col)) p = i;
-        if (p < 0) continue;
-        std::swap(rows[r], rows[p]);
-        for (int i = 0; i < 16; ++i)
-            if (i != r && (rows[i] & (1u << col))) rows[i] ^= rows[r];
-        pivotCol[r] = col;
-        ++r;
-    }
-    if (rank) *rank = r;
-    if (r < 16) return -1;
-    int moves = 0;
-    for (int i = 0; i < 16; ++i)
-        if (target & (1u << pivotCol[i])) moves ^= static_cast<int>(rows[i] >> 16);
-    return moves;
-}
-
-int popcount(int moves) {
-    return static_cast<int>(std::bitset<16>(static_cast<unsigned>(moves)).count());
-}
-
-// Either colour wins: the shorter of the two ways. A subset of the longer way can
-// be the shorter one, and the game stops at the first uniform board.
-int shortestWin(Mask selected) {
-    int toAllDefault = solve(selected);
-    int toAllSelected = solve(static_cast<Mask>(~selected));
-    if (toAllDefault < 0 || toAllSelected < 0) return -1;
-    return popcount(toAllDefault) <= popcount(toAllSelected) ? toAllDefault : toAllSelected;
-}
-
-Mask selectedMask(const std::string& board) {
+Mask selectedMask(const std::string& b) {
     Mask m = 0;
     for (int i = 0; i < 16; ++i)
-        if (board[i] == 'S') m = static_cast<Mask>(m | (1u << i));
+        if (b[i] == 'S') m = static_cast<Mask>(m | (1u << i));
     return m;
 }
 
@@ -92,9 +46,14 @@ TEST(Board, NeighbourTableIsTheKingMoves) {
 }
 
 TEST(Board, MoveMatrixIsInvertible) {
-    int rank = 0;
-    solve(0, &rank);
-    EXPECT_EQ(rank, 16);
+    // For each tile, a set of touches that toggles it alone.
+    const auto inverse = board::inverseMoves();
+    for (int i = 0; i < 16; ++i) {
+        Mask toggled = 0;
+        for (int t = 0; t < 16; ++t)
+            if (inverse[i] & (1u << t)) toggled = static_cast<Mask>(toggled ^ board::moveMask(t));
+        EXPECT_EQ(toggled, 1u << i) << "tile " << i;
+    }
 }
 
 TEST(Board, TileNamesMatchWholeAndExactly) {
@@ -150,8 +109,7 @@ TEST_P(EveryLevel, IsWonByTheSolversMoves) {
     ASSERT_TRUE(g.tap("Level" + std::to_string(level)));
     g.frames(200);
     int moves = shortestWin(selectedMask(g.board()));
-    ASSERT_GE(moves, 0);
-    int left = popcount(moves);
+    int left = board::touchCount(static_cast<Mask>(moves));
     for (int tile = 0; tile < 16; ++tile) {
         if (!(moves & (1 << tile))) continue;
         EXPECT_FALSE(g.won()) << "won too early";
@@ -172,7 +130,6 @@ TEST(Board, RandomLevelIsWonAndCountsNothing) {
     ASSERT_TRUE(g.tap("LevelR"));
     g.frames(200);
     int moves = shortestWin(selectedMask(g.board()));
-    ASSERT_GE(moves, 0);
     for (int tile = 0; tile < 16; ++tile)
         if (moves & (1 << tile)) {
             EXPECT_FALSE(g.won());

@@ -11,6 +11,7 @@
 // stream through `quadflip --headless --script FILE`.
 // QF_PROPERTY_FRAMES=N makes every stream N frames long; QF_PROPERTY_SEED=S runs
 // only the streams of seed S; QF_PROPERTY_REPLAY=1 writes the replay script always.
+#include "../support/BoardSolver.h"
 #include "Scenes/GameScene.h"
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlManager.h"
@@ -42,40 +43,9 @@ namespace {
 
 // ---- Winning moves: touches solve the board over GF(2). ----------------------------
 
-using Mask = std::uint16_t;
-
-// inverse[i]: the set of touches that flips tile i alone (the move matrix is invertible).
-std::array<Mask, 16> inverseMoves() {
-    std::array<std::uint32_t, 16> rows{};
-    for (int i = 0; i < 16; ++i) {
-        std::uint32_t m = 1u << i;
-        for (int n : surroundChanger::neighbours(i))
-            m |= 1u << n;
-        rows[i] = m | (1u << (16 + i));
-    }
-    for (int col = 0; col < 16; ++col) {
-        int p = col;
-        while (p < 16 && !(rows[p] & (1u << col)))
-            ++p;
-        if (p == 16) return {}; // not invertible: the test below fails on it
-        std::swap(rows[col], rows[p]);
-        for (int i = 0; i < 16; ++i)
-            if (i != col && (rows[i] & (1u << col))) rows[i] ^= rows[col];
-    }
-    std::array<Mask, 16> inv{};
-    for (int i = 0; i < 16; ++i)
-        inv[i] = static_cast<Mask>(rows[i] >> 16);
-    return inv;
-}
-
-// The touches that turn every tile to the default colour.
-Mask solution(Mask selected) {
-    static const std::array<Mask, 16> inv = inverseMoves();
-    Mask moves = 0;
-    for (int i = 0; i < 16; ++i)
-        if (selected & (1u << i)) moves ^= inv[i];
-    return moves;
-}
+using board::inverseMoves;
+using board::Mask;
+using board::toAllDefault;
 
 // ---- One stream ----------------------------------------------------------------------
 
@@ -266,7 +236,7 @@ class Stream {
             if (qf::colorsEqual(t->renderer.material.color, quad::sc))
                 selected = static_cast<Mask>(selected | (1u << i));
         }
-        Mask moves = solution(selected);
+        Mask moves = toAllDefault(selected);
         if (moves == 0) return false;
         std::vector<int> tiles;
         for (int i = 0; i < 16; ++i)
