@@ -11,17 +11,9 @@
 #include "host/ScriptRunner.h"
 #include "host/native/SqlitePrefs.h"
 
-#if __has_include("host/native/SpawnUrlOpener.h")
-#include "host/native/SpawnUrlOpener.h"
-#define QF_HAVE_SPAWN_URLS 1
-#endif
-#ifdef QF_HAVE_SIMULATED_ADS
-#include "host/SimulatedAds.h"
-#if __has_include("app/AdsCommands.h")
 #include "app/AdsCommands.h"
-#define QF_HAVE_ADS_COMMANDS 1
-#endif
-#endif
+#include "host/SimulatedAds.h"
+#include "host/native/SpawnUrlOpener.h"
 
 #include <SDL.h>
 
@@ -95,17 +87,11 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const app::Options& opt, bool scripted
     return store;
 }
 
-std::unique_ptr<qf::ads::AdsSdk> makeAds(const app::Options& opt, bool scripted) {
-#ifdef QF_HAVE_SIMULATED_ADS
+std::unique_ptr<qf::ads::SimulatedAds> makeAds(const app::Options& opt, bool scripted) {
     auto options = scripted ? qf::ads::SimulatedAdsOptions::scripted(!opt.noAds)
                             : qf::ads::SimulatedAdsOptions{};
     if (opt.noAds) options.enabled = false;
     return std::make_unique<qf::ads::SimulatedAds>(options);
-#else
-    (void)opt;
-    (void)scripted;
-    return std::make_unique<qf::ads::NoAds>();
-#endif
 }
 
 double seconds() {
@@ -174,13 +160,9 @@ int runDesktop(const app::Options& opt) {
         // window first and the sound device right after the first frame is shown.
         if (scripted) audio.open();
         qf::RecordingUrls recordedUrls;
-#ifdef QF_HAVE_SPAWN_URLS
         qf::SpawnUrlOpener browser(&log);
         qf::UrlOpener* urls = scripted ? static_cast<qf::UrlOpener*>(&recordedUrls) : &browser;
-#else
-        qf::UrlOpener* urls = &recordedUrls;
-#endif
-        std::unique_ptr<qf::ads::AdsSdk> ads = makeAds(opt, scripted);
+        std::unique_ptr<qf::ads::SimulatedAds> ads = makeAds(opt, scripted);
         qf::Services services{&log, prefs.get(), &random, &audio, urls, ads.get()};
         {
             qf::Engine engine(services, qf::RuntimePlatform::Desktop, window.pixelWidth(),
@@ -196,9 +178,7 @@ int runDesktop(const app::Options& opt) {
                 });
                 qf::ScriptRunner runner(driver, scriptLog, out, err);
                 game::addGameCommands(runner, {&engine, &audio, &recordedUrls});
-#ifdef QF_HAVE_ADS_COMMANDS
-                app::addAdsCommands(runner, static_cast<qf::ads::SimulatedAds&>(*ads));
-#endif
+                app::addAdsCommands(runner, *ads);
                 driver.addCommands(runner);
                 code = runner.runFile(opt.script);
             } else {

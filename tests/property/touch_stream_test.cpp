@@ -23,9 +23,7 @@
 #include "host/Painter.h"
 #include "host/ScriptRunner.h"
 #include "host/headless/HeadlessDriver.h"
-#ifdef QF_HAVE_SIMULATED_ADS
 #include "host/SimulatedAds.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -84,18 +82,14 @@ class Stream {
   public:
     explicit Stream(const StreamSpec& spec)
         : spec_(spec), rng_(spec.seed), random_(spec.seed),
-#ifdef QF_HAVE_SIMULATED_ADS
           ads_(adsOptions()),
-#endif
           engine_({&log_, &prefs_, &random_, &audio_, &urls_, &ads_}, qf::RuntimePlatform::Desktop,
                   spec.width, spec.height),
           driver_(engine_) {
         replay_ << "# Replays touch stream " << describe(spec) << " (tests/property).\n"
                 << "screen " << spec.width << " " << spec.height << "\n"
                 << "seed " << spec.seed << "\n";
-#ifdef QF_HAVE_SIMULATED_ADS
         replay_ << "ads fill\nads delay 0.3\n";
-#endif
     }
 
     // Plays the whole stream; returns what went wrong, or "".
@@ -134,14 +128,12 @@ class Stream {
     }
 
   private:
-#ifdef QF_HAVE_SIMULATED_ADS
     static qf::ads::SimulatedAdsOptions adsOptions() {
         qf::ads::SimulatedAdsOptions o;
         o.fill = true;
         o.loadDelay = 0.3;
         return o;
     }
-#endif
 
     bool chance(double p) {
         return std::uniform_real_distribution<double>(0, 1)(rng_) < p;
@@ -327,11 +319,7 @@ class Stream {
     qf::SeededRandom random_;
     qf::RecordingAudio audio_;
     qf::RecordingUrls urls_;
-#ifdef QF_HAVE_SIMULATED_ADS
     qf::ads::SimulatedAds ads_;
-#else
-    qf::ads::NoAds ads_;
-#endif
     qf::Engine engine_;
     qf::HeadlessDriver driver_;
     std::ostringstream replay_;
@@ -395,9 +383,6 @@ TEST_P(TouchStreams, KeepTheGameInvariantsAfterEveryFrame) {
               << " levels opened, " << s.adTaps() << " touches on shown ads\n";
     // A stream that never stores progress proves little about it.
     EXPECT_GT(s.wins(), 0) << describe(spec) << " opened no level";
-#ifndef QF_HAVE_SIMULATED_ADS
-    std::cout << "[ stream   ] no simulated ads SDK in this build: no touches on shown ads\n";
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TouchStreams, ::testing::ValuesIn(streams()),
