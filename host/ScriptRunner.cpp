@@ -259,7 +259,8 @@ std::string ScriptRunner::runFrames(int n) {
     return "";
 }
 
-std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& out) {
+std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& out,
+                                         bool mustBeOnScreen) {
     Engine& eng = driver_.engine();
     auto all = eng.scene().findAll(name);
     if (all.empty()) return "no object named '" + name + "'";
@@ -273,7 +274,8 @@ std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& 
             return "";
         }
     }
-    if (all.size() == 1) {
+    // Looking may name an object anywhere; a tap only one that can be touched.
+    if (all.size() == 1 && !mustBeOnScreen) {
         out = all[0];
         return "";
     }
@@ -297,7 +299,7 @@ std::string ScriptRunner::printBuiltin(const Args& w, std::string& line) {
         auto all = eng.scene().findAll(w[2]);
         if (all.empty()) return "no object named '" + w[2] + "'";
         SceneObject* o = all[0];
-        if (all.size() > 1) objectOnScreen(w[2], o);
+        if (all.size() > 1) objectOnScreen(w[2], o, false);
         const Rgba& c = o->renderer.material.color;
         line = "object " + o->name + " pos=" + formatFloat(o->position.x) + "," +
                formatFloat(o->position.y) + "," + formatFloat(o->position.z) +
@@ -309,7 +311,7 @@ std::string ScriptRunner::printBuiltin(const Args& w, std::string& line) {
     }
     if (what == "screenpoint") {
         SceneObject* o = nullptr;
-        std::string e = objectOnScreen(w[2], o);
+        std::string e = objectOnScreen(w[2], o, false);
         if (!e.empty()) return e;
         Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
         float ratio = driver_.pixelRatio();
@@ -360,7 +362,7 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
         queued_.push_back(t);
     } else if (cmd == "tap") {
         SceneObject* o = nullptr;
-        std::string e = objectOnScreen(w[1], o);
+        std::string e = objectOnScreen(w[1], o, true);
         if (!e.empty()) return e;
         Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
         Touch t{0, p.x, static_cast<float>(eng.screenHeight()) - p.y, TouchPhase::Began};

@@ -121,7 +121,7 @@ class ScriptRunner {
     std::string execute(const Line& line, int& exitCode);
     std::string printBuiltin(const Args& args, std::string& out);
     std::string runFrames(int n); // empty, or why it stopped
-    std::string objectOnScreen(const std::string& name, SceneObject*& out);
+    std::string objectOnScreen(const std::string& name, SceneObject*& out, bool mustBeOnScreen);
 
     struct Extension {
         int minArgs, maxArgs;

@@ -1,4 +1,5 @@
 // The engine's contracts that the game leans on.
+#include "Scenes/GameScene.h"
 #include "host/Basic.h"
 #include "host/Engine.h"
 #include "host/ScriptRunner.h"
@@ -307,6 +308,23 @@ TEST(ScriptNumbers, DecimalsParseAndPrintedFloatsComeBack) {
         ASSERT_TRUE(qf::parseFloat(qf::formatFloat(f), back)) << qf::formatFloat(f);
         ASSERT_EQ(back, f) << qf::formatFloat(f);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(RunnerOnTheGame, TapsOnlyWhatIsOnScreen) {
+    std::ostringstream out, err;
+    qf::ScriptLog log{out};
+    Engine engine{qf::Services{&log}};
+    qf::HeadlessDriver driver{engine};
+    qf::ScriptRunner runner{driver, log, out, err};
+    game::startGame(engine);
+    // The board is a screen away from the title, where the game opens.
+    EXPECT_EQ(runner.run("frames 1\nprint screenpoint quad0\ntap quad0\n"), 2);
+    EXPECT_EQ(err.str(), "script:3: no object named 'quad0' on screen\n");
+    EXPECT_NE(out.str().find("= screenpoint quad0 "), std::string::npos);
 }
 
 } // namespace
