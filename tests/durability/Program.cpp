@@ -47,53 +47,6 @@ RunOptions desktop(const std::string& prefsPath, const std::string& script,
     return o;
 }
 
-Xvfb::Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        problem_ = std::string("pipe: ") + std::strerror(errno);
-        return;
-    }
-    pid_ = fork();
-    if (pid_ < 0) {
-        problem_ = std::string("fork: ") + std::strerror(errno);
-        close(fds[0]);
-        close(fds[1]);
-        return;
-    }
-    if (pid_ == 0) {
-        close(fds[0]);
-        int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) {
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-        }
-        // -displayfd: the server picks a free display and writes its number there.
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        problem_ = "Xvfb did not start (bash scripts/setup-deps.sh desktop installs it)";
-        return;
-    }
-    display_ = ":" + number;
-}
-
-Xvfb::~Xvfb() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status;
-        waitpid(pid_, &status, 0);
-    }
-}
-
 Outcome runProgram(const RunOptions& options) {
     // A terminal for standard output: the program's log then arrives line by line.
     int master = posix_openpt(O_RDWR | O_NOCTTY);

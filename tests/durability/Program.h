@@ -4,6 +4,8 @@
 // moment the caller picks. Also: temporary folders, files and store inspection.
 #pragma once
 
+#include "../support/Xvfb.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,21 +46,7 @@ RunOptions headless(const std::string& prefsPath, const std::string& script);
 RunOptions desktop(const std::string& prefsPath, const std::string& script,
                    const std::string& display);
 
-// A private X server for the desktop program, gone with this object. `problem()` says
-// why there is none.
-class Xvfb {
-  public:
-    Xvfb();
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    const std::string& display() const { return display_; }
-    const std::string& problem() const { return problem_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_, problem_;
-};
+using Xvfb = testsupport::Xvfb; // a private X server for the desktop program
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
 class TempDir {

@@ -1,5 +1,7 @@
 #include "GameProcess.h"
 
+#include "../support/Xvfb.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -34,61 +36,14 @@ bool onPath(const std::string& program) {
     return false;
 }
 
-// One Xvfb for the whole test process, gone when it ends.
-struct Xvfb {
-    pid_t pid = -1;
-    std::string display;
-    std::string problem;
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            problem = "pipe failed";
-            return;
-        }
-        // -displayfd: the server picks a free display itself, so parallel tests never
-        // race for one.
-        std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                              "2400x2400x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            problem = std::string("cannot start Xvfb: ") + std::strerror(rc);
-            pid = -1;
-            close(fds[0]);
-            return;
-        }
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty()) {
-            problem = "Xvfb did not say which display it serves";
-            return;
-        }
-        display = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 } // namespace
 
 std::string testDisplay(std::string& why) {
     if (onPath("Xvfb")) {
-        static Xvfb server;
-        why = server.problem;
-        return server.display;
+        // One for the whole test process, gone when it ends.
+        static testsupport::Xvfb server("2400x2400x24");
+        why = server.problem();
+        return server.display();
     }
     const char* d = std::getenv("DISPLAY");
     if (d && *d) return d;
