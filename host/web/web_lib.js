@@ -205,6 +205,8 @@ mergeInto(LibraryManager.library, {
     ctx.fillText('quadflip has closed', c.width / 2, c.height / 2 - 18 * dpr);
     ctx.font = Math.round(16 * dpr) + 'px ' + QF.font;
     ctx.fillText('Touch to play again', c.width / 2, c.height / 2 + 18 * dpr);
+    // The game has stopped for good: the tests and the page's own code can tell.
+    if (window['quadflip']) window['quadflip']['ended'] = true;
     var again = function() { location.reload(); };
     c.addEventListener('touchend', again, {once: true});
     c.addEventListener('mouseup', again, {once: true});

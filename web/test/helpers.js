@@ -108,7 +108,7 @@ async function click(page, name) {
 }
 
 // Waits, in real frames, until `print WHAT` answers with a line that matches.
-async function until(page, what, pattern, timeout = 10000) {
+async function until(page, what, pattern, timeout = 20000) {
   const start = Date.now();
   let last = '';
   while (Date.now() - start < timeout) {
@@ -119,9 +119,31 @@ async function until(page, what, pattern, timeout = 10000) {
   throw new Error(`'print ${what}' never matched ${pattern}; last: ${last}`);
 }
 
+// Waits until `check()` (run in the test, not the page) is true.
+async function eventually(page, what, check, timeout = 15000) {
+  const start = Date.now();
+  while (Date.now() - start < timeout) {
+    if (await check()) return;
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`${what}: not seen within ${timeout} ms`);
+}
+
+// Lets the browser run `n` animation frames: "nothing happened for a while", in frames
+// the page really had, however busy the machine is.
+const frames = (page, n) =>
+  page.evaluate((count) => new Promise((done) => {
+    let left = count;
+    const next = () => (--left <= 0 ? done() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }), n);
+
 // The touch on a button has been taken (the change number is `changeNo`) and the
 // view has come to rest on its screen.
 const settled = (page, changeNo) =>
   until(page, 'state', new RegExp(`changeNo=${changeNo} .*LvlChangerEnabler=0`));
 
-module.exports = { serve, launch, PHONE, DESKTOP, watch, open, run, print, screenpoint, tap, click, until, settled };
+module.exports = {
+  serve, launch, PHONE, DESKTOP, watch, open, run, print, screenpoint, tap, click, until, settled,
+  eventually, frames,
+};

@@ -103,9 +103,10 @@ test('Exit ends the game; a touch then starts it again', async () => {
   await h.open(page, server.url);
   assert.equal(await page.evaluate(() => window.quadflip.audio()), 'none');
   await h.tap(page, 'Exit');
-  await page.waitForTimeout(300);
+  // The glide to the exit screen, then the closing screen.
+  await page.waitForFunction(() => window.quadflip.ended === true, null, { timeout: 15000 });
   const frozen = await h.print(page, 'redraws');
-  await page.waitForTimeout(300);
+  await h.frames(page, 30);
   assert.equal(await h.print(page, 'redraws'), frozen);
   const reloaded = page.waitForEvent('load');
   await page.touchscreen.tap(195, 422);
@@ -182,7 +183,8 @@ test('stored values that are not whole numbers are reported, kept aside and not 
     }, [c.key, c.value]);
     await page.reload();
     await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
-    await page.waitForTimeout(300);
+    await h.eventually(page, `the message for ${c.key}=${c.value}`, () =>
+      seen.problems.some((p) => p.includes(`"${c.key}" is not a whole number`)));
     const store = await page.evaluate((k) => ({ value: localStorage.getItem(k), aside: localStorage.getItem(k + '.bad') }), c.key);
     // Kept aside whole; what the key holds now, if anything, the game wrote itself.
     assert.equal(store.aside, c.value, `${c.key}=${c.value}`);
@@ -214,7 +216,9 @@ test('works offline once loaded', async () => {
 test('?ads=off: no banner and no interstitial', async () => {
   const { context, page, seen } = await phone();
   await h.open(page, server.url + '?ads=off');
-  await page.waitForTimeout(800);
+  // The first interstitial load has been answered.
+  await h.eventually(page, 'the No fill answer', () =>
+    seen.problems.some((p) => /failed to load an ad with error : No fill/.test(p)));
   assert.match(await h.print(page, 'ads'), /^ads banner=0 interstitial=(none|loading) .*shows=0$/);
   // The game's own log says, at error level, that no ad came.
   noProblems(seen, [/interstitial ad failed to load an ad with error : No fill/]);
@@ -227,9 +231,16 @@ test('a screen at rest is not drawn again', async () => {
   await h.tap(page, 'Play');
   await h.settled(page, 777);
   await h.until(page, 'ads', /banner=1/);
-  await page.waitForTimeout(100);
-  const first = await h.print(page, 'redraws');
-  await page.waitForTimeout(500);
+  // The banner's first draw may still be on its way: wait until a stretch of frames
+  // draws nothing, then show that a longer one draws nothing either.
+  let first = await h.print(page, 'redraws');
+  for (let tries = 0; tries < 50; ++tries) {
+    await h.frames(page, 10);
+    const now = await h.print(page, 'redraws');
+    if (now === first) break;
+    first = now;
+  }
+  await h.frames(page, 60);
   assert.equal(await h.print(page, 'redraws'), first);
   await h.tap(page, 'Level1');
   await h.settled(page, 1);
