@@ -185,8 +185,8 @@ void buildGameScene(qf::Scene& s) {
         b.collider->enabled = open;
         levelButtons[k] = &b;
     }
-    text(s, "LevelsHint", at(kLevels, 0, -1.32f), 3.2f, 0.4f, "win a level to open the next", kMuted,
-         0.24f);
+    text(s, "LevelsHint", at(kLevels, 0, -1.32f), 3.2f, 0.4f, "win a level to open the next",
+         kMuted, 0.24f);
     navButton(s, "Back", at(kLevels, 0, -2.05f), 2.2f, 0.6f, "Back");
 
     // ---- The board ----

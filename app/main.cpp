@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
 #ifdef QF_HAVE_SDL
     return qf::sdl::runDesktop(opt);
 #else
-    std::cerr << "quadflip: this build has no window (built without SDL2); use --headless --script FILE\n";
+    std::cerr << "quadflip: this build has no window (built without SDL2); use --headless --script "
+                 "FILE\n";
     return 1;
 #endif
 }

@@ -22,8 +22,8 @@
 #include "host/Basic.h"
 #include "host/Painter.h"
 #include "host/ScriptRunner.h"
-#include "host/headless/HeadlessDriver.h"
 #include "host/SimulatedAds.h"
+#include "host/headless/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +47,18 @@ using board::toAllDefault;
 
 // ---- One stream ----------------------------------------------------------------------
 
-struct StreamSpec {
+struct StreamShape {
     std::uint32_t seed;
     int width, height;
     int frames;
 };
 
-std::string describe(const StreamSpec& s) {
+std::string describe(const StreamShape& s) {
     return "seed " + std::to_string(s.seed) + " at " + std::to_string(s.width) + "x" +
            std::to_string(s.height);
 }
 
-void PrintTo(const StreamSpec& s, std::ostream* os) {
+void PrintTo(const StreamShape& s, std::ostream* os) {
     *os << describe(s);
 }
 
@@ -80,22 +80,21 @@ const char* phaseWord(qf::TouchPhase p) {
 
 class Stream {
   public:
-    explicit Stream(const StreamSpec& spec)
-        : spec_(spec), rng_(spec.seed), random_(spec.seed),
-          ads_(adsOptions()),
+    explicit Stream(const StreamShape& shape)
+        : shape_(shape), rng_(shape.seed), random_(shape.seed), ads_(adsOptions()),
           engine_({&log_, &prefs_, &random_, &audio_, &urls_, &ads_}, qf::RuntimePlatform::Desktop,
-                  spec.width, spec.height),
+                  shape.width, shape.height),
           driver_(engine_) {
-        replay_ << "# Replays touch stream " << describe(spec) << " (tests/property).\n"
-                << "screen " << spec.width << " " << spec.height << "\n"
-                << "seed " << spec.seed << "\n";
+        replay_ << "# Replays touch stream " << describe(shape) << " (tests/property).\n"
+                << "screen " << shape.width << " " << shape.height << "\n"
+                << "seed " << shape.seed << "\n";
         replay_ << "ads fill\nads delay 0.3\n";
     }
 
     // Plays the whole stream; returns what went wrong, or "".
     std::string play() {
         if (!game::startGame(engine_)) return "the game scene did not load";
-        for (frame_ = 1; frame_ <= spec_.frames; ++frame_) {
+        for (frame_ = 1; frame_ <= shape_.frames; ++frame_) {
             if (chance(0.0015)) reload();
             if (chance(0.01)) toggleKey();
             const float dt = nextDt();
@@ -111,21 +110,11 @@ class Stream {
         return "";
     }
 
-    std::string replay() {
-        return replay_.str();
-    }
-    int frame() const {
-        return frame_;
-    }
-    int wins() const {
-        return wins_;
-    }
-    int savedLevels() const {
-        return lastSave_;
-    }
-    int adTaps() const {
-        return adTaps_;
-    }
+    std::string replay() { return replay_.str(); }
+    int frame() const { return frame_; }
+    int wins() const { return wins_; }
+    int savedLevels() const { return lastSave_; }
+    int adTaps() const { return adTaps_; }
 
   private:
     static qf::ads::SimulatedAdsOptions adsOptions() {
@@ -135,12 +124,8 @@ class Stream {
         return o;
     }
 
-    bool chance(double p) {
-        return std::uniform_real_distribution<double>(0, 1)(rng_) < p;
-    }
-    int pick(int lo, int hi) {
-        return std::uniform_int_distribution<int>(lo, hi)(rng_);
-    }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     float uniform(float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(rng_);
     }
@@ -179,16 +164,16 @@ class Stream {
 
     Point centreOf(const qf::SceneObject& o) {
         qf::Vec3 p = engine_.mainCamera()->worldToScreenPoint(o.position);
-        return {p.x, static_cast<float>(spec_.height) - p.y};
+        return {p.x, static_cast<float>(shape_.height) - p.y};
     }
 
     bool onScreen(Point p) const {
-        return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(spec_.width) &&
-               p.y <= static_cast<float>(spec_.height);
+        return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(shape_.width) &&
+               p.y <= static_cast<float>(shape_.height);
     }
 
     Point somewhere() {
-        const float w = static_cast<float>(spec_.width), h = static_cast<float>(spec_.height);
+        const float w = static_cast<float>(shape_.width), h = static_cast<float>(shape_.height);
         int kind = pick(0, 9);
         if (kind < 6 && engine_.mainCamera()) {
             // The centre of something that takes touches, a little off now and then.
@@ -241,11 +226,11 @@ class Stream {
 
     std::vector<qf::Touch> nextTouches() {
         std::vector<qf::Touch> touches;
-        const float w = static_cast<float>(spec_.width), h = static_cast<float>(spec_.height);
+        const float w = static_cast<float>(shape_.width), h = static_cast<float>(shape_.height);
         if (engine_.ads().coversGame()) {
             // A full-screen ad: taps anywhere, and now and then on its close button.
             if (chance(0.2)) {
-                qf::PixelRect close = qf::adCloseRect(spec_.width, spec_.height);
+                qf::PixelRect close = qf::adCloseRect(shape_.width, shape_.height);
                 touches.push_back({0, close.x + close.w / 2, close.y + close.h / 2,
                                    chance(0.5) ? qf::TouchPhase::Began : qf::TouchPhase::Ended});
                 ++adTaps_;
@@ -312,7 +297,7 @@ class Stream {
         return "";
     }
 
-    StreamSpec spec_;
+    StreamShape shape_;
     std::mt19937 rng_;
     qf::BufferLog log_;
     qf::MemoryPrefs prefs_;
@@ -336,17 +321,17 @@ int framesFromEnv(int fallback) {
 }
 
 // Phone, tall phone, tablet and a narrow window: the layout differs, the rules do not.
-std::vector<StreamSpec> streams() {
+std::vector<StreamShape> streams() {
     const int frames = framesFromEnv(10000);
-    std::vector<StreamSpec> all = {
+    std::vector<StreamShape> all = {
         {1, 1080, 1920, frames}, {2, 1080, 2340, frames}, {3, 1536, 2048, frames},
         {4, 450, 800, frames},   {5, 720, 1280, frames},  {6, 1080, 1920, frames},
     };
     if (const char* s = std::getenv("QF_PROPERTY_SEED")) {
         std::uint32_t seed = static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10));
-        std::vector<StreamSpec> one;
-        for (auto spec : all)
-            if (spec.seed == seed) one.push_back(spec);
+        std::vector<StreamShape> one;
+        for (auto shape : all)
+            if (shape.seed == seed) one.push_back(shape);
         if (one.empty()) one.push_back({seed, 1080, 1920, frames});
         return one;
     }
@@ -368,25 +353,25 @@ TEST(WinningMoves, FlipExactlyOneTileEach) {
     }
 }
 
-class TouchStreams : public ::testing::TestWithParam<StreamSpec> {};
+class TouchStreams : public ::testing::TestWithParam<StreamShape> {};
 
 TEST_P(TouchStreams, KeepTheGameInvariantsAfterEveryFrame) {
-    const StreamSpec& spec = GetParam();
-    Stream s(spec);
+    const StreamShape& shape = GetParam();
+    Stream s(shape);
     std::string problem = s.play();
     const bool keep = std::getenv("QF_PROPERTY_REPLAY") != nullptr;
-    const std::string file = "touch-stream-" + std::to_string(spec.seed) + ".qf";
+    const std::string file = "touch-stream-" + std::to_string(shape.seed) + ".qf";
     if (!problem.empty() || keep) std::ofstream(file) << s.replay();
-    ASSERT_EQ(problem, "") << describe(spec) << "\nreplay: quadflip --headless --script " << file
+    ASSERT_EQ(problem, "") << describe(shape) << "\nreplay: quadflip --headless --script " << file
                            << " (written in the test's working folder)";
-    std::cout << "[ stream   ] " << describe(spec) << ": " << spec.frames << " frames, " << s.wins()
-              << " levels opened, " << s.adTaps() << " touches on shown ads\n";
+    std::cout << "[ stream   ] " << describe(shape) << ": " << shape.frames << " frames, "
+              << s.wins() << " levels opened, " << s.adTaps() << " touches on shown ads\n";
     // A stream that never stores progress proves little about it.
-    EXPECT_GT(s.wins(), 0) << describe(spec) << " opened no level";
+    EXPECT_GT(s.wins(), 0) << describe(shape) << " opened no level";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TouchStreams, ::testing::ValuesIn(streams()),
-                         [](const ::testing::TestParamInfo<StreamSpec>& p) {
+                         [](const ::testing::TestParamInfo<StreamShape>& p) {
                              return "seed" + std::to_string(p.param.seed) + "_" +
                                     std::to_string(p.param.width) + "x" +
                                     std::to_string(p.param.height);
