@@ -241,7 +241,7 @@ void buildGameScene(qf::Scene& s) {
     lerp.g5 = title[4];
 }
 
-void initGameClasses() {
+void resetGameClasses() {
     quad::classInit();
     surroundChanger::classInit();
     LvlManager::classInit();
@@ -249,19 +249,41 @@ void initGameClasses() {
     LvlChanger::classInit();
 }
 
+namespace {
+
+// The engine whose scene is the game now. The class-wide fields are the game's one
+// shared state, so one game at a time may be live in a process: it begins when the
+// scene is built and ends when that scene goes away.
+const qf::Engine* liveGame = nullptr;
+
+const char* kSecondGame = "another game is already running in this program, and the game's "
+                          "shared state (the board, the level, the progress) exists only once";
+
+} // namespace
+
 bool startGame(qf::Engine& engine) {
+    if (liveGame && liveGame != &engine) {
+        engine.log().error(std::string("the game cannot start: ") + kSecondGame);
+        return false;
+    }
     // Every load of the scene is a fresh run of the game: left-over class-wide state
     // (the last change number above all) would unlock the level being played at the
     // new start without counting or storing it.
-    engine.registerScene(kSceneName, [](qf::Scene& scene) {
-        initGameClasses();
+    engine.registerScene(kSceneName, [&engine](qf::Scene& scene) {
+        if (liveGame && liveGame != &engine) {
+            engine.log().error(std::string("the game scene stays empty: ") + kSecondGame);
+            return;
+        }
+        resetGameClasses();
+        liveGame = &engine;
         buildGameScene(scene);
     });
-    // Nothing may keep pointing into a scene that is gone; the next scene's wake and
-    // start fill the registries again before anything reads them.
-    engine.addSceneUnloadHook([] {
-        LvlManager::forgetScene();
-        surroundChanger::forgetScene();
+    // Nothing may keep pointing into a scene that is gone; the next build starts
+    // from the first values again.
+    engine.addSceneUnloadHook([&engine] {
+        if (liveGame != &engine) return;
+        resetGameClasses();
+        liveGame = nullptr;
     });
     return engine.loadScene(kSceneName);
 }

@@ -15,11 +15,14 @@ inline constexpr qf::Rgba kSelectedColor{0.98f, 0.62f, 0.16f, 1.0f};
 // Builds the scene's objects into `scene` (the engine wakes them afterwards).
 void buildGameScene(qf::Scene& scene);
 
-// Every game class's class-wide fields back to their first values.
-void initGameClasses();
+// Every game class's class-wide fields back to their first values: before the scene
+// is built, and after it is gone.
+void resetGameClasses();
 
-// A fresh run of the game on `engine`: class-wide state reset, the scene registered
-// under its name, and loaded. Returns false if the scene could not be loaded.
+// A fresh run of the game on `engine`: the scene registered under its name and
+// loaded, the class-wide state reset at each build and unload. Returns false if the
+// scene could not be loaded, or (said in the engine's log) while the game's scene is
+// live on another engine in this process: the game's shared state exists only once.
 bool startGame(qf::Engine& engine);
 
 } // namespace game

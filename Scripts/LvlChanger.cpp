@@ -10,19 +10,20 @@ void LvlChanger::update() {
     qf::Engine& e = engine();
     if (e.platform() == qf::RuntimePlatform::Android && e.getKey(qf::KeyCode::Escape)) e.quit();
     if (!LvlChangerEnabler) return;
+    using T = LvlChangerTrigger;
     qf::Vec3 target;
-    switch (LvlChangerTrigger::changeNo) {
-    case 0:
-    case 777:
+    switch (T::changeNo) {
+    case T::kLevelMenu:
+    case T::kPlay:
         target = kLevelSelect;
         break;
-    case 666:
+    case T::kHowToPlay:
         target = kHowToPlay;
         break;
-    case 888:
+    case T::kBack:
         target = kTitle;
         break;
-    case 333:
+    case T::kExit:
         e.quit();
         return;
     default:

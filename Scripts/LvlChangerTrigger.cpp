@@ -2,6 +2,7 @@
 
 #include "LvlChanger.h"
 #include "LvlManager.h"
+#include "TouchInput.h"
 #include "quad.h"
 
 #include "host/Engine.h"
@@ -13,11 +14,27 @@ int LvlChangerTrigger::changeNo = 0;
 
 std::optional<int> LvlChangerTrigger::numberFor(std::string_view name) {
     static const std::array<std::pair<std::string_view, int>, 21> table{{
-        {"LevelMenu", 0}, {"Level1", 1},   {"Level2", 2},   {"Level3", 3},   {"Level4", 4},
-        {"Level5", 5},    {"Level6", 6},   {"Level7", 7},   {"Level8", 8},   {"Level9", 9},
-        {"Level10", 10},  {"Level11", 11}, {"Level12", 12}, {"Level13", 13}, {"Level14", 14},
-        {"Level15", 15},  {"LevelR", 999}, {"Play", 777},   {"How", 666},    {"Back", 888},
-        {"Exit", 333},
+        {"LevelMenu", kLevelMenu},
+        {"Level1", 1},
+        {"Level2", 2},
+        {"Level3", 3},
+        {"Level4", 4},
+        {"Level5", 5},
+        {"Level6", 6},
+        {"Level7", 7},
+        {"Level8", 8},
+        {"Level9", 9},
+        {"Level10", 10},
+        {"Level11", 11},
+        {"Level12", 12},
+        {"Level13", 13},
+        {"Level14", 14},
+        {"Level15", kLastLevel},
+        {"LevelR", kRandomLevel},
+        {"Play", kPlay},
+        {"How", kHowToPlay},
+        {"Back", kBack},
+        {"Exit", kExit},
     }};
     for (auto& [n, number] : table)
         if (n == name) return number;
@@ -25,9 +42,7 @@ std::optional<int> LvlChangerTrigger::numberFor(std::string_view name) {
 }
 
 bool LvlChangerTrigger::onMessage(std::string_view name, const qf::MessageArg&) {
-    if (name != "OnTouchDown") return false;
-    OnTouchDown();
-    return true;
+    return TouchInput::whenTouchDown(name, [this] { OnTouchDown(); });
 }
 
 void LvlChangerTrigger::OnTouchDown() {

@@ -8,9 +8,19 @@
 
 class LvlChangerTrigger : public qf::Component {
   public:
-    // The current screen or level: 0 level menu, 1..15 levels, 999 random level,
-    // 777 play, 666 how to play, 888 back, 333 exit.
+    // The current screen or level: one of the change numbers below, or a level 1..15.
     static int changeNo;
+
+    // The change numbers of the screens; the fixed levels are their own numbers.
+    static constexpr int kLevelMenu = 0;
+    static constexpr int kFirstLevel = 1;
+    static constexpr int kLastLevel = 15;
+    static constexpr int kRandomLevel = 999;
+    static constexpr int kPlay = 777;
+    static constexpr int kHowToPlay = 666;
+    static constexpr int kBack = 888;
+    static constexpr int kExit = 333;
+    static constexpr bool isFixedLevel(int n) { return n >= kFirstLevel && n <= kLastLevel; }
 
     static void classInit() { changeNo = 0; }
 

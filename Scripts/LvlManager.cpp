@@ -2,10 +2,12 @@
 
 #include "Admob/IntiAdmob.h"
 #include "LvlChangerTrigger.h"
+#include "TouchInput.h"
 #include "quad.h"
 
 #include "host/Engine.h"
 
+#include <cassert>
 #include <string>
 
 std::array<qf::SceneObject*, 16> LvlManager::quadz{};
@@ -26,13 +28,6 @@ void LvlManager::classInit() {
     StopUpdate = true;
     startFlag = false;
     SaveGame = 0;
-    DText = nullptr;
-    audioData = nullptr;
-}
-
-void LvlManager::forgetScene() {
-    quadz = {};
-    lvlUnlock = {};
     DText = nullptr;
     audioData = nullptr;
 }
@@ -63,10 +58,12 @@ const std::array<LvlManager::Pattern, 15>& LvlManager::patterns() {
 }
 
 static void setTile(int i, const qf::Rgba& c) {
+    assert(i >= 0 && i < 16 && "a tile index is 0 to 15");
     if (LvlManager::quadz[i]) LvlManager::quadz[i]->renderer.material.color = c;
 }
 
 void LvlManager::layOutPattern(int level) {
+    assert(LvlChangerTrigger::isFixedLevel(level) && "a fixed level is 1 to 15");
     const Pattern& p = patterns()[level - 1];
     if (p.tile0 == Pattern::First::Default) setTile(0, quad::dc);
     if (p.tile0 == Pattern::First::Selected) setTile(0, quad::sc);
@@ -118,7 +115,7 @@ void LvlManager::update() {
 qf::DelayedRoutine LvlManager::moveToLvlSelect() {
     co_await qf::WaitForSeconds{0.6f};
     if (interstitialAd) interstitialAd->interstitialAdShowFlag = true;
-    if (g) qf::sendNamedMessage(*g, "OnTouchDown", std::string("LevelMenu"));
+    if (g) qf::sendNamedMessage(*g, TouchInput::kTouchDown, std::string("LevelMenu"));
 }
 
 void LvlManager::winStep() {
@@ -146,17 +143,18 @@ void LvlManager::FixedUpdateKiller() {
     sCount = 0;
     dCount = 0;
 
-    const int changeNo = LvlChangerTrigger::changeNo;
-    if (changeNo == 0 && StopUpdate) {
+    using T = LvlChangerTrigger;
+    const int changeNo = T::changeNo;
+    if (changeNo == T::kLevelMenu && StopUpdate) {
         layOutMenuBoard();
         StopUpdate = false;
         if (DText) DText->renderer.visible = false;
     }
-    if (changeNo == 999 && StopUpdate) {
+    if (changeNo == T::kRandomLevel && StopUpdate) {
         dealRandomBoard();
         StopUpdate = false;
     }
-    for (int n = 1; n <= 15; ++n) {
+    for (int n = T::kFirstLevel; n <= T::kLastLevel; ++n) {
         if (changeNo == n && StopUpdate) {
             layOutPattern(n);
             StopUpdate = false;
@@ -165,7 +163,7 @@ void LvlManager::FixedUpdateKiller() {
 }
 
 void LvlManager::LvlUnlocker() {
-    for (int k = 1; k <= 15; ++k) {
+    for (int k = LvlChangerTrigger::kFirstLevel; k <= LvlChangerTrigger::kLastLevel; ++k) {
         qf::SceneObject* button = lvlUnlock[k];
         if (!button) continue;
         if (LvlChangerTrigger::changeNo == k || SaveGame >= k) {

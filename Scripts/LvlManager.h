@@ -29,9 +29,8 @@ class LvlManager : public qf::Component {
     static qf::AudioSource* audioData;                 // the win sound
     IntiAdmob* interstitialAd = nullptr;
 
+    // Class-wide fields back to their first values (a fresh run of the game).
     static void classInit();
-    // Drops the references into a scene that is going away.
-    static void forgetScene();
 
     void awake() override;
     void start() override;

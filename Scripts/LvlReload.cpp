@@ -3,12 +3,11 @@
 #include "Admob/IntiAdmob.h"
 #include "LvlChangerTrigger.h"
 #include "LvlManager.h"
+#include "TouchInput.h"
 #include "quad.h"
 
 bool LvlReload::onMessage(std::string_view name, const qf::MessageArg&) {
-    if (name != "OnTouchDown") return false;
-    OnTouchDown();
-    return true;
+    return TouchInput::whenTouchDown(name, [this] { OnTouchDown(); });
 }
 
 void LvlReload::OnTouchDown() {
@@ -16,8 +15,8 @@ void LvlReload::OnTouchDown() {
     if (!quad::GameStopper) return;
     LvlManager::layOutMenuBoard();
     int n = LvlChangerTrigger::changeNo;
-    if (n >= 1 && n <= 15)
+    if (LvlChangerTrigger::isFixedLevel(n))
         LvlManager::layOutPattern(n);
-    else if (n == 999)
+    else if (n == LvlChangerTrigger::kRandomLevel)
         LvlManager::dealRandomBoard();
 }

@@ -1,8 +1,13 @@
 #include "NightMode.h"
 
+#include "TouchInput.h"
+
 #include "host/Engine.h"
 
+#include <cassert>
+
 void NightMode::start() {
+    assert(cam && night_mode && light_mode && "the switch is given its camera and both faces");
     scr_mode = engine().prefs().getInt("mode", 0);
     startRoutine(lerping());
     if (scr_mode == 1)
@@ -12,9 +17,7 @@ void NightMode::start() {
 }
 
 bool NightMode::onMessage(std::string_view name, const qf::MessageArg&) {
-    if (name != "OnTouchDown") return false;
-    OnTouchDown();
-    return true;
+    return TouchInput::whenTouchDown(name, [this] { OnTouchDown(); });
 }
 
 void NightMode::OnTouchDown() {

@@ -19,16 +19,16 @@ void TouchInput::update() {
         qf::SceneObject* target = hit.object;
         touchList.push_back(target);
         if (t.phase == qf::TouchPhase::Began) {
-            qf::sendNamedMessage(*target, "OnTouchDown", hit.point);
+            qf::sendNamedMessage(*target, kTouchDown, hit.point);
             if (!audio.empty() && clip.size() > 1) audio[0]->playOneShot(clip[1]);
         }
-        if (t.phase == qf::TouchPhase::Ended) qf::sendNamedMessage(*target, "OnTouchUp", hit.point);
+        if (t.phase == qf::TouchPhase::Ended) qf::sendNamedMessage(*target, kTouchUp, hit.point);
         if (t.phase == qf::TouchPhase::Stationary || t.phase == qf::TouchPhase::Moved)
-            qf::sendNamedMessage(*target, "OnTouchStay", hit.point);
+            qf::sendNamedMessage(*target, kTouchStay, hit.point);
         if (t.phase == qf::TouchPhase::Canceled)
-            qf::sendNamedMessage(*target, "OnTouchExit", hit.point);
+            qf::sendNamedMessage(*target, kTouchExit, hit.point);
     }
     for (qf::SceneObject* old : touchesOld)
         if (std::find(touchList.begin(), touchList.end(), old) == touchList.end())
-            qf::sendNamedMessage(*old, "OnTouchExit", hit.point);
+            qf::sendNamedMessage(*old, kTouchExit, hit.point);
 }

@@ -1,13 +1,12 @@
 #include "privacy.h"
 
 #include "Settings.h"
+#include "TouchInput.h"
 
 #include "host/Engine.h"
 
 bool privacy::onMessage(std::string_view name, const qf::MessageArg&) {
-    if (name != "OnTouchDown") return false;
-    OnTouchDown();
-    return true;
+    return TouchInput::whenTouchDown(name, [this] { OnTouchDown(); });
 }
 
 void privacy::OnTouchDown() {

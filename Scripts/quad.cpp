@@ -1,6 +1,7 @@
 #include "quad.h"
 
 #include "LvlManager.h"
+#include "TouchInput.h"
 #include "surroundChanger.h"
 
 bool quad::GameStopper = true;
@@ -28,9 +29,7 @@ void quad::start() {
 }
 
 bool quad::onMessage(std::string_view name, const qf::MessageArg&) {
-    if (name != "OnTouchDown") return false;
-    OnTouchDown();
-    return true;
+    return TouchInput::whenTouchDown(name, [this] { OnTouchDown(); });
 }
 
 void quad::OnTouchDown() {

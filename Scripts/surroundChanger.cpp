@@ -2,13 +2,11 @@
 
 #include "quad.h"
 
+#include <cassert>
+
 std::array<quad*, 16> surroundChanger::quady{};
 
 void surroundChanger::classInit() {
-    quady = {};
-}
-
-void surroundChanger::forgetScene() {
     quady = {};
 }
 
@@ -41,12 +39,18 @@ const std::vector<int>& surroundChanger::neighbours(int n) {
         }
         return t;
     }();
-    return table[n];
+    assert(n >= 0 && n < 16 && "a tile index is 0 to 15");
+    return table[static_cast<size_t>(n)];
 }
 
 void surroundChanger::qsurround(const std::string& s) {
     int n = tileIndex(s);
-    if (n < 0 || !quady[n]) return;
+    if (n >= 0) flipAround(n);
+}
+
+void surroundChanger::flipAround(int n) {
+    assert(n >= 0 && n < 16 && "a tile index is 0 to 15");
+    if (!quady[n]) return;
     const qf::Rgba shown = quady[n]->material().color;
     if (!qf::colorsEqual(shown, quad::sc) && !qf::colorsEqual(shown, quad::dc)) return;
     for (int i : neighbours(n))
