@@ -4,7 +4,7 @@
 
 namespace app {
 
-const char* usage() {
+std::string usage(const std::string& scriptsDoc) {
     return "usage: quadflip [options]\n"
            "\n"
            "Plays quadflip in a window. Touch a tile to flip it and its neighbours;\n"
@@ -13,7 +13,9 @@ const char* usage() {
            "options:\n"
            "  --headless        run without a window (needs --script)\n"
            "  --script FILE     play the scripted input in FILE ('-' for standard input);\n"
-           "                    see docs/scripts.md for the format\n"
+           "                    see " +
+           scriptsDoc +
+           " for the format\n"
            "  --prefs PATH      keep progress and settings in PATH instead of\n"
            "                    $XDG_DATA_HOME/quadflip/prefs.db (scripts: in memory)\n"
            "  --no-ads          no banner, and interstitials never load\n"

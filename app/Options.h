@@ -18,6 +18,7 @@ struct Options {
 
 // Fills `out`; on a bad command line returns what is wrong.
 std::string parseOptions(int argc, char** argv, Options& out);
-const char* usage();
+// The options told; `scriptsDoc` names the script format's document.
+std::string usage(const std::string& scriptsDoc = "docs/scripts.md");
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "host/Basic.h"
 #include "host/ScriptRunner.h"
 #include "host/headless/HeadlessDriver.h"
+#include "host/native/InstallDirs.h"
 #include "host/native/SqlitePrefs.h"
 
 #include <iostream>
@@ -46,17 +47,27 @@ int runHeadless(const app::Options& opt) {
     return runner.runFile(opt.script);
 }
 
+// The script format's document: the installed copy beside an installed program, the
+// source tree's otherwise.
+std::string scriptsDoc() {
+#ifdef QF_DOC_FROM_BIN
+    std::string doc = qf::installedDir(qf::programPath(), QF_DOC_FROM_BIN);
+    if (!doc.empty()) return doc + "/scripts.md";
+#endif
+    return "docs/scripts.md";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     app::Options opt;
     std::string bad = app::parseOptions(argc, argv, opt);
     if (!bad.empty()) {
-        std::cerr << "quadflip: " << bad << "\n\n" << app::usage();
+        std::cerr << "quadflip: " << bad << "\n\n" << app::usage(scriptsDoc());
         return 2;
     }
     if (opt.help) {
-        std::cout << app::usage();
+        std::cout << app::usage(scriptsDoc());
         return 0;
     }
     if (opt.headless) return runHeadless(opt);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages quadflip needs, only those that are missing.
-#   scripts/setup-deps.sh [core] [desktop] [web] [fuzz]   (default: all)
+#   scripts/setup-deps.sh [core] [desktop] [web] [fuzz] [package]   (default: all)
 set -euo pipefail
 
 want=("$@")
-[ ${#want[@]} -eq 0 ] && want=(core desktop web fuzz)
+[ ${#want[@]} -eq 0 ] && want=(core desktop web fuzz package)
 
 pkgs=()
 for group in "${want[@]}"; do
@@ -15,7 +15,9 @@ for group in "${want[@]}"; do
                     xvfb xauth) ;;
     web) pkgs+=(emscripten nodejs npm chromium python3) ;;
     fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;
-    *) echo "setup-deps: unknown group '$group' (core, desktop, web, fuzz)" >&2; exit 2 ;;
+    # The Debian package: building it, checking it, and checking what it installs.
+    package) pkgs+=(dpkg-dev lintian desktop-file-utils appstream man-db file) ;;
+    *) echo "setup-deps: unknown group '$group' (core, desktop, web, fuzz, package)" >&2; exit 2 ;;
   esac
 done
 

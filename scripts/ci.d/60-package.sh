@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# CI: the Debian package as people get it. Built from the optimised build of the desktop
+# step (scripts/package.sh, lintian clean of errors), installed into a throw-away root with
+# dpkg, and run from there (so it finds its files from where it was put, not from the
+# build tree): headless, a script that wins level 1; in a window under Xvfb, the same win
+# stored in a store. The menu entry, icon, AppStream metainfo and manual page are where
+# the menu and the software centre look, and valid; the removal leaves nothing behind.
+# As root on a machine where the package is not installed, it is also installed for real
+# with apt (its dependencies resolved) and purged again.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+start=$SECONDS
+
+bash scripts/setup-deps.sh core desktop package
+bash scripts/package.sh build/ci-desktop
+debs=(dist/quadflip_*.deb)
+deb=${debs[-1]}
+id=org.example.quadflip
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package: $*" >&2; exit 1; }
+
+echo "-- install into a throw-away root"
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
+: >"$root/var/lib/dpkg/status"
+# Its dependencies are this machine's, not the empty root's.
+dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless -i "$deb" >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log"; fail "dpkg could not install the package into a folder"; }
+prog=$root/usr/games/quadflip
+[ -x "$prog" ] || fail "no program at /usr/games/quadflip"
+
+echo "-- where the menu and the software centre look"
+share=$root/usr/share
+desktop=$share/applications/$id.desktop
+[ -f "$desktop" ] || fail "no desktop entry at /usr/share/applications/$id.desktop"
+desktop-file-validate "$desktop"
+grep -qx 'Categories=Game;LogicGame;' "$desktop" || fail "the desktop entry is not in Game;LogicGame;"
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -x "$root/usr/games/$exec_name" ] || [ -x "$root/usr/bin/$exec_name" ] ||
+  fail "the desktop entry starts '$exec_name', which the package does not install on the PATH"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon '$icon'"
+for size in 16 24 32 48 64 128 256 512; do
+  png=$share/icons/hicolor/${size}x$size/apps/$icon.png
+  [ -f "$png" ] || fail "no ${size}x$size icon '$icon'"
+  file -b "$png" | grep -q "PNG image data, $size x $size" || fail "$png is not a $size x $size PNG"
+done
+meta=$share/metainfo/$id.metainfo.xml
+[ -f "$meta" ] || fail "no AppStream metainfo at /usr/share/metainfo/$id.metainfo.xml"
+appstreamcli validate --no-net "$meta"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" ||
+  fail "the metainfo does not launch the desktop entry"
+man=$share/man/man6/quadflip.6.gz
+[ -f "$man" ] || fail "no manual page at /usr/share/man/man6/quadflip.6.gz"
+page=$(MANWIDTH=80 man -l "$man" 2>&1)
+grep -q "quadflip - a tile-flipping touch puzzle" <<<"$page" || { echo "$page"; fail "man -l shows no NAME"; }
+for f in copyright changelog.gz scripts.md; do
+  [ -f "$share/doc/quadflip/$f" ] || fail "no /usr/share/doc/quadflip/$f"
+done
+# Every option that --help tells is in the manual page too; --help names the installed
+# copy of the script format, found from where the program is.
+help=$("$prog" --help)
+for opt in $(grep -o -- '--[a-z-]*' <<<"$help" | sort -u); do
+  grep -q -- "$opt" <<<"$page" || fail "the manual page does not tell $opt"
+done
+grep -q "see $share/doc/quadflip/scripts.md for the format" <<<"$help" ||
+  { echo "$help"; fail "--help does not name the installed script format"; }
+
+echo "-- the installed program wins level 1 headless"
+"$prog" --headless --script tests/scripts/play_level1.qf >"$work/headless.log" ||
+  { cat "$work/headless.log"; fail "the installed program did not win level 1 headless"; }
+
+echo "-- and in its window under Xvfb"
+xvfb-run -a -s "-screen 0 1024x1024x24" \
+  "$prog" --no-ads --prefs "$work/prefs.db" --script tests/package/win_level1_window.qf >"$work/window.log" 2>&1 ||
+  { cat "$work/window.log"; fail "the installed program did not win level 1 in a window"; }
+grep -E '^= window ' "$work/window.log"
+grep -qx '= quit' "$work/window.log" || { cat "$work/window.log"; fail "the window did not close"; }
+"$prog" --headless --prefs "$work/prefs.db" --script tests/package/saved_level1.qf >/dev/null ||
+  fail "the window's win was not in its store"
+
+echo "-- removal leaves nothing behind"
+dpkg --root="$root" --force-not-root --force-script-chrootless --purge quadflip >/dev/null
+left=$(cd "$root" && find . -mindepth 1 -not -path ./var -not -path ./var/lib -not -path './var/lib/dpkg*' -print
+       find var/lib/dpkg/info -name 'quadflip.*' -print)
+[ -z "$left" ] || { echo "$left"; fail "the removal left files behind"; }
+
+if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' quadflip 2>/dev/null | grep -q installed; then
+  echo "-- installed on this machine with apt, then purged"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt could not install the package"; }
+  listed=$(dpkg -L quadflip)
+  man -w quadflip | grep -qx /usr/share/man/man6/quadflip.6.gz || fail "man does not find the page by name"
+  /usr/games/quadflip --headless --script tests/scripts/play_level1.qf >/dev/null ||
+    fail "the installed program did not win level 1"
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quadflip >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt could not remove the package"; }
+  while read -r path; do
+    [ -f "$path" ] && fail "$path is still there after the purge"
+  done <<<"$listed"
+  dpkg-query -W -f='${Status}' quadflip 2>/dev/null | grep -q installed && fail "the package is still installed"
+fi
+echo "package: built, installed, played, checked and removed in $((SECONDS - start)) s"
