@@ -11,7 +11,7 @@ std::string adsLine(const SimulatedAds& ads) {
            " loads=" + std::to_string(ads.loads()) + " shows=" + std::to_string(ads.shows());
 }
 
-// "ads fill", "ads nofill", "ads delay SECONDS", "ads open ok|fail".
+// "ads fill", "ads nofill", "ads delay SECONDS", "ads cap SECONDS", "ads open ok|fail".
 static std::string adsSetting(SimulatedAds& ads, const Args& a) {
     qf::ads::SimulatedAdsOptions o = ads.options();
     const std::string& what = a[0];
@@ -25,6 +25,13 @@ static std::string adsSetting(SimulatedAds& ads, const Args& a) {
         if (!qf::parseFloat(a[1], s) || s < 0 || s > 3600)
             return "ads delay must be 0 to 3600 game seconds: '" + a[1] + "'";
         o.loadDelay = static_cast<double>(s);
+    } else if (what == "cap") {
+        float s = 0;
+        if (a.size() != 2)
+            return "'ads cap' needs the game seconds between interstitials (0: none)";
+        if (!qf::parseFloat(a[1], s) || s < 0 || s > 86400)
+            return "ads cap must be 0 to 86400 game seconds: '" + a[1] + "'";
+        o.frequencyCap = static_cast<double>(s);
     } else if (what == "open") {
         if (a.size() != 2 || (a[1] != "ok" && a[1] != "fail"))
             return "'ads open' takes ok or fail" + (a.size() == 2 ? ": '" + a[1] + "'" : "");

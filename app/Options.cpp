@@ -20,6 +20,8 @@ std::string usage(const std::string& scriptsDoc) {
            "                    $XDG_DATA_HOME/quadflip/prefs.db (scripts: in memory)\n"
            "  --no-ads          no banner, and interstitials never load\n"
            "  --seed N          seed the random levels (0 to 4294967295)\n"
+           "  --ad-cap SECONDS  at most one interstitial per SECONDS of play (default 90;\n"
+           "                    0: no cap; scripts: no cap unless they say 'ads cap')\n"
            "  --help            show this text\n";
 }
 
@@ -50,6 +52,13 @@ std::string parseOptions(int argc, char** argv, Options& out) {
             if (e.empty() && (!qf::parseInt(v, n) || n < 0 || n > 4294967295LL))
                 e = "option --seed needs a whole number from 0 to 4294967295, not '" + v + "'";
             if (e.empty()) out.seed = static_cast<std::uint32_t>(n);
+        } else if (a == "--ad-cap") {
+            std::string v;
+            e = value(v);
+            float s = 0;
+            if (e.empty() && (!qf::parseFloat(v, s) || s < 0 || s > 86400))
+                e = "option --ad-cap needs game seconds from 0 to 86400, not '" + v + "'";
+            if (e.empty()) out.adCap = static_cast<double>(s);
         } else
             e = "unknown option '" + a + "'";
         if (!e.empty()) return e;

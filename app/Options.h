@@ -14,6 +14,7 @@ struct Options {
     std::string script;                // "" none, "-" standard input
     std::string prefs;                 // "" the default place
     std::optional<std::uint32_t> seed; // random source seed, for replays
+    std::optional<double> adCap;       // game seconds between interstitials; 0 no cap
 };
 
 // Fills `out`; on a bad command line returns what is wrong.

@@ -25,6 +25,7 @@ struct Page {
     std::unique_ptr<qf::ads::SimulatedAds> ads;
     std::unique_ptr<qf::Engine> engine;
     std::unique_ptr<qf::web::WebHost> host;
+    bool scripted = false; // a script has been run on the page: the ads are uncapped
     std::string lastOutput;
     int lastExitCode = 0;
 };
@@ -43,6 +44,13 @@ EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text) {
     qf::ScriptRunner runner(*page->host, scriptLog, out, err);
     game::addGameCommands(runner, {page->engine.get(), &page->audio, &page->urls});
     app::addAdsCommands(runner, *page->ads);
+    if (!page->scripted) {
+        // Scripted runs meet no frequency cap unless they set one ("ads cap").
+        page->scripted = true;
+        qf::ads::SimulatedAdsOptions o = page->ads->options();
+        o.frequencyCap = 0;
+        page->ads->setOptions(o);
+    }
     qf::web::WebHost* host = page->host.get();
     runner.addPrint("redraws", 0, 0, [host](const qf::ScriptRunner::Args&, std::string& line) {
         line = "redraws " + std::to_string(host->redraws());
@@ -65,9 +73,14 @@ int main() {
     page->random.seed(static_cast<std::uint32_t>(qf_js_seed()));
     char adsParam[16];
     qf_js_query("ads", adsParam, sizeof adsParam);
-    // The test ads of the simulated SDK; ?ads=off turns them off.
-    qf::ads::SimulatedAdsOptions adOptions;
-    adOptions.enabled = std::string(adsParam) != "off";
+    // The test ads of the simulated SDK; ?ads=off turns them off, ?adcap=SECONDS sets
+    // the frequency cap (default 90 seconds of play per interstitial, 0 none).
+    auto adOptions = qf::ads::SimulatedAdsOptions::played(std::string(adsParam) != "off");
+    char capParam[16];
+    qf_js_query("adcap", capParam, sizeof capParam);
+    float cap = 0;
+    if (capParam[0] && qf::parseFloat(capParam, cap) && cap >= 0)
+        adOptions.frequencyCap = static_cast<double>(cap);
     page->ads = std::make_unique<qf::ads::SimulatedAds>(adOptions);
     qf::Services services{&page->log,   &page->prefs, &page->random,
                           &page->audio, &page->urls,  page->ads.get()};

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace qf::ads {
@@ -19,6 +20,13 @@ SimulatedAdsOptions SimulatedAdsOptions::scripted(bool adsOn) {
     SimulatedAdsOptions o;
     o.enabled = adsOn;
     o.fill = false;
+    return o;
+}
+
+SimulatedAdsOptions SimulatedAdsOptions::played(bool adsOn) {
+    SimulatedAdsOptions o;
+    o.enabled = adsOn;
+    o.frequencyCap = kPlayFrequencyCap;
     return o;
 }
 
@@ -126,6 +134,7 @@ struct SimulatedAds::Impl {
     int shows = 0;
     long nextOrder = 0;
     int served = 0;
+    std::optional<double> lastOpened; // game time an interstitial last opened
     std::vector<PendingLoad> pending;
     std::vector<std::function<void()>> events; // for the worker, at the next tick
     std::map<long, Banner> banners;            // by creation order; destroyed ones leave
@@ -257,6 +266,7 @@ void SimulatedAds::Impl::opened(const std::shared_ptr<SimInterstitial>& ad) {
         // A newer ad opening puts the one on screen away, as a new activity would.
         shown = ad;
         ++shows;
+        lastOpened = now;
         return;
     }
     events.push_back([ad] { ad->fireFailedToOpen(AdError{kOpenFailed}); });
@@ -379,7 +389,9 @@ void SimulatedAds::tick(double gameTime) {
             s.delivered.end());
         for (auto& p : due) {
             if (!p.onLoaded) continue;
-            if (opt.enabled && opt.fill) {
+            bool capped =
+                opt.frequencyCap > 0 && s.lastOpened && gameTime - *s.lastOpened < opt.frequencyCap;
+            if (opt.enabled && opt.fill && !capped) {
                 ++s.served;
                 auto ad = std::make_shared<SimInterstitial>(impl_, "SimulatedAds test ad #" +
                                                                        std::to_string(s.served) +

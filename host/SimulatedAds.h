@@ -27,6 +27,13 @@ struct SimulatedAdsOptions {
     bool bannerFill = true;   // banner loads bring an ad, or the banner shows nothing
     double loadDelay = 0.5;   // game seconds from a request to its answer
     bool openSucceeds = true; // showing an interstitial opens it, or fails to open
+    // The frequency cap a publisher sets on a real network: for this many game seconds
+    // after an interstitial opened, interstitial loads answer "No fill". 0: no cap.
+    double frequencyCap = 0;
+
+    // A player's game: one interstitial per 90 seconds of play at most.
+    static constexpr double kPlayFrequencyCap = 90;
+    static SimulatedAdsOptions played(bool adsOn);
 
     // Scripted runs: the banner fills, interstitials do not until a script asks for
     // them (`ads fill`), so that a script meets a full-screen ad only on purpose.

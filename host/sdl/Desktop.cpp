@@ -89,8 +89,9 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const app::Options& opt, bool scripted
 
 std::unique_ptr<qf::ads::SimulatedAds> makeAds(const app::Options& opt, bool scripted) {
     auto options = scripted ? qf::ads::SimulatedAdsOptions::scripted(!opt.noAds)
-                            : qf::ads::SimulatedAdsOptions{};
+                            : qf::ads::SimulatedAdsOptions::played(!opt.noAds);
     if (opt.noAds) options.enabled = false;
+    if (opt.adCap) options.frequencyCap = *opt.adCap;
     return std::make_unique<qf::ads::SimulatedAds>(options);
 }
 

@@ -192,6 +192,48 @@ TEST(SimulatedAds, ShownInterstitialCoversTheGameUntilClosedThenSaysSoOnItsThrea
     EXPECT_EQ(closed.size(), 2u);
 }
 
+// The frequency cap: for `cap` game seconds after an interstitial opened, loads are
+// answered "No fill"; what counts is when the answer comes, not when it was asked.
+TEST(SimulatedAds, FrequencyCapAnswersNoFillUntilItHasPassedSinceTheLastOpening) {
+    struct Case {
+        double cap;
+        double askedAt; // the ad opened at 10; answers come 0.5 s after the asking
+        bool fills;
+    };
+    for (Case c :
+         {Case{0, 10, true}, Case{90, 10, false}, Case{90, 99.4, false}, Case{90, 99.5, true},
+          Case{90, 150, true}, Case{5, 14, false}, Case{5, 15, true}}) {
+        SCOPED_TRACE("cap=" + std::to_string(c.cap) + " asked at " + std::to_string(c.askedAt));
+        SimulatedAdsOptions o = opts();
+        o.frequencyCap = c.cap;
+        SimulatedAds sdk(o);
+        auto first = loadOne(sdk, 9);
+        ASSERT_TRUE(first) << "nothing has opened yet: the first load fills";
+        sdk.tick(10);
+        first->show();
+        ASSERT_EQ(sdk.shows(), 1);
+        sdk.closeShown();
+        Answer a;
+        sdk.tick(c.askedAt);
+        sdk.loadInterstitial("unit", AdRequest{}, record(a));
+        sdk.tick(c.askedAt + 0.5);
+        ASSERT_EQ(a.calls, 1);
+        EXPECT_EQ(a.ad != nullptr, c.fills);
+        EXPECT_EQ(a.error.has_value(), !c.fills);
+        if (a.error) {
+            EXPECT_EQ(a.error->toString(), "No fill");
+        }
+    }
+}
+
+TEST(SimulatedAds, PlayedGamesAreCappedAndScriptedRunsAreNot) {
+    EXPECT_EQ(SimulatedAdsOptions::played(true).frequencyCap, 90);
+    EXPECT_TRUE(SimulatedAdsOptions::played(true).enabled);
+    EXPECT_FALSE(SimulatedAdsOptions::played(false).enabled);
+    EXPECT_EQ(SimulatedAdsOptions::scripted(true).frequencyCap, 0);
+    EXPECT_EQ(SimulatedAdsOptions{}.frequencyCap, 0);
+}
+
 TEST(SimulatedAds, FailuresToOpenComeAsEventsAndNeverCoverTheGame) {
     struct Case {
         const char* name;
@@ -613,6 +655,10 @@ TEST(AdsCommands, BadLinesAreNamed) {
              Case{"ads delay soon", "script:1: ads delay must be 0 to 3600 game seconds: 'soon'"},
              Case{"ads delay -1", "script:1: ads delay must be 0 to 3600 game seconds: '-1'"},
              Case{"ads delay 3601", "script:1: ads delay must be 0 to 3600 game seconds: '3601'"},
+             Case{"ads cap", "script:1: 'ads cap' needs the game seconds between interstitials "
+                             "(0: none)"},
+             Case{"ads cap often", "script:1: ads cap must be 0 to 86400 game seconds: 'often'"},
+             Case{"ads cap -5", "script:1: ads cap must be 0 to 86400 game seconds: '-5'"},
              Case{"ads open", "script:1: 'ads open' takes ok or fail"},
              Case{"ads open maybe", "script:1: 'ads open' takes ok or fail: 'maybe'"},
              Case{"ad open", "script:1: unknown ad action 'open' (close)"},
