@@ -28,7 +28,7 @@ float SeededRandom::range(float lo, float hi) {
 }
 
 bool RecordingUrls::open(const std::string& url) {
-    if (!isWebUrl(url)) {
+    if (!isWebUrl(url) && !isOwnPage(url)) {
         refused.push_back(url);
         return false;
     }

@@ -28,4 +28,16 @@ bool isWebUrl(std::string_view url) {
     return true;
 }
 
+bool isOwnPage(std::string_view url) {
+    constexpr std::string_view ext = ".html";
+    if (url.size() <= ext.size() || url[0] == '.' || url.substr(url.size() - ext.size()) != ext)
+        return false;
+    for (char c : url) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-' || c == '_' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 } // namespace qf

@@ -35,7 +35,8 @@ class Random {
 };
 
 // Opens a web page in the system browser. Implementations accept only http and
-// https URLs (see isWebUrl) and report whether the page was handed on.
+// https URLs (see isWebUrl), and the program's own pages that ship with it (see
+// isOwnPage), and report whether the page was handed on.
 class UrlOpener {
   public:
     virtual ~UrlOpener() = default;
@@ -45,6 +46,11 @@ class UrlOpener {
 // True for an absolute http:// or https:// URL with a host and no spaces or
 // control characters.
 bool isWebUrl(std::string_view url);
+
+// True for a page that ships with the program, named by its bare file name: letters,
+// digits, '-', '_' and '.', not starting with '.', ending in ".html" (no folder, no
+// scheme). The page opens it beside itself; the desktop from the program's own files.
+bool isOwnPage(std::string_view url);
 
 struct AudioClip {
     std::string name; // the back end's sound bank knows what each name sounds like

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web page into one folder (default web/dist): index.html, quadflip.js,
-# quadflip.wasm, the service worker, the favicon and the manifest. Prints the page's
+# quadflip.wasm, the service worker, the icons, the manifest and the privacy page. Prints the page's
 # size (html + js + wasm, each gzip -9).
 #   scripts/build-web.sh [OUT_DIR]
 # Needs Debian's emscripten (scripts/setup-deps.sh web). Nothing is downloaded: the
@@ -39,9 +39,9 @@ fi
 rm -rf "$out"
 mkdir -p "$out"
 cp "$build/host/web/quadflip.js" "$build/host/web/quadflip.wasm" "$out/"
-cp web/index.html web/favicon.svg web/manifest.webmanifest "$out/"
+cp web/index.html web/favicon.svg web/manifest.webmanifest web/privacy.html web/icon-*.png "$out/"
 # A new build is a new offline cache.
-stamp=$(cat "$out/index.html" "$out/quadflip.js" "$out/quadflip.wasm" web/sw.js | sha256sum | cut -c1-12)
+stamp=$(cat "$out"/* web/sw.js | sha256sum | cut -c1-12)
 sed "s/@BUILD@/$stamp/" web/sw.js > "$out/sw.js"
 
 gz() { gzip -9 -c "$1" | wc -c; }

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,14 +24,60 @@ struct SpawnUrlOpener::Children {
     int lastStatus = -1;
 };
 
-SpawnUrlOpener::SpawnUrlOpener(Log* log, std::string program)
-    : log_(log), program_(std::move(program)), children_(std::make_shared<Children>()) {}
+SpawnUrlOpener::SpawnUrlOpener(Log* log, std::string program, std::vector<std::string> pageFolders)
+    : log_(log), program_(std::move(program)), pageFolders_(std::move(pageFolders)),
+      children_(std::make_shared<Children>()) {}
+
+std::vector<std::string> SpawnUrlOpener::programPageFolders() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    std::filesystem::path dir = exe.parent_path();
+    return {dir.string(), (dir.parent_path() / "share" / "quadflip").string()};
+}
+
+std::string SpawnUrlOpener::ownPageUrl(const std::string& name,
+                                       const std::vector<std::string>& folders) {
+    if (!isOwnPage(name)) return "";
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        std::error_code ec;
+        std::filesystem::path page =
+            std::filesystem::canonical(std::filesystem::path(folder) / name, ec);
+        if (ec || !std::filesystem::is_regular_file(page, ec) || ec) continue;
+        std::string url = "file://";
+        for (unsigned char c : page.string()) {
+            bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
+                         c == '~';
+            if (plain) {
+                url += static_cast<char>(c);
+            } else {
+                const char* hex = "0123456789ABCDEF";
+                url += '%';
+                url += hex[c >> 4];
+                url += hex[c & 15];
+            }
+        }
+        return url;
+    }
+    return "";
+}
 
 // Reaper threads are detached and hold their own share of `children_`.
 SpawnUrlOpener::~SpawnUrlOpener() = default;
 
-bool SpawnUrlOpener::open(const std::string& url) {
-    if (!isWebUrl(url)) {
+bool SpawnUrlOpener::open(const std::string& asked) {
+    std::string url = asked;
+    if (isOwnPage(asked)) {
+        url = ownPageUrl(asked, pageFolders_);
+        if (url.empty()) {
+            if (log_)
+                log_->error("not opening '" + asked +
+                            "': the game's own page is not beside the program nor installed");
+            return false;
+        }
+    } else if (!isWebUrl(url)) {
         if (log_) log_->error("not opening '" + url + "': only http and https pages are opened");
         return false;
     }

@@ -1,6 +1,9 @@
 // Opens web pages in the desktop's browser through xdg-open.
 //
-// Only http and https URLs are handed on (isWebUrl); the program is started with
+// Only http and https URLs are handed on (isWebUrl), and the program's own pages
+// (isOwnPage): a bare page name is looked up in the folders of the program's own files
+// and handed on as the file:// URL of the copy found there; no other file:// URL is
+// ever opened. The program is started with
 // posix_spawnp and an argument vector, so the URL reaches it as one argument and no
 // shell ever reads it. The game does not wait for the browser: a small thread per
 // page waits for the child and reaps it.
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qf {
 
@@ -18,14 +22,23 @@ class SpawnUrlOpener : public UrlOpener {
   public:
     // `program` is looked up on PATH. Refused URLs and failed starts are written to
     // `log` as errors when one is given.
-    explicit SpawnUrlOpener(Log* log = nullptr, std::string program = "xdg-open");
+    explicit SpawnUrlOpener(Log* log = nullptr, std::string program = "xdg-open",
+                            std::vector<std::string> pageFolders = {});
     ~SpawnUrlOpener() override;
     SpawnUrlOpener(const SpawnUrlOpener&) = delete;
     SpawnUrlOpener& operator=(const SpawnUrlOpener&) = delete;
 
     // True when the program was started with the URL; false for a URL that is not an
-    // http or https page, or when the program could not be started.
+    // http or https page nor one of our own pages found in `pageFolders`, or when the
+    // program could not be started.
     bool open(const std::string& url) override;
+
+    // Where the running program's own pages are: beside it (a build), then in
+    // ../share/quadflip (an installed copy).
+    static std::vector<std::string> programPageFolders();
+    // The file:// URL of our own page `name` in the first of `folders` that holds it as
+    // a regular file (the real path, percent-encoded); "" where none does.
+    static std::string ownPageUrl(const std::string& name, const std::vector<std::string>& folders);
 
     // Waits until every child started so far has ended and been reaped; false if some
     // still run after `timeout`.
@@ -37,6 +50,7 @@ class SpawnUrlOpener : public UrlOpener {
     struct Children;
     Log* log_;
     std::string program_;
+    std::vector<std::string> pageFolders_;
     std::shared_ptr<Children> children_;
 };
 

@@ -10,6 +10,21 @@ mergeInto(LibraryManager.library, {
     mem: null, // stands in for localStorage where the page may not use it
     font: 'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif',
 
+    bg: null,
+    dark: false,
+    // The page around the game, the browser's bar and the closing screen take the
+    // game's background: white, or the dark grey of dark mode.
+    theme: function(bg) {
+      QF.bg = bg;
+      var n = bg.match(/\d+/g) || [255, 255, 255];
+      var hex = '#' + [0, 1, 2].map(function(i) { return (256 + +n[i]).toString(16).slice(1); }).join('');
+      QF.dark = 0.3 * n[0] + 0.59 * n[1] + 0.11 * n[2] < 128;
+      document.documentElement.style.background = hex;
+      document.body.style.background = hex;
+      var meta = document.querySelector('meta[name=theme-color]');
+      if (meta) meta.setAttribute('content', hex);
+    },
+
     context: function() {
       if (!QF.ctx) {
         QF.canvas = document.getElementById('canvas');
@@ -158,8 +173,10 @@ mergeInto(LibraryManager.library, {
       (window['quadflip'] = window['quadflip'] || {})['firstFrameMs'] = QF.firstFrame;
     }
     var ctx = QF.context();
-    ctx.fillStyle = UTF8ToString(color);
+    var bg = UTF8ToString(color);
+    ctx.fillStyle = bg;
     ctx.fillRect(0, 0, QF.canvas.width, QF.canvas.height);
+    if (bg !== QF.bg) QF.theme(bg);
   },
 
   qf_js_draw_rect__deps: ['$QF'],
@@ -196,9 +213,9 @@ mergeInto(LibraryManager.library, {
     var ctx = QF.context();
     var c = QF.canvas;
     var dpr = window.devicePixelRatio || 1;
-    ctx.fillStyle = '#fff';
+    ctx.fillStyle = QF.bg || '#fff';
     ctx.fillRect(0, 0, c.width, c.height);
-    ctx.fillStyle = '#38506b';
+    ctx.fillStyle = QF.dark ? '#e6e6e6' : '#38506b';
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     ctx.font = 'bold ' + Math.round(22 * dpr) + 'px ' + QF.font;

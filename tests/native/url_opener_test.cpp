@@ -95,6 +95,52 @@ TEST(SpawnUrlOpener, RefusesWhatIsNotAWebPage) {
     EXPECT_TRUE(fake.calls().empty()) << "a refused URL reached xdg-open";
 }
 
+// The game's own pages open from the program's own folders as file:// URLs of the
+// real copy, and nothing else of the file system ever opens.
+TEST(SpawnUrlOpener, OwnPageOpensTheShippedCopyAndNoOtherFile) {
+    FakeXdgOpen fake;
+    TempDir files;
+    const fs::path missing = files / "nothing-here";
+    const fs::path build = files / "my build";
+    const fs::path share = files / "share";
+    fs::create_directories(build);
+    fs::create_directories(share);
+    writeBytes(share / "privacy.html", "<title>privacy</title>");
+    writeBytes(share / "help.html", "<title>help</title>");
+    writeBytes(build / "help.html", "<title>help, built</title>");
+    fs::create_directory(share / "folder.html");
+
+    qf::BufferLog log;
+    qf::SpawnUrlOpener opener(&log, "xdg-open", {missing.string(), build.string(), share.string()});
+    // Found in the first folder that holds it; spaces and the like percent-encoded.
+    EXPECT_TRUE(opener.open("privacy.html"));
+    EXPECT_TRUE(opener.open("help.html"));
+    for (const char* refused :
+         {"../privacy.html", "share/privacy.html", "/etc/passwd.html", "file:///etc/passwd",
+          ".privacy.html", "privacy.htm", "absent.html", "folder.html", "privacy.html?x=1"})
+        EXPECT_FALSE(opener.open(refused)) << refused;
+    ASSERT_TRUE(opener.waitForChildren(10s));
+    auto calls = fake.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    const std::string privacy = "file://" + fs::canonical(share / "privacy.html").string();
+    std::string help = "file://" + fs::canonical(build / "help.html").string();
+    help.replace(help.find("my build"), 8, "my%20build");
+    for (const std::string& url : {privacy, help})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), std::vector<std::string>{url}), calls.end())
+            << url;
+    EXPECT_EQ(log.lines.size(), 9u);
+}
+
+// The build puts the privacy page beside the program; it says what the game keeps and
+// that it uses no network.
+TEST(SpawnUrlOpener, BuiltProgramHasItsPrivacyPageBesideIt) {
+    std::string url = qf::SpawnUrlOpener::ownPageUrl("privacy.html", {QF_APP_DIR});
+    ASSERT_EQ(url.rfind("file:///", 0), 0u) << url;
+    const std::string page = readBytes(fs::path(QF_APP_DIR) / "privacy.html");
+    for (const char* words : {"Save", "mode", "test ads", "No network use"})
+        EXPECT_NE(page.find(words), std::string::npos) << words;
+}
+
 // Whatever a shell would make of these, the program gets each URL as one argument,
 // byte for byte, and nothing else runs.
 TEST(SpawnUrlOpener, UrlArrivesAsOneUntouchedArgument) {

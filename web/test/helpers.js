@@ -12,7 +12,7 @@ const DIST = path.resolve(process.env.QF_WEB_DIST || path.join(__dirname, '..', 
 const CHROMIUM = process.env.QF_CHROMIUM || '/usr/bin/chromium';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
 // Serves DIST on 127.0.0.1 at a free port. Resolves to { url, close() }.

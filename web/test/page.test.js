@@ -154,16 +154,16 @@ test('two fingers at once each flip their own tile', async () => {
 
 test('the privacy page opens in a new tab that cannot reach back', async () => {
   const { context, page, seen } = await phone();
-  await context.route('https://quadflip.example.org/**', (route) =>
-    route.fulfill({ status: 200, contentType: 'text/html', body: '<title>privacy</title>' }));
   await h.open(page, server.url);
   const popup = context.waitForEvent('page');
   await h.tap(page, 'Privacy');
   const tab = await popup;
   await tab.waitForLoadState();
-  assert.equal(tab.url(), 'https://quadflip.example.org/privacy');
+  // The game's own page, from the same place as the game.
+  assert.equal(tab.url(), server.url + 'privacy.html');
   assert.equal(await tab.evaluate(() => window.opener), null);
-  assert.equal(await h.print(page, 'opened'), 'opened https://quadflip.example.org/privacy');
+  assert.match(await tab.title(), /privacy/);
+  assert.equal(await h.print(page, 'opened'), 'opened privacy.html');
   noProblems(seen);
   await context.close();
 });
@@ -207,6 +207,29 @@ test('works offline once loaded', async () => {
   await context.setOffline(true);
   await page.reload();
   await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  await h.tap(page, 'Play');
+  await h.settled(page, 777);
+  noProblems(seen);
+  await context.close();
+});
+
+test('the privacy page opens offline, from the cache', async () => {
+  const own = await h.serve();
+  const { context, page, seen } = await phone();
+  await h.open(page, own.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await own.close();
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  const popup = context.waitForEvent('page');
+  await h.tap(page, 'Privacy');
+  const tab = await popup;
+  await tab.waitForLoadState();
+  const policy = await tab.evaluate(() => document.body.innerText);
+  for (const words of ['What is kept on your device', 'test ads', 'No network use'])
+    assert.ok(policy.includes(words), `the privacy page offline lacks "${words}"`);
   await h.tap(page, 'Play');
   await h.settled(page, 777);
   noProblems(seen);

@@ -1,0 +1,115 @@
+// The page as an app: installable (manifest, PNG icons, a service worker that controls
+// it, as Chromium itself judges), zoom left to the reader, the game in a named
+// landmark, and the page around the game, the browser's bar and the closing screen in
+// the game's mode.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./helpers.js');
+
+let server, browser;
+before(async () => {
+  server = await h.serve();
+  browser = await h.launch();
+});
+after(async () => {
+  await browser.close();
+  await server.close();
+});
+
+// Width, height and the colour type of a PNG, from its header.
+function pngHeader(bytes) {
+  assert.equal(bytes.subarray(0, 8).toString('hex'), '89504e470d0a1a0a', 'not a PNG');
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
+
+test('installable: manifest, PNG icons and a service worker, and Chromium finds no fault', async () => {
+  const context = await browser.newContext(h.PHONE);
+  const page = await context.newPage();
+  const seen = h.watch(page);
+  await h.open(page, server.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+
+  const manifestUrl = await page.evaluate(() => document.querySelector('link[rel=manifest]').href);
+  const manifest = await (await page.request.get(manifestUrl)).json();
+  assert.equal(manifest.name, 'quadflip');
+  assert.equal(manifest.display, 'standalone');
+  assert.ok(manifest.start_url && manifest.background_color && manifest.theme_color);
+  const icons = manifest.icons.filter((i) => i.type === 'image/png');
+  const wanted = [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']];
+  for (const [sizes, purpose] of wanted) {
+    const icon = icons.find((i) => i.sizes === sizes && (i.purpose || 'any').split(' ').includes(purpose));
+    assert.ok(icon, `no ${purpose} PNG icon of ${sizes}`);
+    const res = await page.request.get(new URL(icon.src, manifestUrl).href);
+    assert.equal(res.status(), 200, icon.src);
+    const { width, height } = pngHeader(await res.body());
+    assert.equal(`${width}x${height}`, sizes, `${icon.src} is not the size it says`);
+  }
+  // Everything the manifest names is in the offline cache.
+  const cached = await page.evaluate(async (srcs) => {
+    const out = {};
+    for (const s of srcs) out[s] = !!(await caches.match(s));
+    return out;
+  }, manifest.icons.map((i) => i.src).concat(['manifest.webmanifest', 'privacy.html']));
+  for (const [src, hit] of Object.entries(cached)) assert.ok(hit, `${src} is not cached for offline`);
+
+  // Chromium's own installability check. The test browser's contexts are private
+  // windows, which Chromium never installs from: that one answer is about the browser.
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  const faults = installabilityErrors.filter((e) => e.errorId !== 'in-incognito');
+  assert.deepEqual(faults, [], JSON.stringify(installabilityErrors));
+  assert.deepEqual(seen.problems, []);
+  await context.close();
+});
+
+test('zoom is allowed, the canvas keeps touches, and the game is a named landmark', async () => {
+  const context = await browser.newContext(h.PHONE);
+  const page = await context.newPage();
+  await h.open(page, server.url);
+  const viewport = await page.evaluate(() => document.querySelector('meta[name=viewport]').content);
+  assert.doesNotMatch(viewport, /user-scalable\s*=\s*(no|0)|maximum-scale/);
+  const a11y = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const region = canvas.closest('main,[role=main],[role=region]');
+    return {
+      touchAction: getComputedStyle(canvas).touchAction,
+      region: region && region.tagName,
+      regionName: region && region.getAttribute('aria-label'),
+      canvasName: canvas.getAttribute('aria-label'),
+    };
+  });
+  assert.equal(a11y.touchAction, 'none');
+  assert.equal(a11y.region, 'MAIN');
+  assert.ok(a11y.regionName && a11y.canvasName, JSON.stringify(a11y));
+  await context.close();
+});
+
+test('the page around the game, the theme colour and the closing screen follow the mode', async () => {
+  const context = await browser.newContext(h.PHONE);
+  const page = await context.newPage();
+  const seen = h.watch(page);
+  await h.open(page, server.url);
+  const look = () => page.evaluate(() => ({
+    theme: document.querySelector('meta[name=theme-color]').content,
+    page: getComputedStyle(document.body).backgroundColor,
+  }));
+  await page.waitForFunction(() => document.querySelector('meta[name=theme-color]').content === '#ffffff');
+  assert.deepEqual(await look(), { theme: '#ffffff', page: 'rgb(255, 255, 255)' });
+  await h.until(page, 'object ModeSwitchDark', /visible=1/);
+  await h.tap(page, 'ModeSwitch');
+  await h.until(page, 'prefs mode', /^prefs mode 1$/);
+  await page.waitForFunction(() => document.querySelector('meta[name=theme-color]').content === '#282828');
+  assert.deepEqual(await look(), { theme: '#282828', page: 'rgb(40, 40, 40)' });
+
+  // Exit: the closing screen is dark grey too, with light words.
+  await h.tap(page, 'Exit');
+  await page.waitForFunction(() => {
+    const c = document.getElementById('canvas');
+    const px = c.getContext('2d').getImageData(2, 2, 1, 1).data;
+    return px[0] === 40 && px[1] === 40 && px[2] === 40;
+  }, null, { timeout: 10000 });
+  assert.deepEqual(seen.problems, []);
+  await context.close();
+});
