@@ -1,5 +1,7 @@
 #include "SpawnUrlOpener.h"
 
+#include "InstallDirs.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -28,12 +30,11 @@ SpawnUrlOpener::SpawnUrlOpener(Log* log, std::string program, std::vector<std::s
     : log_(log), program_(std::move(program)), pageFolders_(std::move(pageFolders)),
       children_(std::make_shared<Children>()) {}
 
-std::vector<std::string> SpawnUrlOpener::programPageFolders() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return {};
-    std::filesystem::path dir = exe.parent_path();
-    return {dir.string(), (dir.parent_path() / "share" / "quadflip").string()};
+std::vector<std::string> SpawnUrlOpener::programPageFolders(const std::string& dataFromProgram) {
+    std::string program = programPath();
+    if (program.empty()) return {};
+    return {std::filesystem::path(program).parent_path().string(),
+            installedDir(program, dataFromProgram)};
 }
 
 std::string SpawnUrlOpener::ownPageUrl(const std::string& name,

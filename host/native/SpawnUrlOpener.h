@@ -33,9 +33,9 @@ class SpawnUrlOpener : public UrlOpener {
     // program could not be started.
     bool open(const std::string& url) override;
 
-    // Where the running program's own pages are: beside it (a build), then in
-    // ../share/quadflip (an installed copy).
-    static std::vector<std::string> programPageFolders();
+    // Where the running program's own pages are: beside it (a build), then in its
+    // installed data folder, `dataFromProgram` taken from the program's folder.
+    static std::vector<std::string> programPageFolders(const std::string& dataFromProgram);
     // The file:// URL of our own page `name` in the first of `folders` that holds it as
     // a regular file (the real path, percent-encoded); "" where none does.
     static std::string ownPageUrl(const std::string& name, const std::vector<std::string>& folders);

@@ -161,7 +161,8 @@ int runDesktop(const app::Options& opt) {
         // window first and the sound device right after the first frame is shown.
         if (scripted) audio.open();
         qf::RecordingUrls recordedUrls;
-        qf::SpawnUrlOpener browser(&log, "xdg-open", qf::SpawnUrlOpener::programPageFolders());
+        qf::SpawnUrlOpener browser(&log, "xdg-open",
+                                   qf::SpawnUrlOpener::programPageFolders(QF_DATA_FROM_BIN));
         qf::UrlOpener* urls = scripted ? static_cast<qf::UrlOpener*>(&recordedUrls) : &browser;
         std::unique_ptr<qf::ads::SimulatedAds> ads = makeAds(opt, scripted);
         qf::Services services{&log, prefs.get(), &random, &audio, urls, ads.get()};
