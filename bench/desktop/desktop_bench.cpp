@@ -1,10 +1,16 @@
 // Measures a windowed program the way a player meets it: the time from starting it to
 // its first presented frame (it says so on standard error when QF_REPORT_FIRST_FRAME
-// is set), its idle CPU once its screen has settled, and its peak resident memory.
+// is set), its idle CPU and wakeups once its screen has settled, and its peak resident
+// memory; and the same of a second program (the floor) in the same run, its starts
+// taking turns with the first's so that both meet the same machine.
 //
 //   qf_desktop_bench [--runs N] [--settle S] [--idle S] -- PROGRAM [ARGS...]
+//                    [--vs FLOOR [ARGS...]]
 //
-// Prints "start_ms X" (median of N starts), "peak_rss_mb X" and "idle_cpu_pct X".
+// Prints "start_ms X" (median of N starts), "peak_rss_mb X", "idle_cpu_pct X" and
+// "idle_wakeups X" (times a second its threads woke, summed), and with --vs the same
+// of the floor as start_floor_ms, peak_rss_floor_mb, idle_cpu_floor_pct and
+// idle_wakeups_floor.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -17,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -128,6 +135,24 @@ double cpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Times the process's threads have gone to sleep and woken since they started.
+long wakeups(pid_t pid) {
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    long total = 0;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return -1;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream f(dir + "/" + e->d_name + "/status");
+        std::string line;
+        while (std::getline(f, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::atol(line.c_str() + 24);
+    }
+    closedir(d);
+    return total;
+}
+
 double peakRssMb(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -136,16 +161,69 @@ double peakRssMb(pid_t pid) {
     return -1;
 }
 
+struct Figures {
+    std::vector<double> starts;
+    double rss = -1, cpuPct = -1, wakeupsPerSec = -1;
+};
+
+// One start to the first presented frame; with `idle`, the program then stays on,
+// settles for `settle` seconds and is watched idle for `idle` seconds.
+bool measure(const std::vector<std::string>& command, Figures& f, double settle, double idle) {
+    auto t0 = Clock::now();
+    Child c = start(command);
+    if (c.pid < 0) {
+        std::fprintf(stderr, "qf_desktop_bench: cannot start %s\n", command[0].c_str());
+        return false;
+    }
+    if (!waitFirstFrame(c, 30)) {
+        std::fprintf(stderr, "qf_desktop_bench: %s presented no frame\n", command[0].c_str());
+        stop(c);
+        return false;
+    }
+    f.starts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    if (idle > 0) {
+        drain(c.err);
+        c.err = -1;
+        std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+        double cpu0 = cpuSeconds(c.pid);
+        long w0 = wakeups(c.pid);
+        auto i0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(idle));
+        double cpu1 = cpuSeconds(c.pid);
+        long w1 = wakeups(c.pid);
+        double wall = std::chrono::duration<double>(Clock::now() - i0).count();
+        f.rss = peakRssMb(c.pid);
+        f.cpuPct = (cpu1 - cpu0) / wall * 100.0;
+        f.wakeupsPerSec = static_cast<double>(w1 - w0) / wall;
+    }
+    stop(c);
+    return true;
+}
+
+void print(const char* suffix, Figures& f) {
+    std::sort(f.starts.begin(), f.starts.end());
+    std::printf("start%s_ms %.1f\n", suffix, f.starts[f.starts.size() / 2]);
+    std::printf("peak_rss%s_mb %.1f\n", suffix, f.rss);
+    std::printf("idle_cpu%s_pct %.2f\n", suffix, f.cpuPct);
+    std::printf("idle_wakeups%s %.1f\n", *suffix ? "_floor" : "", f.wakeupsPerSec);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
     double settle = 8, idle = 5;
-    std::vector<std::string> command;
+    std::vector<std::string> command, floor;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--") {
-            command.assign(argv + i + 1, argv + argc);
+            std::vector<std::string>* into = &command;
+            for (int j = i + 1; j < argc; ++j) {
+                if (std::string(argv[j]) == "--vs")
+                    into = &floor;
+                else
+                    into->push_back(argv[j]);
+            }
             break;
         }
         if (i + 1 >= argc) {
@@ -165,42 +243,18 @@ int main(int argc, char** argv) {
     }
     if (command.empty()) {
         std::fprintf(stderr, "usage: qf_desktop_bench [--runs N] [--settle S] [--idle S] -- "
-                             "PROGRAM [ARGS...]\n");
+                             "PROGRAM [ARGS...] [--vs FLOOR [ARGS...]]\n");
         return 2;
     }
 
-    std::vector<double> starts;
+    Figures game, empty;
+    // Starts taking turns, the floor first: neither gets a warmer machine.
     for (int r = 0; r < runs; ++r) {
-        auto t0 = Clock::now();
-        Child c = start(command);
-        if (c.pid < 0) {
-            std::fprintf(stderr, "qf_desktop_bench: cannot start %s\n", command[0].c_str());
-            return 1;
-        }
-        if (!waitFirstFrame(c, 30)) {
-            std::fprintf(stderr, "qf_desktop_bench: %s presented no frame\n", command[0].c_str());
-            stop(c);
-            return 1;
-        }
-        starts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         bool last = r == runs - 1;
-        if (last) {
-            // The last start stays on: its screen settles (the title's fade), then it idles.
-            drain(c.err);
-            c.err = -1;
-            std::this_thread::sleep_for(std::chrono::duration<double>(settle));
-            double cpu0 = cpuSeconds(c.pid);
-            auto i0 = Clock::now();
-            std::this_thread::sleep_for(std::chrono::duration<double>(idle));
-            double cpu1 = cpuSeconds(c.pid);
-            double wall = std::chrono::duration<double>(Clock::now() - i0).count();
-            double rss = peakRssMb(c.pid);
-            std::sort(starts.begin(), starts.end());
-            std::printf("start_ms %.1f\n", starts[starts.size() / 2]);
-            std::printf("peak_rss_mb %.1f\n", rss);
-            std::printf("idle_cpu_pct %.2f\n", (cpu1 - cpu0) / wall * 100.0);
-        }
-        stop(c);
+        if (!floor.empty() && !measure(floor, empty, settle, last ? idle : 0)) return 1;
+        if (!measure(command, game, settle, last ? idle : 0)) return 1;
     }
+    print("", game);
+    if (!floor.empty()) print("_floor", empty);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The floor for the desktop figures: an empty SDL2 window made the way the game
 // makes its own (same size, flags and renderer), one cleared frame presented, then
-// events handled at the same 60 fps pace and nothing else. No SDL2 program can start
-// faster, hold less memory or idle more cheaply than this.
+// nothing but waiting for events. An SDL2 program that starts this way can start no
+// faster, hold no less memory and idle no more cheaply than this.
 #include <SDL.h>
 
 #include <cstdio>
@@ -32,20 +32,9 @@ int main(int, char**) {
         std::fputs("empty window: first frame presented\n", stderr);
         std::fflush(stderr);
     }
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 next = SDL_GetPerformanceCounter();
-    bool running = true;
-    while (running) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            if (e.type == SDL_QUIT) running = false;
-        next += freq / 60;
-        Uint64 now = SDL_GetPerformanceCounter();
-        if (next > now)
-            SDL_Delay(static_cast<Uint32>((next - now) * 1000 / freq));
-        else
-            next = now;
-    }
+    SDL_Event e;
+    while (SDL_WaitEvent(&e))
+        if (e.type == SDL_QUIT) break;
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -75,6 +75,10 @@ bool SdlAudio::openDevice() {
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
         silent(SDL_GetError());
+        // Without a device the subsystem would only keep a thread looking for one,
+        // waking the program several times a second for a sound it will never play.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_ = false;
         return false;
     }
     return true;
@@ -95,6 +99,8 @@ void SdlAudio::deviceRemoved(SDL_AudioDeviceID id) {
     if (!device_ || id != device_) return;
     SDL_CloseAudioDevice(device_);
     device_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO); // plays silently from now on: nothing to look for
+    subsystem_ = false;
     silent("the audio device was removed");
 }
 

@@ -21,6 +21,32 @@ bool sameColor8(const Rgba& a, const Rgba& b) {
            level(a.a) == level(b.a);
 }
 
+// Sets an environment variable for as long as it lives, then puts back what was there,
+// so that every process the game starts later sees the player's own environment.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
 } // namespace
 
 bool sameOnScreen(const DisplayList& a, const DisplayList& b) {
@@ -68,16 +94,21 @@ std::string Window::open(const std::string& title) {
     // A game window must not turn the desktop's compositor off.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     FontLookup fonts("DejaVu Sans"); // answers while the window opens
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return std::string("cannot open a window: ") + SDL_GetError();
-    video_ = true;
+    {
+        // The game takes no typed text, so it needs no compose sequences: without this,
+        // libX11 reads the whole Compose table of the locale (a third of the start).
+        ScopedEnv noCompose("XCOMPOSEFILE", "/dev/null");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            return std::string("cannot open a window: ") + SDL_GetError();
+        video_ = true;
 
-    SDL_Rect usable{};
-    int w = 450, h = 800;
-    defaultWindowSize(SDL_GetDisplayUsableBounds(0, &usable) == 0 ? &usable : nullptr, w, h);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) return std::string("cannot create the window: ") + SDL_GetError();
+        SDL_Rect usable{};
+        int w = 450, h = 800;
+        defaultWindowSize(SDL_GetDisplayUsableBounds(0, &usable) == 0 ? &usable : nullptr, w, h);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                   h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) return std::string("cannot create the window: ") + SDL_GetError();
+    }
     SDL_SetWindowMinimumSize(window_, 180, 320);
     // The game draws a few flat shapes and lines of text, and only when they change:
     // SDL's software renderer does that in about a millisecond at the default size,

@@ -5,12 +5,14 @@
 #include "PngRead.h"
 
 #include "Scenes/GameScene.h"
+#include "host/sdl/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -247,6 +249,35 @@ TEST(WindowSurvives, MissingAudioDevice) {
         EXPECT_EQ(notes, c.notes) << c.driver << "\n" << run.out;
         EXPECT_EQ(run.answer("sounds"), "sounds tap tap") << c.driver;
     }
+}
+
+// Opening the window sets the compose table aside for libX11 only: what the game
+// starts later (a browser for the privacy page) gets the player's environment back,
+// whether the variable was set or not.
+TEST(WindowSurvives, OpeningLeavesTheEnvironmentAsItWas) {
+    std::string why, display = testDisplay(why);
+    ASSERT_NE(display, "") << why;
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const char* const before[] = {nullptr, "/home/player/.XCompose"};
+    ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
+    for (const char* value : before) {
+        if (value)
+            setenv("XCOMPOSEFILE", value, 1);
+        else
+            unsetenv("XCOMPOSEFILE");
+        {
+            qf::sdl::Window window;
+            ASSERT_EQ(window.open("environment"), "");
+            const char* after = std::getenv("XCOMPOSEFILE");
+            if (value)
+                EXPECT_STREQ(after, value);
+            else
+                EXPECT_EQ(after, nullptr) << after;
+        }
+    }
+    SDL_Quit();
 }
 
 // Closing the window at awkward moments keeps what the store already has: the next
