@@ -166,24 +166,4 @@ DisplayList paint(const Engine& engine) {
     return out;
 }
 
-std::vector<Touch> routeTouches(Engine& engine, const std::vector<Touch>& topLeftTouches) {
-    std::vector<Touch> out;
-    int w = engine.screenWidth(), h = engine.screenHeight();
-    if (engine.ads().coversGame()) {
-        PixelRect close = adCloseRect(w, h);
-        for (const Touch& t : topLeftTouches)
-            if (t.phase == TouchPhase::Began && close.contains(t.x, t.y)) {
-                engine.ads().closeShown();
-                break;
-            }
-        return out;
-    }
-    out.reserve(topLeftTouches.size());
-    for (Touch t : topLeftTouches) {
-        t.y = static_cast<float>(h) - t.y;
-        out.push_back(t);
-    }
-    return out;
-}
-
 } // namespace qf

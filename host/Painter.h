@@ -3,7 +3,6 @@
 // screen pixels (origin top-left, y down). Back ends draw these and nothing else.
 #pragma once
 
-#include "Input.h"
 #include "Types.h"
 
 #include <string>
@@ -46,11 +45,5 @@ float dpScale(int screenWidth, int screenHeight);
 // The banner's place at the bottom of the screen, and the shown interstitial's close button.
 PixelRect bannerRect(int screenWidth, int screenHeight);
 PixelRect adCloseRect(int screenWidth, int screenHeight);
-
-// Touches as the platform reported them (top-left pixels) go through here: while a
-// full-screen ad covers the game it takes them (a tap on its close button closes
-// it) and the game gets none. Returns the game's touches in engine coordinates
-// (bottom-left origin, y up).
-std::vector<Touch> routeTouches(Engine& engine, const std::vector<Touch>& topLeftTouches);
 
 } // namespace qf

@@ -3,22 +3,21 @@
 // tests can read.
 #pragma once
 
-#include "host/Painter.h"
+#include "host/FramePath.h"
 #include "host/ScriptRunner.h"
 
 namespace qf {
 
 class HeadlessDriver : public ScriptDriver {
   public:
-    explicit HeadlessDriver(Engine& engine) : engine_(engine) {}
-    Engine& engine() override { return engine_; }
+    explicit HeadlessDriver(Engine& engine) : frame_(engine) {}
+    Engine& engine() override { return frame_.engine(); }
     void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
-    const DisplayList& lastFrame() const { return last_; }
+    const DisplayList& lastFrame() const { return frame_.picture(); }
     long redraws() const { return redraws_; }
 
   private:
-    Engine& engine_;
-    DisplayList last_;
+    FramePath frame_;
     long redraws_ = 0;
 };
 

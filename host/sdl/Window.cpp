@@ -12,15 +12,6 @@ namespace qf::sdl {
 
 namespace {
 
-int level(float v) {
-    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
-bool sameColor8(const Rgba& a, const Rgba& b) {
-    return level(a.r) == level(b.r) && level(a.g) == level(b.g) && level(a.b) == level(b.b) &&
-           level(a.a) == level(b.a);
-}
-
 // Sets an environment variable for as long as it lives, then puts back what was there,
 // so that every process the game starts later sees the player's own environment.
 class ScopedEnv {
@@ -48,18 +39,6 @@ class ScopedEnv {
 };
 
 } // namespace
-
-bool sameOnScreen(const DisplayList& a, const DisplayList& b) {
-    if (!sameColor8(a.background, b.background) || a.cmds.size() != b.cmds.size()) return false;
-    for (size_t i = 0; i < a.cmds.size(); ++i) {
-        const DrawCmd &x = a.cmds[i], &y = b.cmds[i];
-        if (x.kind != y.kind || !(x.box == y.box) || x.radius != y.radius || x.text != y.text ||
-            std::lround(x.textSize) != std::lround(y.textSize) || x.bold != y.bold ||
-            !sameColor8(x.color, y.color))
-            return false;
-    }
-    return true;
-}
 
 void defaultWindowSize(const SDL_Rect* usable, int& width, int& height) {
     width = 450;
@@ -132,7 +111,7 @@ std::string Window::open(const std::string& title) {
 }
 
 void Window::attach(Engine& engine) {
-    engine_ = &engine;
+    frame_ = std::make_unique<FramePath>(engine);
     syncScreenSize();
     dirty_ = true;
 }
@@ -148,14 +127,9 @@ WindowGeometry Window::geometry() const {
 }
 
 void Window::syncScreenSize() {
-    if (!engine_) return;
+    if (!frame_) return;
     WindowGeometry g = geometry();
-    // A minimised window may report no drawable at all; the game keeps its last size.
-    if (g.pixelWidth <= 0 || g.pixelHeight <= 0) return;
-    if (g.pixelWidth != engine_->screenWidth() || g.pixelHeight != engine_->screenHeight()) {
-        engine_->setScreenSize(g.pixelWidth, g.pixelHeight);
-        dirty_ = true;
-    }
+    if (frame_->setWindowSize(g.pixelWidth, g.pixelHeight)) dirty_ = true;
 }
 
 void Window::windowEvent(const SDL_WindowEvent& e) {
@@ -190,7 +164,7 @@ void Window::windowEvent(const SDL_WindowEvent& e) {
 void Window::pump(const std::function<void(const SDL_Event&)>& other) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (pointers_.handle(e, geometry())) continue;
+        if (frame_ && touchInput_.handle(e, geometry(), frame_->pointers())) continue;
         switch (e.type) {
         case SDL_QUIT:
             closed_ = true;
@@ -202,9 +176,9 @@ void Window::pump(const std::function<void(const SDL_Event&)>& other) {
         case SDL_KEYUP:
             // The back key: Escape, or a keyboard's own Back key. The game acts on it
             // only where the platform is Android.
-            if (engine_ && !e.key.repeat &&
+            if (frame_ && !e.key.repeat &&
                 (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                engine_->setKeyHeld(KeyCode::Escape, e.type == SDL_KEYDOWN);
+                frame_->engine().setKeyHeld(KeyCode::Escape, e.type == SDL_KEYDOWN);
             break;
         case SDL_RENDER_TARGETS_RESET:
             dirty_ = true;
@@ -232,15 +206,12 @@ void Window::draw(const DisplayList& list) {
 }
 
 void Window::frame(float dt) {
-    if (!engine_ || !canvas_) return;
+    if (!frame_ || !canvas_) return;
     syncScreenSize();
-    engine_->step(dt, routeTouches(*engine_, pointers_.takeFrame()));
-    DisplayList now = paint(*engine_);
-    bool changed = !sameOnScreen(now, shown_);
-    if (changed) shown_ = std::move(now);
+    bool changed = frame_->run(dt).changed;
     if (minimized_) return; // nothing to see: redrawn when restored
     if (changed || dirty_) {
-        draw(shown_);
+        draw(frame_->picture());
         dirty_ = false;
     }
 }
@@ -272,7 +243,7 @@ std::string Window::screenshot(const std::string& path) {
     WindowGeometry g = geometry();
     // The back buffer is undefined after a present: draw the frame again and read it
     // before presenting.
-    canvas_->draw(shown_);
+    canvas_->draw(frame_ ? frame_->picture() : DisplayList{});
     std::vector<std::uint8_t> rgb(static_cast<size_t>(g.pixelWidth) *
                                   static_cast<size_t>(g.pixelHeight) * 3);
     int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),

@@ -5,10 +5,9 @@
 #pragma once
 
 #include "Canvas.h"
-#include "PointerTracker.h"
+#include "TouchInput.h"
 
-#include "host/Engine.h"
-#include "host/Painter.h"
+#include "host/FramePath.h"
 
 #include <SDL.h>
 
@@ -17,10 +16,6 @@
 #include <string>
 
 namespace qf::sdl {
-
-// Two lists show the same pixels: the same shapes and texts with colours equal to
-// 8 bits a channel. A fade that has slowed below a step of colour draws nothing.
-bool sameOnScreen(const DisplayList& a, const DisplayList& b);
 
 // The window's default size in points: 450 x 800 when the screen has room, else the
 // largest 9:16 size that fits `usable` (the display's usable area) with a margin.
@@ -41,7 +36,8 @@ class Window {
     // Handles every waiting event: input for the engine, resizes, exposes, the close
     // button. `other` sees each event the window has no use for.
     void pump(const std::function<void(const SDL_Event&)>& other = {});
-    // One frame of the engine with this frame's touches; redrawn when needed.
+    // One frame of the engine with this frame's touches (the one frame path); redrawn
+    // when the picture changed or the window needs it.
     void frame(float dt);
 
     bool closed() const { return closed_; }
@@ -59,7 +55,7 @@ class Window {
 
     SDL_Window* sdlWindow() const { return window_; }
     Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
-    PointerTracker& pointers() { return pointers_; }
+    TouchInput& touchInput() { return touchInput_; }
     long presents() const { return presents_; }
     bool firstPresentDone() const { return presents_ > 0; }
 
@@ -72,9 +68,8 @@ class Window {
     SDL_Renderer* renderer_ = nullptr;
     bool video_ = false;
     std::unique_ptr<Canvas> canvas_;
-    PointerTracker pointers_;
-    Engine* engine_ = nullptr;
-    DisplayList shown_;
+    TouchInput touchInput_;
+    std::unique_ptr<FramePath> frame_;
     bool dirty_ = true;
     bool closed_ = false;
     bool minimized_ = false;

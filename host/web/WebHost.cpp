@@ -103,11 +103,12 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* e, void*) {
     lastTouchMs = emscripten_get_now();
     float ratio = theHost->pixelRatio();
     TouchPhase phase = touchPhase(eventType);
+    TouchCoalescer& fingers = theHost->fingers();
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
-        theHost->fingers().event(t.identifier, phase, static_cast<float>(t.targetX) * ratio,
-                                 static_cast<float>(t.targetY) * ratio);
+        fingers.event(TouchCoalescer::finger(0, t.identifier), phase,
+                      static_cast<float>(t.targetX) * ratio, static_cast<float>(t.targetY) * ratio);
     }
     return EM_TRUE; // consumed: the browser synthesises no mouse events from it
 }
@@ -134,7 +135,7 @@ EM_BOOL onMouse(int eventType, const EmscriptenMouseEvent* e, void*) {
         break;
     }
     float ratio = theHost->pixelRatio();
-    theHost->fingers().event(-1, phase, static_cast<float>(e->targetX) * ratio,
+    theHost->fingers().event(TouchCoalescer::mouse(), phase, static_cast<float>(e->targetX) * ratio,
                              static_cast<float>(e->targetY) * ratio);
     return EM_TRUE;
 }
@@ -158,11 +159,12 @@ void WebHost::fitCanvas() {
     float ratio = 1;
     qf_js_canvas_fit(&w, &h, &ratio);
     pixelRatio_ = ratio > 0 ? ratio : 1.0f;
-    if (w > 0 && h > 0 && (w != engine_.screenWidth() || h != engine_.screenHeight())) {
-        engine_.setScreenSize(w, h);
-    }
+    frame_.setWindowSize(w, h);
     // Resizing a canvas clears it: paint again whatever the picture is.
-    if (drawn_) draw(true);
+    if (drawn_) {
+        frame_.repaint();
+        draw();
+    }
 }
 
 void WebHost::start() {
@@ -178,31 +180,36 @@ void WebHost::start() {
     emscripten_set_mouseleave_callback(canvas, nullptr, EM_TRUE, onMouse);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     fitCanvas();
-    draw(true);
+    frame_.repaint();
+    draw();
     emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
 }
 
 void WebHost::animationFrame(double nowMs) {
+    if (ended_) return;
     // The real time since the last frame; after the page was hidden, not all of it.
     double dt = lastFrameMs_ < 0 ? 1.0 / 60.0 : (nowMs - lastFrameMs_) / 1000.0;
     lastFrameMs_ = nowMs;
     dt = std::clamp(dt, 0.0, 0.25);
-    std::vector<Touch> touches = fingers_.takeFrame();
-    runFrame(static_cast<float>(dt), touches);
+    afterFrame(frame_.run(static_cast<float>(dt)));
 }
 
 void WebHost::runFrame(float dt, const std::vector<Touch>& topLeftTouches) {
     if (ended_) return;
-    engine_.step(dt, routeTouches(engine_, topLeftTouches));
-    if (engine_.quitRequested()) {
+    afterFrame(frame_.run(dt, topLeftTouches));
+}
+
+void WebHost::afterFrame(const FrameResult& result) {
+    if (frame_.engine().quitRequested()) {
         ended_ = true;
         qf_js_show_ended();
         return;
     }
-    draw(false);
+    if (result.changed || !drawn_) draw();
 }
 
 namespace {
+// Colours in CSS form, 8 bits a channel.
 std::string cssColor(const Rgba& c) {
     auto byte = [](float v) {
         return static_cast<int>(std::lround(static_cast<double>(clamp01(v)) * 255.0));
@@ -214,30 +221,18 @@ std::string cssColor(const Rgba& c) {
 }
 } // namespace
 
-std::vector<CanvasCmd> canvasCalls(const DisplayList& list) {
-    std::vector<CanvasCmd> out;
-    out.reserve(list.cmds.size() + 1);
-    // The background first, as a rectangle over the whole canvas.
-    out.push_back({DrawCmd::Kind::Rect, {}, cssColor(list.background), 0, 0, {}, false});
-    for (const DrawCmd& c : list.cmds)
-        out.push_back({c.kind, c.box, cssColor(c.color), c.radius, c.textSize, c.text, c.bold});
-    return out;
-}
-
-void WebHost::draw(bool force) {
+void WebHost::draw() {
     if (ended_) return;
-    std::vector<CanvasCmd> now = canvasCalls(paint(engine_));
-    if (!force && drawn_ && now == last_) return;
-    qf_js_draw_clear(now[0].color.c_str());
-    for (size_t i = 1; i < now.size(); ++i) {
-        const CanvasCmd& c = now[i];
+    const DisplayList& list = frame_.picture();
+    qf_js_draw_clear(cssColor(list.background).c_str());
+    for (const DrawCmd& c : list.cmds) {
+        std::string color = cssColor(c.color);
         if (c.kind == DrawCmd::Kind::Rect)
-            qf_js_draw_rect(c.box.x, c.box.y, c.box.w, c.box.h, c.radius, c.color.c_str());
+            qf_js_draw_rect(c.box.x, c.box.y, c.box.w, c.box.h, c.radius, color.c_str());
         else
             qf_js_draw_text(c.text.c_str(), c.box.x + c.box.w * 0.5f, c.box.y + c.box.h * 0.5f,
-                            c.textSize, c.bold ? 1 : 0, c.color.c_str());
+                            c.textSize, c.bold ? 1 : 0, color.c_str());
     }
-    last_ = std::move(now);
     drawn_ = true;
     ++redraws_;
 }

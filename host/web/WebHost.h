@@ -4,10 +4,8 @@
 #pragma once
 
 #include "host/Basic.h"
-#include "host/Engine.h"
-#include "host/Painter.h"
+#include "host/FramePath.h"
 #include "host/ScriptRunner.h"
-#include "host/web/FingerTracker.h"
 
 #include <string>
 #include <vector>
@@ -50,42 +48,27 @@ class NewTabUrls : public RecordingUrls {
     bool open(const std::string& url) override;
 };
 
-// One drawing call as the canvas gets it: colours in CSS form, 8 bits a channel. A
-// frame whose calls are all the same as the last one's is not drawn again, even when
-// a colour moved by less than the screen can show.
-struct CanvasCmd {
-    DrawCmd::Kind kind;
-    PixelRect box;
-    std::string color;
-    float radius, textSize;
-    std::string text;
-    bool bold;
-    bool operator==(const CanvasCmd&) const = default;
-};
-std::vector<CanvasCmd> canvasCalls(const DisplayList& list);
-
 // Runs the engine in the page: one frame per animation frame, with the real time
 // step, drawn only when the picture changed. Scripts run through the same frames.
 class WebHost : public ScriptDriver {
   public:
-    explicit WebHost(Engine& engine) : engine_(engine) {}
-    Engine& engine() override { return engine_; }
+    explicit WebHost(Engine& engine) : frame_(engine) {}
+    Engine& engine() override { return frame_.engine(); }
     // One frame, as the page runs it: touches in device pixels from the top-left.
     void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
     float pixelRatio() const override { return pixelRatio_; }
 
     // Sizes the canvas, listens to the page and starts the frames.
     void start();
-    FingerTracker& fingers() { return fingers_; }
+    TouchCoalescer& fingers() { return frame_.pointers(); }
     void fitCanvas();
     void animationFrame(double nowMs);
     long redraws() const { return redraws_; }
 
   private:
-    void draw(bool force);
-    Engine& engine_;
-    FingerTracker fingers_;
-    std::vector<CanvasCmd> last_;
+    void afterFrame(const FrameResult& result);
+    void draw();
+    FramePath frame_;
     bool drawn_ = false;
     bool ended_ = false;
     double lastFrameMs_ = -1;

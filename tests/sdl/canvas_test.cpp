@@ -1,5 +1,5 @@
-// The window's decisions that need no window: what counts as a change on screen,
-// the default size, the rounded rectangles' shape.
+// The window's decisions that need no window: the default size, the rounded
+// rectangles' shape.
 #include "host/sdl/Canvas.h"
 #include "host/sdl/Window.h"
 
@@ -11,48 +11,6 @@
 
 using namespace qf;
 using namespace qf::sdl;
-
-namespace {
-
-DisplayList oneRect(Rgba color, PixelRect box = {10, 10, 50, 50}) {
-    DisplayList l;
-    l.background = {1, 1, 1, 1};
-    DrawCmd c;
-    c.box = box;
-    c.color = color;
-    l.cmds.push_back(c);
-    return l;
-}
-
-} // namespace
-
-TEST(Window, RedrawsOnlyForChangesThatShow) {
-    const Rgba base{0.5f, 0.5f, 0.5f, 1};
-    struct Case {
-        const char* name;
-        DisplayList other;
-        bool same;
-    };
-    DisplayList text = oneRect(base);
-    text.cmds[0].kind = DrawCmd::Kind::Text;
-    text.cmds[0].text = "Play";
-    DisplayList moreCmds = oneRect(base);
-    moreCmds.cmds.push_back(moreCmds.cmds[0]);
-    DisplayList background = oneRect(base);
-    background.background = {0, 0, 0, 1};
-    const Case cases[] = {
-        {"identical", oneRect(base), true},
-        {"a fade step below one level of colour", oneRect({0.5f + 0.0015f, 0.5f, 0.5f, 1}), true},
-        {"a fade step of a whole level", oneRect({0.5f + 1.0f / 255, 0.5f, 0.5f, 1}), false},
-        {"alpha counts too", oneRect({0.5f, 0.5f, 0.5f, 0.9f}), false},
-        {"moved by a pixel", oneRect(base, {11, 10, 50, 50}), false},
-        {"a text instead of a box", text, false},
-        {"one more command", moreCmds, false},
-        {"another background", background, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(sameOnScreen(oneRect(base), c.other), c.same) << c.name;
-}
 
 TEST(Window, DefaultSizeIsPortraitAndFitsTheScreen) {
     struct Case {

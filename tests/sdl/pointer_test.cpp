@@ -1,13 +1,15 @@
-// The mouse and fingers as the engine sees them: one touch per finger and frame.
-#include "host/sdl/PointerTracker.h"
+// The mouse and fingers as the engine sees them: one touch per finger and frame, from
+// SDL's events through the window's translation and the engine's touch coalescer.
+#include "host/sdl/TouchInput.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using qf::TouchCoalescer;
 using qf::TouchPhase;
-using qf::sdl::PointerTracker;
+using qf::sdl::TouchInput;
 using qf::sdl::WindowGeometry;
 
 namespace {
@@ -78,14 +80,15 @@ std::string describe(const std::vector<qf::Touch>& frame) {
 // Each inner vector is what arrives before one frame.
 std::string play(const std::vector<std::vector<SDL_Event>>& frames,
                  const WindowGeometry& g = kPlain) {
-    PointerTracker tracker;
-    tracker.setCancelEvent(SDL_USEREVENT + 3, 99);
+    TouchInput input;
+    TouchCoalescer fingers;
+    input.setCancelEvent(SDL_USEREVENT + 3, 99);
     std::string out;
     for (const auto& events : frames) {
         for (const SDL_Event& e : events)
-            tracker.handle(e, g);
+            input.handle(e, g, fingers);
         if (!out.empty()) out += " | ";
-        out += describe(tracker.takeFrame());
+        out += describe(fingers.takeFrame());
     }
     return out;
 }
@@ -99,7 +102,7 @@ struct Case {
 
 } // namespace
 
-TEST(PointerTracker, FramesOfTouches) {
+TEST(TouchInput, FramesOfTouches) {
     SDL_Event cancelScriptFinger{};
     cancelScriptFinger.type = SDL_USEREVENT + 3;
     cancelScriptFinger.user.code = 2;
@@ -196,12 +199,13 @@ TEST(PointerTracker, FramesOfTouches) {
         EXPECT_EQ(play(c.frames, c.geometry), c.expected) << c.name;
 }
 
-TEST(PointerTracker, WindowEventsAreLeftToTheWindow) {
-    PointerTracker tracker;
-    EXPECT_FALSE(tracker.handle(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), kPlain));
-    EXPECT_FALSE(tracker.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), kPlain));
-    EXPECT_TRUE(tracker.handle(mouseMove(1, 1), kPlain));
+TEST(TouchInput, WindowEventsAreLeftToTheWindow) {
+    TouchInput input;
+    TouchCoalescer fingers;
+    EXPECT_FALSE(input.handle(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), kPlain, fingers));
+    EXPECT_FALSE(input.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), kPlain, fingers));
+    EXPECT_TRUE(input.handle(mouseMove(1, 1), kPlain, fingers));
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
-    EXPECT_FALSE(tracker.handle(key, kPlain));
+    EXPECT_FALSE(input.handle(key, kPlain, fingers));
 }

@@ -1,5 +1,6 @@
-// The page's touch and mouse events become one list of touches a frame.
-#include "host/web/FingerTracker.h"
+// The platform's pointer events become one list of touches a frame (the page's touch
+// and mouse events in these cases; the window's are in tests/sdl/pointer_test.cpp).
+#include "host/TouchCoalescer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,8 @@
 #include <vector>
 
 using qf::Touch;
+using qf::TouchCoalescer;
 using qf::TouchPhase;
-using qf::web::FingerTracker;
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr TouchPhase B = TouchPhase::Began, M = TouchPhase::Moved, S = TouchPhas
                      E = TouchPhase::Ended, C = TouchPhase::Canceled;
 
 // "id:phase@x,y" for each touch of a frame, phase as one letter.
-std::string frame(FingerTracker& t) {
+std::string frame(TouchCoalescer& t) {
     std::string out;
     for (const Touch& f : t.takeFrame()) {
         const char* p = f.phase == B   ? "B"
@@ -32,7 +33,7 @@ std::string frame(FingerTracker& t) {
 }
 
 struct Event {
-    long source;
+    long source; // a browser's touch identifier, or -1 for the mouse
     TouchPhase phase;
     float x, y;
 };
@@ -48,15 +49,16 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.what;
 }
 
-class FingerFrames : public ::testing::TestWithParam<Case> {};
+class TouchFrames : public ::testing::TestWithParam<Case> {};
 
-TEST_P(FingerFrames, AreAsTheEngineExpectsThem) {
+TEST_P(TouchFrames, AreAsTheEngineExpectsThem) {
     const Case& c = GetParam();
-    FingerTracker t;
+    TouchCoalescer t;
     ASSERT_EQ(c.events.size(), c.frames.size());
     for (size_t i = 0; i < c.frames.size(); ++i) {
         for (const Event& e : c.events[i])
-            t.event(e.source, e.phase, e.x, e.y);
+            t.event(e.source < 0 ? TouchCoalescer::mouse() : TouchCoalescer::finger(0, e.source),
+                    e.phase, e.x, e.y);
         EXPECT_EQ(frame(t), c.frames[i]) << c.what << ", frame " << i;
     }
     EXPECT_TRUE(t.empty()) << c.what;
@@ -84,10 +86,19 @@ const Case kCases[] = {
       {{300, B, 4, 4}},
       {{200, E, 2, 2}, {300, E, 4, 4}},
       {}},
-     {"0:B@1,1 1:B@2,2", "0:E@1,1 1:S@2,2", "1:S@2,2 0:B@4,4", "1:E@2,2 0:E@4,4", ""}},
+     {"0:B@1,1 1:B@2,2", "0:E@1,1 1:S@2,2", "0:B@4,4 1:S@2,2", "0:E@4,4 1:E@2,2", ""}},
     {"the same source down again before its lift was seen is a new finger",
      {{{-1, B, 1, 1}, {-1, E, 1, 1}, {-1, B, 8, 8}}, {}, {}, {{-1, E, 8, 8}}, {}},
      {"0:B@1,1 1:B@8,8", "0:E@1,1 1:S@8,8", "1:S@8,8", "1:E@8,8", ""}},
+    {"a move and a lift between two frames: the move first, then the lift",
+     {{{7, B, 0, 0}}, {{7, M, 5, 5}, {7, E, 5, 5}}, {}, {}},
+     {"0:B@0,0", "0:M@5,5", "0:E@5,5", ""}},
+    {"a finger cancelled before any frame saw it land is never reported",
+     {{{7, B, 1, 1}, {7, M, 2, 2}, {7, C, 2, 2}}, {}},
+     {"", ""}},
+    {"a move back to where the finger was reported is no move",
+     {{{7, B, 1, 1}}, {{7, M, 5, 5}, {7, M, 1, 1}}, {{7, E, 1, 1}}, {}},
+     {"0:B@1,1", "0:S@1,1", "0:E@1,1", ""}},
     {"moves and lifts of a finger never seen landing are dropped",
      {{{5, M, 1, 1}, {5, E, 1, 1}, {6, C, 2, 2}}, {}},
      {"", ""}},
@@ -96,6 +107,6 @@ const Case kCases[] = {
      {"0:B@1,1", "0:M@4,4", "0:E@4,4", ""}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Web, FingerFrames, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Pages, TouchFrames, ::testing::ValuesIn(kCases));
 
 } // namespace

@@ -1,0 +1,71 @@
+// One frame of the game, the same for every back end. A back end translates its
+// platform's events (into pointers(), or a ready-made list of touches), calls run()
+// once a frame and draws picture() when the answer says it changed (or when its own
+// surface needs it: exposed, resized, lost). Nothing else of a frame is decided in a
+// back end.
+//
+//   window pixels (top-left) -> the game's screen (viewport) -> a shown full-screen ad
+//   takes them, or -> engine coordinates (bottom-left, y up) -> Engine::step -> paint
+//   -> the picture (the game's screen pixels, top-left) -> changed? by samePicture
+#pragma once
+
+#include "Engine.h"
+#include "Painter.h"
+#include "TouchCoalescer.h"
+
+#include <vector>
+
+namespace qf {
+
+// Where the game's screen lies in the platform's window, in window pixels. The one
+// place that decides it: today the game's screen is the whole window.
+struct Viewport {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Viewport&) const = default;
+};
+Viewport gameViewport(int windowWidth, int windowHeight);
+
+// Two pictures look the same on a screen of 8 bits a channel: the same shapes and
+// texts, colours equal to a level. A fade that has slowed below a level draws nothing.
+bool samePicture(const DisplayList& a, const DisplayList& b);
+
+// What one frame tells its back end.
+struct FrameResult {
+    bool changed = false; // the picture is not the one of the last frame (samePicture)
+};
+
+class FramePath {
+  public:
+    explicit FramePath(Engine& engine) : engine_(engine) {}
+    FramePath(const FramePath&) = delete;
+    FramePath& operator=(const FramePath&) = delete;
+
+    Engine& engine() { return engine_; }
+    // The platform's pointers, coalesced into each frame's touches by run(dt).
+    TouchCoalescer& pointers() { return pointers_; }
+
+    // The window's drawable size in pixels; the game's screen follows it. Returns
+    // whether the game's screen changed.
+    bool setWindowSize(int width, int height);
+    const Viewport& viewport() const { return viewport_; }
+
+    // One frame with the touches the pointers made since the last one.
+    FrameResult run(float dt);
+    // One frame with these touches (window pixels, origin top-left, y down).
+    FrameResult run(float dt, const std::vector<Touch>& windowTouches);
+    // Paints the engine as it is now, without a step (a surface that was resized).
+    FrameResult repaint();
+    // The latest picture: what the screen should show.
+    const DisplayList& picture() const { return picture_; }
+
+  private:
+    // Window pixels to the game's screen pixels (both top-left).
+    Touch toScreen(Touch t) const;
+
+    Engine& engine_;
+    TouchCoalescer pointers_;
+    Viewport viewport_;
+    DisplayList picture_;
+};
+
+} // namespace qf

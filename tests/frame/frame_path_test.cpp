@@ -1,0 +1,163 @@
+// The one frame path every back end runs: touches from the window to the engine, a
+// shown full-screen ad taking them, and when the picture counts as changed.
+#include "host/FramePath.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qf;
+
+namespace {
+
+DisplayList oneRect(Rgba color, PixelRect box = {10, 10, 50, 50}) {
+    DisplayList l;
+    l.background = {1, 1, 1, 1};
+    DrawCmd c;
+    c.box = box;
+    c.color = color;
+    l.cmds.push_back(c);
+    return l;
+}
+
+// Keeps what the engine handed the components in the last frame.
+struct TouchRecorder : Component {
+    std::vector<Touch>* seen = nullptr;
+    void update() override { *seen = engine().touches(); }
+    bool hasUpdate() const override { return true; }
+};
+
+// A full-screen ad that is up until closed.
+class ShownAd : public ads::NoAds {
+  public:
+    bool coversGame() const override { return shown; }
+    void closeShown() override {
+        shown = false;
+        ++closes;
+    }
+    bool shown = true;
+    int closes = 0;
+};
+
+// An engine with a camera, a grey box in the middle and a touch recorder.
+struct Stage {
+    explicit Stage(ads::AdsSdk* ads = nullptr)
+        : engine(Services{nullptr, nullptr, nullptr, nullptr, nullptr, ads},
+                 RuntimePlatform::Desktop, 400, 800) {
+        engine.registerScene("Stage", [this](Scene& s) {
+            SceneObject& cam = s.create("Camera");
+            cam.addComponent<Camera>().backgroundColor = {1, 1, 1, 1};
+            box = &s.create("Box");
+            box->renderer.material.color = {0.5f, 0.5f, 0.5f, 1};
+            box->addComponent<TouchRecorder>().seen = &seen;
+        });
+        engine.loadScene("Stage");
+    }
+    Engine engine;
+    FramePath frame{engine};
+    SceneObject* box = nullptr;
+    std::vector<Touch> seen;
+};
+
+std::string describe(const std::vector<Touch>& touches) {
+    std::string s;
+    for (const Touch& t : touches)
+        s += (s.empty() ? "" : " ") + std::to_string(t.fingerId) + "@" +
+             std::to_string(static_cast<int>(t.x)) + "," + std::to_string(static_cast<int>(t.y));
+    return s;
+}
+
+} // namespace
+
+TEST(FramePath, TouchesReachTheEngineWithTheOriginBottomLeft) {
+    Stage st;
+    st.frame.run(1.0f / 60, {{0, 10, 30, TouchPhase::Began}, {1, 390, 790, TouchPhase::Moved}});
+    EXPECT_EQ(describe(st.seen), "0@10,770 1@390,10");
+    // The pointers the back end fed in arrive the same way, one frame each.
+    st.frame.pointers().press(TouchCoalescer::mouse(), 100, 200);
+    st.frame.pointers().release(TouchCoalescer::mouse(), 100, 200);
+    st.frame.run(1.0f / 60);
+    EXPECT_EQ(describe(st.seen), "0@100,600");
+    ASSERT_EQ(st.seen.size(), 1u);
+    EXPECT_EQ(st.seen[0].phase, TouchPhase::Began);
+    st.frame.run(1.0f / 60);
+    ASSERT_EQ(st.seen.size(), 1u);
+    EXPECT_EQ(st.seen[0].phase, TouchPhase::Ended);
+}
+
+TEST(FramePath, AShownFullScreenAdTakesEveryTouch) {
+    const PixelRect close = adCloseRect(400, 800);
+    const float cx = close.x + close.w / 2, cy = close.y + close.h / 2;
+    struct Case {
+        const char* what;
+        std::vector<Touch> touches;
+        int closes;
+    };
+    const Case cases[] = {
+        {"a tap elsewhere", {{0, 200, 400, TouchPhase::Began}}, 0},
+        {"a lift on the close button", {{0, cx, cy, TouchPhase::Ended}}, 0},
+        {"a tap on the close button", {{0, cx, cy, TouchPhase::Began}}, 1},
+        {"two fingers, one on the close button",
+         {{0, 200, 400, TouchPhase::Began}, {1, cx, cy, TouchPhase::Began}},
+         1},
+    };
+    for (const Case& c : cases) {
+        ShownAd ad;
+        Stage st(&ad);
+        st.frame.run(1.0f / 60, c.touches);
+        EXPECT_EQ(describe(st.seen), "") << c.what << ": the game gets none";
+        EXPECT_EQ(ad.closes, c.closes) << c.what;
+        // Once the ad is gone the game gets its touches again.
+        ad.shown = false;
+        st.frame.run(1.0f / 60, {{0, 200, 400, TouchPhase::Began}});
+        EXPECT_EQ(describe(st.seen), "0@200,400") << c.what;
+    }
+}
+
+TEST(FramePath, AnswersChangedOnlyWhenThePictureChanged) {
+    Stage st;
+    EXPECT_TRUE(st.frame.run(1.0f / 60).changed) << "the first picture";
+    EXPECT_FALSE(st.frame.run(1.0f / 60).changed) << "nothing moved";
+    st.box->renderer.material.color.r += 0.0015f;
+    EXPECT_FALSE(st.frame.run(1.0f / 60).changed) << "less than a level of colour";
+    st.box->renderer.material.color.r += 1.0f / 255;
+    EXPECT_TRUE(st.frame.run(1.0f / 60).changed) << "a whole level";
+    EXPECT_FALSE(st.frame.repaint().changed);
+
+    EXPECT_FALSE(st.frame.setWindowSize(400, 800)) << "the size it has";
+    EXPECT_FALSE(st.frame.setWindowSize(0, 0)) << "a minimised window keeps the last size";
+    EXPECT_EQ(st.engine.screenWidth(), 400);
+    EXPECT_TRUE(st.frame.setWindowSize(500, 900));
+    EXPECT_EQ(st.engine.screenWidth(), 500);
+    EXPECT_EQ(st.engine.screenHeight(), 900);
+    EXPECT_TRUE(st.frame.repaint().changed) << "the box is drawn at the new scale";
+}
+
+TEST(FramePath, PictureChangesOnlyForChangesThatShow) {
+    const Rgba base{0.5f, 0.5f, 0.5f, 1};
+    struct Case {
+        const char* name;
+        DisplayList other;
+        bool same;
+    };
+    DisplayList text = oneRect(base);
+    text.cmds[0].kind = DrawCmd::Kind::Text;
+    text.cmds[0].text = "Play";
+    DisplayList moreCmds = oneRect(base);
+    moreCmds.cmds.push_back(moreCmds.cmds[0]);
+    DisplayList background = oneRect(base);
+    background.background = {0, 0, 0, 1};
+    const Case cases[] = {
+        {"identical", oneRect(base), true},
+        {"a fade step below one level of colour", oneRect({0.5f + 0.0015f, 0.5f, 0.5f, 1}), true},
+        {"a fade step of a whole level", oneRect({0.5f + 1.0f / 255, 0.5f, 0.5f, 1}), false},
+        {"alpha counts too", oneRect({0.5f, 0.5f, 0.5f, 0.9f}), false},
+        {"moved by a pixel", oneRect(base, {11, 10, 50, 50}), false},
+        {"a text instead of a box", text, false},
+        {"one more command", moreCmds, false},
+        {"another background", background, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(samePicture(oneRect(base), c.other), c.same) << c.name;
+}
