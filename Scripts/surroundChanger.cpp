@@ -22,7 +22,9 @@ int surroundChanger::tileIndex(const std::string& s) {
     for (char c : digits)
         if (c < '0' || c > '9') return -1;
     if (digits.size() == 2 && digits[0] == '0') return -1;
-    int n = std::stoi(digits);
+    int n = 0;
+    for (char c : digits)
+        n = n * 10 + (c - '0');
     return n <= 15 ? n : -1;
 }
 

@@ -1,30 +1,110 @@
 #include "ScriptRunner.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string_view>
 
 namespace qf {
 
+// What printf's "%.9g" makes of a float (nine significant digits, correctly rounded,
+// ties to even; trailing zeros dropped), without printf: the page carries no printf.
+// The float's exact value is an integer times a power of ten: m * 2^e is (m * 2^e) * 10^0
+// when e >= 0, and (m * 5^-e) * 10^e when e < 0; that integer is written out in full.
 std::string formatFloat(float v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-    return buf;
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    std::string out = (bits >> 31) ? "-" : "";
+    int rawExp = static_cast<int>((bits >> 23) & 0xFF);
+    std::uint32_t m = bits & 0x7FFFFF;
+    if (rawExp == 0xFF) return out + (m ? "nan" : "inf");
+    if (rawExp == 0 && m == 0) return out + "0";
+    int e = rawExp == 0 ? -149 : rawExp - 150;
+    if (rawExp != 0) m |= 0x800000;
+    // The integer, in base 10^9 limbs, least significant first.
+    std::uint32_t limbs[16] = {m % 1000000000u, m / 1000000000u};
+    int used = 2;
+    auto multiply = [&](std::uint32_t by) {
+        std::uint64_t carry = 0;
+        for (int i = 0; i < used; ++i) {
+            std::uint64_t t = std::uint64_t{limbs[i]} * by + carry;
+            limbs[i] = static_cast<std::uint32_t>(t % 1000000000u);
+            carry = t / 1000000000u;
+        }
+        if (carry) limbs[used++] = static_cast<std::uint32_t>(carry);
+    };
+    for (int i = 0; i < e; ++i)
+        multiply(2);
+    for (int i = 0; i < -e; ++i)
+        multiply(5);
+    int point = e < 0 ? e : 0; // the value is digits * 10^point
+    std::string digits;
+    for (int i = used - 1; i >= 0; --i) {
+        std::string limb = std::to_string(limbs[i]);
+        if (!digits.empty()) digits.append(9 - limb.size(), '0');
+        if (!digits.empty() || limbs[i]) digits += limb;
+    }
+    // Round to nine digits: up past the half, or at the half when the ninth is odd.
+    int exp10 = static_cast<int>(digits.size()) - 1 + point;
+    if (digits.size() > 9) {
+        bool up = digits[9] > '5' ||
+                  (digits[9] == '5' && (digits.find_first_not_of('0', 10) != std::string::npos ||
+                                        (digits[8] - '0') % 2 == 1));
+        digits.resize(9);
+        if (up) {
+            int i = 8;
+            for (; i >= 0 && digits[static_cast<size_t>(i)] == '9'; --i)
+                digits[static_cast<size_t>(i)] = '0';
+            if (i < 0) {
+                digits.insert(digits.begin(), '1');
+                digits.pop_back();
+                ++exp10;
+            } else {
+                ++digits[static_cast<size_t>(i)];
+            }
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    if (exp10 < -4 || exp10 >= 9) {
+        out += digits[0];
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += exp10 < 0 ? "e-" : "e+";
+        int a = exp10 < 0 ? -exp10 : exp10;
+        if (a < 10) out += '0';
+        return out + std::to_string(a);
+    }
+    if (exp10 < 0) return out + "0." + std::string(static_cast<size_t>(-exp10 - 1), '0') + digits;
+    size_t whole = static_cast<size_t>(exp10) + 1;
+    if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
+    return out + digits.substr(0, whole) + "." + digits.substr(whole);
 }
 
+// What strtoll takes, whole: leading white space, a sign, decimal digits, no overflow.
 bool parseInt(const std::string& s, long long& out) {
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno != 0 || end != s.c_str() + s.size()) return false;
-    out = v;
+    size_t i = 0, n = s.size();
+    while (i < n && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i == n) return false;
+    // Built negative, where the range is one wider.
+    long long v = 0;
+    const long long low = std::numeric_limits<long long>::min();
+    for (; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        int d = s[i] - '0';
+        if (v < (low + d) / 10) return false;
+        v = v * 10 - d;
+    }
+    if (!negative && v == low) return false;
+    out = negative ? v : -v;
     return true;
 }
 

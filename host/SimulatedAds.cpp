@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -116,7 +115,6 @@ class SimInterstitial;
 struct SimulatedAds::Impl {
     struct PendingLoad {
         double due;
-        long order;
         std::string adUnitId;
         InterstitialLoadCallback onLoaded;
     };
@@ -134,10 +132,16 @@ struct SimulatedAds::Impl {
     int shows = 0;
     long nextOrder = 0;
     int served = 0;
-    std::optional<double> lastOpened; // game time an interstitial last opened
-    std::vector<PendingLoad> pending;
-    std::vector<std::function<void()>> events; // for the worker, at the next tick
-    std::map<long, Banner> banners;            // by creation order; destroyed ones leave
+    std::optional<double> lastOpened;             // game time an interstitial last opened
+    std::vector<PendingLoad> pending;             // in the order they are answered
+    std::vector<std::function<void()>> events;    // for the worker, at the next tick
+    std::vector<std::pair<long, Banner>> banners; // by creation order; destroyed ones leave
+
+    Banner* banner(long id) {
+        for (auto& [bid, b] : banners)
+            if (bid == id) return &b;
+        return nullptr;
+    }
     std::vector<std::weak_ptr<SimInterstitial>> delivered;
     std::shared_ptr<SimInterstitial> shown;
 
@@ -156,16 +160,17 @@ class SimBanner : public BannerView {
         auto sdk = sdk_.lock();
         if (!sdk) return;
         std::lock_guard<std::mutex> lock(sdk->mutex);
-        auto it = sdk->banners.find(id_);
-        if (it != sdk->banners.end())
-            it->second.loadsDue.push_back(sdk->now + sdk->options.loadDelay);
+        if (auto* banner = sdk->banner(id_))
+            banner->loadsDue.push_back(sdk->now + sdk->options.loadDelay);
     }
 
     void destroy() override {
         auto sdk = sdk_.lock();
         if (!sdk) return;
         std::lock_guard<std::mutex> lock(sdk->mutex);
-        sdk->banners.erase(id_);
+        auto& all = sdk->banners;
+        all.erase(std::remove_if(all.begin(), all.end(), [&](auto& b) { return b.first == id_; }),
+                  all.end());
     }
 
   private:
@@ -313,7 +318,7 @@ std::shared_ptr<BannerView> SimulatedAds::createBanner(const std::string&, AdSiz
                                                        AdPosition position) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     long id = impl_->nextOrder++;
-    impl_->banners[id] = Impl::Banner{size, position, false, {}};
+    impl_->banners.push_back({id, Impl::Banner{size, position, false, {}}});
     return std::make_shared<SimBanner>(impl_, id);
 }
 
@@ -321,8 +326,13 @@ void SimulatedAds::loadInterstitial(const std::string& adUnitId, const AdRequest
                                     InterstitialLoadCallback onLoaded) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     ++impl_->loads;
-    impl_->pending.push_back(
-        {impl_->now + impl_->options.loadDelay, impl_->nextOrder++, adUnitId, std::move(onLoaded)});
+    // Answered by due time, and in the order asked among those due at once.
+    double due = impl_->now + impl_->options.loadDelay;
+    auto& pending = impl_->pending;
+    auto at = pending.begin();
+    while (at != pending.end() && at->due <= due)
+        ++at;
+    pending.insert(at, {due, adUnitId, std::move(onLoaded)});
 }
 
 AdOverlay SimulatedAds::overlay() const {
@@ -372,16 +382,13 @@ void SimulatedAds::tick(double gameTime) {
         jobs = std::move(s.events);
         s.events.clear();
 
-        std::vector<Impl::PendingLoad> due;
-        auto split =
-            std::stable_partition(s.pending.begin(), s.pending.end(),
-                                  [&](const Impl::PendingLoad& p) { return p.due > gameTime; });
-        std::move(split, s.pending.end(), std::back_inserter(due));
-        s.pending.erase(split, s.pending.end());
-        std::stable_sort(due.begin(), due.end(),
-                         [](const Impl::PendingLoad& a, const Impl::PendingLoad& b) {
-                             return a.due < b.due || (a.due == b.due && a.order < b.order);
-                         });
+        // The loads due now are the first ones waiting.
+        auto split = s.pending.begin();
+        while (split != s.pending.end() && split->due <= gameTime)
+            ++split;
+        std::vector<Impl::PendingLoad> due(std::make_move_iterator(s.pending.begin()),
+                                           std::make_move_iterator(split));
+        s.pending.erase(s.pending.begin(), split);
 
         s.delivered.erase(
             std::remove_if(s.delivered.begin(), s.delivered.end(),

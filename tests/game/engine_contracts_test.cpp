@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -307,6 +313,70 @@ TEST(ScriptNumbers, DecimalsParseAndPrintedFloatsComeBack) {
         float back = 0;
         ASSERT_TRUE(qf::parseFloat(qf::formatFloat(f), back)) << qf::formatFloat(f);
         ASSERT_EQ(back, f) << qf::formatFloat(f);
+    }
+}
+
+// The runner's numbers are written and read without the C library's printf and strtoll
+// (the page carries neither); they say exactly what those would.
+TEST(ScriptNumbers, SameAsTheCLibrary) {
+    auto printf9g = [](float f) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(f));
+        return std::string(buf);
+    };
+    std::vector<float> floats = {
+        0.0f,     -0.0f,         1.0f,        0.1f,           1.0f / 3,
+        1e-4f,    9.99999e-5f,   1e-5f,       123456789.0f,   999999999.0f,
+        1e9f,     1e10f,         16777216.0f, 3.40282347e38f, 1.17549435e-38f,
+        1.4e-45f, 5.877472e-39f, 0.5f,        2.5f,           1e-45f,
+        1e38f,    33554436.0f,   8.589973e9f};
+    for (float f : std::vector<float>(floats))
+        floats.push_back(-f);
+    // Every exponent, with random mantissas: ties, carries and both notations.
+    std::mt19937 gen(7);
+    for (int i = 0; i < 60000; ++i) {
+        std::uint32_t bits = static_cast<std::uint32_t>(gen());
+        if ((bits >> 23 & 0xFF) == 0xFF) continue;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        floats.push_back(f);
+    }
+    for (float f : floats)
+        ASSERT_EQ(qf::formatFloat(f), printf9g(f));
+    EXPECT_EQ(qf::formatFloat(std::numeric_limits<float>::infinity()), "inf");
+    EXPECT_EQ(qf::formatFloat(-std::numeric_limits<float>::infinity()), "-inf");
+
+    const char* ints[] = {"0",
+                          "7",
+                          "-7",
+                          "+7",
+                          " 12",
+                          "\t-3",
+                          "12 ",
+                          "",
+                          " ",
+                          "-",
+                          "+",
+                          "1x",
+                          "x1",
+                          "0x10",
+                          "9223372036854775807",
+                          "9223372036854775808",
+                          "-9223372036854775808",
+                          "-9223372036854775809",
+                          "00042",
+                          "+-1",
+                          "99999999999999999999"};
+    for (const char* text : ints) {
+        errno = 0;
+        char* end = nullptr;
+        long long want = std::strtoll(text, &end, 10);
+        bool ok = *text && errno == 0 && end != text && *end == 0;
+        long long got = -1;
+        EXPECT_EQ(qf::parseInt(text, got), ok) << "'" << text << "'";
+        if (ok) {
+            EXPECT_EQ(got, want) << text;
+        }
     }
 }
 
