@@ -56,15 +56,14 @@ man=$share/man/man6/quadflip.6.gz
 [ -f "$man" ] || fail "no manual page at /usr/share/man/man6/quadflip.6.gz"
 page=$(MANWIDTH=80 man -l "$man" 2>&1)
 grep -q "quadflip - a tile-flipping touch puzzle" <<<"$page" || { echo "$page"; fail "man -l shows no NAME"; }
+[ -f "$share/games/quadflip/privacy.html" ] || fail "no privacy page at /usr/share/games/quadflip/privacy.html"
 for f in copyright changelog.gz scripts.md; do
   [ -f "$share/doc/quadflip/$f" ] || fail "no /usr/share/doc/quadflip/$f"
 done
-# Every option that --help tells is in the manual page too; --help names the installed
-# copy of the script format, found from where the program is.
+# The installed page tells every option of the installed program; --help names the
+# installed copy of the script format, found from where the program is.
+bash tests/package/man_options.sh "$prog" "$man"
 help=$("$prog" --help)
-for opt in $(grep -o -- '--[a-z-]*' <<<"$help" | sort -u); do
-  grep -q -- "$opt" <<<"$page" || fail "the manual page does not tell $opt"
-done
 grep -q "see $share/doc/quadflip/scripts.md for the format" <<<"$help" ||
   { echo "$help"; fail "--help does not name the installed script format"; }
 
