@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web page into one folder (default web/dist): index.html, quadflip.js,
-# quadflip.wasm, the service worker, the icons, the manifest and the privacy page. Prints the page's
-# size (html + js + wasm, each gzip -9).
+# Builds the web page into one folder ready for any static host (default web/dist; see
+# scripts/bundle-web.sh for what is in it) and the same as dist/quadflip-web-VERSION.tar.gz.
+# Prints the page's size (html + js + wasm, each gzip -9).
 #   scripts/build-web.sh [OUT_DIR]
 # Needs Debian's emscripten (scripts/setup-deps.sh web). Nothing is downloaded: the
 # compiler's library cache is Debian's, frozen, seen through a folder of links.
@@ -36,17 +36,19 @@ if [ -e "$EM_CACHE/ports" ] || [ -e "$EM_CACHE/ports-builds" ]; then
   exit 1
 fi
 
-rm -rf "$out"
-mkdir -p "$out"
-cp "$build/host/web/quadflip.js" "$build/host/web/quadflip.wasm" "$out/"
-cp web/index.html web/favicon.svg web/manifest.webmanifest web/privacy.html web/icon-*.png "$out/"
-# A new build is a new offline cache.
-stamp=$(cat "$out"/* web/sw.js | sha256sum | cut -c1-12)
-sed "s/@BUILD@/$stamp/" web/sw.js > "$out/sw.js"
+bash scripts/bundle-web.sh "$out" "$build/host/web/quadflip.js" "$build/host/web/quadflip.wasm"
+
+# The folder as one file, for a host's upload or a release.
+version=$(sed -n 's/^project(quadflip VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+mkdir -p dist
+tarball=dist/quadflip-web-$version.tar.gz
+tar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 --transform "s,^\.,quadflip-web-$version," \
+  -C "$out" -cf - . | gzip -9 -n >"$tarball"
+echo "web bundle: $tarball"
 
 gz() { gzip -9 -c "$1" | wc -c; }
 html=$(gz "$out/index.html")
-js=$(gz "$out/quadflip.js")
-wasm=$(gz "$out/quadflip.wasm")
+js=$(gz "$out"/quadflip.*.js)
+wasm=$(gz "$out"/quadflip.*.wasm)
 total=$((html + js + wasm))
 echo "web page in $out: $total bytes gzip -9 (html $html + js $js + wasm $wasm; aim 65536)"

@@ -9,8 +9,8 @@ case "$port" in
   ''|*[!0-9]*) echo "serve-web: the port must be a number, not '$port'" >&2; exit 2 ;;
 esac
 dist=web/dist
-if [ ! -e "$dist/quadflip.wasm" ] ||
-   [ -n "$(find host app Scripts Scenes Admob web CMakeLists.txt -newer "$dist/quadflip.wasm" \
+if [ ! -e "$dist/index.html" ] || [ ! -e "$dist/sw.js" ] ||
+   [ -n "$(find host app Scripts Scenes Admob web CMakeLists.txt -newer "$dist/sw.js" \
             -not -path 'web/dist*' -not -path 'web/node_modules*' -not -path 'web/test-results*' -print -quit)" ]; then
   bash scripts/build-web.sh "$dist"
 fi

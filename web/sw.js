@@ -1,13 +1,36 @@
-// Keeps the page playable offline: everything it needs is cached at install, and
-// served from the cache first. A new build brings a new cache name (the build puts
-// the files' hash in place of the word below) and the old caches go.
-var CACHE = 'quadflip-@BUILD@';
-var FILES = ['./', 'index.html', 'quadflip.js', 'quadflip.wasm', 'favicon.svg', 'manifest.webmanifest',
-  'privacy.html', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'];
+// Keeps the page playable offline, one build at a time. Everything a build needs is
+// cached at install, fresh from the host, under a cache of that build's own, and served
+// from it first. A new build's worker waits until the pages it would take over have all
+// of their own files (the page tells it), then the old cache goes: a page runs wholly
+// the build it started with, and the next start is wholly the new one. The build puts
+// the build's hash, its files and its code's name in place of the words below.
+var BUILD = '@BUILD@';
+var CACHE = 'quadflip-' + BUILD;
+var FILES = ['@FILES@'];
+var CODE = '@CODE@';
 
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(FILES); })
-    .then(function () { return self.skipWaiting(); }));
+  event.waitUntil(Promise.all(FILES.map(function (name) {
+    // Past the browser's HTTP cache: this build's files as the host has them now.
+    return fetch(new Request(name, {cache: 'reload'})).then(function (res) {
+      if (!res.ok) throw new Error('quadflip: ' + name + ' answered ' + res.status);
+      return res;
+    });
+  })).then(function (answers) {
+    // A host half way through an upload (or a cache in between) may still give an older
+    // index.html: that is not this build, so this worker is not installed; the old build
+    // plays on, and the next visit tries again.
+    return answers[FILES.indexOf('index.html')].clone().text().then(function (html) {
+      if (html.indexOf(CODE) < 0) throw new Error('quadflip: index.html is not of build ' + BUILD + ' yet');
+      return caches.open(CACHE).then(function (cache) {
+        return Promise.all(answers.map(function (res, i) { return cache.put(FILES[i], res); }));
+      });
+    });
+  }));
+});
+
+self.addEventListener('message', function (event) {
+  if (event.data === 'quadflip: take over') self.skipWaiting();
 });
 
 self.addEventListener('activate', function (event) {
@@ -22,8 +45,8 @@ self.addEventListener('fetch', function (event) {
   if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;
   // The page's own address may carry a query (?ads=off): it is still the page. A page
   // of its own (the privacy page) is itself; any other address is the game.
-  var lookup = caches.match(req, {ignoreSearch: true}).then(function (hit) {
-    return hit || (req.mode === 'navigate' ? caches.match('index.html') : undefined);
+  var lookup = caches.match(req, {ignoreSearch: true, cacheName: CACHE}).then(function (hit) {
+    return hit || (req.mode === 'navigate' ? caches.match('index.html', {cacheName: CACHE}) : undefined);
   });
   event.respondWith(lookup.then(function (hit) { return hit || fetch(req); }));
 });

@@ -1,43 +1,44 @@
-// Shared by the browser tests: a static server for the built page, Debian's Chromium
+// Shared by the browser tests: a plain static server for the built page, Debian's Chromium
 // through playwright-core, and small helpers that reach the game through
 // window.quadflip.run.
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const http = require('node:http');
+const { spawn } = require('node:child_process');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
 const DIST = path.resolve(process.env.QF_WEB_DIST || path.join(__dirname, '..', 'dist'));
 const CHROMIUM = process.env.QF_CHROMIUM || '/usr/bin/chromium';
-const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
-};
+const PYTHON = process.env.QF_PYTHON || 'python3';
 
-// Serves DIST on 127.0.0.1 at a free port. Resolves to { url, close() }.
-function serve() {
-  if (!fs.existsSync(path.join(DIST, 'quadflip.wasm')))
-    throw new Error(`no built page in ${DIST}: run scripts/build-web.sh first`);
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(DIST, name);
-    if (!file.startsWith(DIST + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end('not found');
-      return;
-    }
-    res.writeHead(200, { 'content-type': TYPES[path.extname(file)] || 'application/octet-stream',
-                         'cache-control': 'no-cache' });
-    fs.createReadStream(file).pipe(res);
-  });
-  const sockets = new Set();
-  server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
+// Serves DIR (default DIST) on 127.0.0.1 at a free port with a plain static server, as
+// any host would: Python's http.server, which sends no cache headers of its own (the
+// browser then guesses how long to keep a file). DIR may be a symbolic link that a test
+// points elsewhere between visits. Resolves to { url, close() }.
+function serve(dir = DIST) {
+  if (!fs.existsSync(path.join(dir, 'index.html')) || !fs.existsSync(path.join(dir, 'sw.js')))
+    throw new Error(`no built page in ${dir}: run scripts/build-web.sh first`);
+  const server = spawn(PYTHON, ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
+                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  return new Promise((resolve, reject) => {
+    let said = '';
+    server.on('error', (e) => reject(new Error(`cannot start ${PYTHON} -m http.server: ${e.message}`)));
+    server.on('exit', (code) => reject(new Error(`${PYTHON} -m http.server ended (${code}): ${said}`)));
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const m = /port (\d+)/.exec(said);
+      if (!m) return;
+      server.stdout.removeAllListeners('data');
+      server.stdout.resume();
       resolve({
-        url: `http://127.0.0.1:${server.address().port}/`,
-        close: () => new Promise((done) => { for (const s of sockets) s.destroy(); server.close(done); }),
+        url: `http://127.0.0.1:${m[1]}/`,
+        close: () => new Promise((done) => {
+          if (server.exitCode !== null) return done();
+          server.removeAllListeners('exit');
+          server.on('exit', () => done());
+          server.kill();
+        }),
       });
     });
   });

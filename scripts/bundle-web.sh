@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Makes the page's folder for any static host from the compiled program (quadflip.js and
+# quadflip.wasm, as build-web.sh compiles them) and the page's own files in web/:
+#   quadflip.HASH.js, quadflip.HASH.wasm  the code, named by a hash of their contents: a
+#                                         host or browser may keep them for ever
+#   index.html, sw.js, the manifest, the icons and pages
+#                                         fixed names, to be checked again on each visit
+#   _headers                              those two cache rules, for hosts that read it
+# The service worker lists this build's files, under a cache of this build's own.
+#   scripts/bundle-web.sh OUT_DIR JS WASM
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ $# -eq 3 ] || { echo "usage: scripts/bundle-web.sh OUT_DIR JS WASM" >&2; exit 2; }
+out=$1 js=$2 wasm=$3
+for f in "$js" "$wasm"; do
+  [ -f "$f" ] || { echo "bundle-web: no $f (scripts/build-web.sh compiles it)" >&2; exit 1; }
+done
+hash() { sha256sum "$1" | cut -c1-12; }
+# Replaces $2 by $3 in file $1, which must hold $2 exactly once.
+swap() {
+  local n
+  n=$(grep -o -F -- "$2" "$1" | wc -l)
+  [ "$n" -eq 1 ] || { echo "bundle-web: expected '$2' once in $1, found it $n times" >&2; exit 1; }
+  local tmp=$1.tmp
+  awk -v from="$2" -v to="$3" '{ i = index($0, from); if (i) $0 = substr($0, 1, i - 1) to substr($0, i + length(from)); print }' "$1" >"$tmp"
+  mv "$tmp" "$1"
+}
+
+rm -rf "$out"
+mkdir -p "$out"
+wasm_name=quadflip.$(hash "$wasm").wasm
+cp "$wasm" "$out/$wasm_name"
+cp "$js" "$out/quadflip.js"
+swap "$out/quadflip.js" 'wasmBinaryFile="quadflip.wasm"' "wasmBinaryFile=\"$wasm_name\""
+js_name=quadflip.$(hash "$out/quadflip.js").js
+mv "$out/quadflip.js" "$out/$js_name"
+
+# The page's own files: everything a browser fetches from web/ (not the tests' files).
+for f in web/*.html web/*.svg web/*.png web/*.ico web/*.css web/*.webmanifest; do
+  [ -f "$f" ] && cp "$f" "$out/"
+done
+swap "$out/index.html" 'src="quadflip.js"' "src=\"$js_name\""
+
+files=$(cd "$out" && ls | LC_ALL=C sort)
+build=$( (cd "$out" && cat $files) | cat - web/sw.js | sha256sum | cut -c1-12)
+list=$(printf '%s\n' $files | sed "s/.*/'&'/" | paste -sd, | sed 's/,/, /g')
+# The worker as served: its comments are for the source.
+sed '/^ *\/\//d' web/sw.js >"$out/sw.js"
+swap "$out/sw.js" "@BUILD@" "$build"
+swap "$out/sw.js" "'@FILES@'" "$list"
+swap "$out/sw.js" "@CODE@" "$js_name"
+
+{
+  echo "# Cache rules for this folder on a static host (this file's format is read by some hosts;"
+  echo "# elsewhere set the same headers). Fixed names are checked again on each visit; the"
+  echo "# code's names change with its contents, so any copy of them stays right."
+  for f in / $files sw.js; do
+    case "$f" in
+      quadflip.*.js|quadflip.*.wasm) rule="public, max-age=31536000, immutable" ;;
+      *) rule="no-cache" ;;
+    esac
+    printf '/%s\n  Cache-Control: %s\n' "${f#/}" "$rule"
+  done
+} >"$out/_headers"
+echo "bundle-web: $out holds build $build ($js_name, $wasm_name)"
