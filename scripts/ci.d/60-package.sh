@@ -88,7 +88,7 @@ left=$(cd "$root" && find . -mindepth 1 -not -path ./var -not -path ./var/lib -n
 
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' quadflip 2>/dev/null | grep -q installed; then
   echo "-- installed on this machine with apt, then purged"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >"$work/apt.log" 2>&1 ||
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "./$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt could not install the package"; }
   listed=$(dpkg -L quadflip)
   man -w quadflip | grep -qx /usr/share/man/man6/quadflip.6.gz || fail "man does not find the page by name"
