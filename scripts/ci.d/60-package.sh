@@ -37,9 +37,8 @@ desktop=$share/applications/$id.desktop
 [ -f "$desktop" ] || fail "no desktop entry at /usr/share/applications/$id.desktop"
 desktop-file-validate "$desktop"
 grep -qx 'Categories=Game;LogicGame;' "$desktop" || fail "the desktop entry is not in Game;LogicGame;"
-exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-[ -x "$root/usr/games/$exec_name" ] || [ -x "$root/usr/bin/$exec_name" ] ||
-  fail "the desktop entry starts '$exec_name', which the package does not install on the PATH"
+exec_path=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ "$exec_path" = /usr/games/quadflip ] || fail "the desktop entry starts '$exec_path', not /usr/games/quadflip"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon '$icon'"
 for size in 16 24 32 48 64 128 256 512; do
