@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# CI: the desktop game as players get it (the optimised build), in a real window on a
-# private Xvfb that the tests start themselves: a scripted play of title, Play, Level1,
-# the winning move and the return, with the tile colours read back from screenshots;
-# every screen compared with docs/screens; resizing, minimising, closing, no audio
-# device. Then the play command's choice with and without a display.
+# CI: the desktop game as players get it: the README's `release` preset, built whole
+# (tests and benchmarks included) with GCC, and every test of it run, among them the
+# desktop ones in a real window on a private Xvfb that the tests start themselves (a
+# scripted play of title, Play, Level1, the winning move and the return, with the tile
+# colours read back from screenshots; every screen compared with docs/screens;
+# resizing, minimising, closing, no audio device, no display). Then the same preset
+# built with clang, whose tests other than the window's are run too (the window's are
+# the same program, already run). Then the play command's choice with and without a
+# display.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash scripts/setup-deps.sh core desktop
-build=build/ci-desktop
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_WERROR=ON -DQF_BENCH=OFF \
-  >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quadflip sdl_tests
-ctest --test-dir "$build" -L desktop -j "$(nproc)" --output-on-failure
+bash scripts/setup-deps.sh core desktop fuzz
+jobs=$(nproc)
+cmake --preset release >/dev/null
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release -j "$jobs" --output-on-failure
+
+echo "== release preset with clang"
+CC=clang-14 CXX=clang++-14 cmake --preset release -B build/release-clang >/dev/null
+cmake --build build/release-clang -j "$jobs"
+ctest --test-dir build/release-clang -LE desktop -j "$jobs" --output-on-failure
 
 echo "== play.sh with and without a display"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/play.sh --dry-run)
