@@ -148,9 +148,6 @@ int runDesktop(const app::Options& opt) {
         std::string problem = window.open("quadflip");
         if (!problem.empty()) {
             complain(problem);
-            if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-                complain("there is no display here ($DISPLAY and $WAYLAND_DISPLAY are empty); "
-                         "--headless --script FILE runs without one");
             SDL_Quit();
             return 1;
         }

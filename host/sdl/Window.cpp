@@ -38,7 +38,39 @@ class ScopedEnv {
     std::string old_;
 };
 
+std::string envText(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// Why no window is seen here, and what runs without one.
+std::string unseenWhy() {
+    const std::string display = envText("DISPLAY"), wayland = envText("WAYLAND_DISPLAY");
+    std::string where;
+    if (display.empty() && wayland.empty())
+        where = "there is no display here ($DISPLAY and $WAYLAND_DISPLAY are empty)";
+    else
+        where = "no display answers at " + (display.empty() ? "" : "$DISPLAY '" + display + "'") +
+                (display.empty() || wayland.empty() ? "" : " or ") +
+                (wayland.empty() ? "" : "$WAYLAND_DISPLAY '" + wayland + "'");
+    return "no window can open: " + where +
+           ". --headless --script FILE plays a script without one; SDL_VIDEODRIVER=offscreen "
+           "runs the window unseen";
+}
+
 } // namespace
+
+std::string noRealDisplay() {
+    // With no display to reach, SDL settles on a driver that draws where nobody sees it,
+    // and the game would play on unseen until killed. Such a driver is used only when
+    // it was asked for (SDL_VIDEODRIVER, or SDL's hint of that name).
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked) return "";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (!name.empty() && name != "offscreen" && name != "dummy") return "";
+    return unseenWhy();
+}
 
 void defaultWindowSize(const SDL_Rect* usable, int& width, int& height) {
     width = 450;
@@ -77,9 +109,14 @@ std::string Window::open(const std::string& title) {
         // The game takes no typed text, so it needs no compose sequences: without this,
         // libX11 reads the whole Compose table of the locale (a third of the start).
         ScopedEnv noCompose("XCOMPOSEFILE", "/dev/null");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-            return std::string("cannot open a window: ") + SDL_GetError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::string why = std::string("cannot open a window: ") + SDL_GetError();
+            if (envText("DISPLAY").empty() && envText("WAYLAND_DISPLAY").empty())
+                why += "; " + unseenWhy();
+            return why;
+        }
         video_ = true;
+        if (std::string why = noRealDisplay(); !why.empty()) return why;
 
         SDL_Rect usable{};
         int w = 450, h = 800;

@@ -21,6 +21,10 @@ namespace qf::sdl {
 // largest 9:16 size that fits `usable` (the display's usable area) with a margin.
 void defaultWindowSize(const SDL_Rect* usable, int& width, int& height);
 
+// After SDL's video has started: "" when its driver shows windows to someone, or
+// chosen on purpose (SDL_VIDEODRIVER); else why no window can be seen here.
+std::string noRealDisplay();
+
 class Window {
   public:
     Window() = default;

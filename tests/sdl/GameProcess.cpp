@@ -104,6 +104,8 @@ int startGame(const ScratchDir& dir, const std::string& script, const GameOption
     }
     for (auto& [k, v] : options.env)
         env[k] = v;
+    for (const std::string& k : options.unset)
+        env.erase(k);
 
     std::vector<std::string> envStrings;
     for (auto& [k, v] : env)

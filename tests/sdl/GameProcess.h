@@ -23,6 +23,7 @@ struct GameRun {
 struct GameOptions {
     std::vector<std::string> args;          // after the program name
     std::map<std::string, std::string> env; // added to the test's environment
+    std::vector<std::string> unset;         // then taken out of it
     bool headless = false;                  // no display needed
 };
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -350,6 +351,57 @@ TEST(WindowSurvives, TerminateClosesCleanly) {
         EXPECT_TRUE(shown) << c.name << ": " << run.err;
         EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out << run.err;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << c.name << "\n" << run.out;
+    }
+}
+
+// Where no display answers, the program says so and ends at once with 1, before it
+// touches the store, instead of playing on where nobody sees it. SDL's unseen driver
+// runs the window only when it is asked for by name.
+TEST(WindowSurvives, NoDisplayIsRefusedAtOnce) {
+    const struct {
+        const char* name;
+        const char* display; // nullptr: unset
+        const char* driver;  // SDL_VIDEODRIVER, nullptr: unset
+        const char* script;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"no DISPLAY", nullptr, nullptr, "", 1,
+         "quadflip: no window can open: there is no display here ($DISPLAY and "
+         "$WAYLAND_DISPLAY are empty). --headless --script FILE plays a script without one"},
+        {"a display nobody serves", ":4095", nullptr, "", 1,
+         "quadflip: no window can open: no display answers at $DISPLAY ':4095'"},
+        {"a DISPLAY that names nothing", "not-a-display", nullptr, "", 1,
+         "no display answers at $DISPLAY 'not-a-display'"},
+        {"a script with no DISPLAY", nullptr, nullptr, "frames 3\n", 1, "there is no display here"},
+        {"the unseen driver asked for", nullptr, "offscreen", "frames 3\nprint window\n", 0,
+         "= window "},
+    };
+    for (auto& c : cases) {
+        ScratchDir dir;
+        GameOptions o;
+        o.args = {"--prefs", dir.file("prefs.db")};
+        // No Wayland compositor of the session's is found either.
+        o.env["XDG_RUNTIME_DIR"] = dir.path;
+        o.env["SDL_AUDIODRIVER"] = "dummy";
+        o.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        if (c.display)
+            o.env["DISPLAY"] = c.display;
+        else
+            o.unset.push_back("DISPLAY");
+        if (c.driver) {
+            o.env["SDL_VIDEODRIVER"] = c.driver;
+            o.unset.pop_back();
+        }
+        GameRun run = runGame(dir, c.script, o, 20);
+        ASSERT_NE(run.exitCode, -1) << c.name << ": still running after 20 s\n"
+                                    << run.out << run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << c.name << "\n"
+                                                                       << run.out << run.err;
+        if (c.exitCode == 1) {
+            EXPECT_FALSE(std::filesystem::exists(dir.file("prefs.db"))) << c.name;
+        }
     }
 }
 
