@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace qf::sdl {
 
 namespace {
@@ -25,51 +18,6 @@ SDL_Color toSdl(const Rgba& c) {
 }
 
 } // namespace
-
-FontLookup::FontLookup(std::string family) : family_(std::move(family)) {
-    for (int which = 0; which < 2; ++which) {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) continue;
-        std::string pattern = family_ + (which ? ":weight=bold" : ":weight=regular");
-        const char* argv[] = {"fc-match", "-f", "%{file}", pattern.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        int rc =
-            posix_spawnp(&pid, "fc-match", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            continue;
-        }
-        pid_[which] = pid;
-        out_[which] = fds[0];
-    }
-}
-
-FontLookup::~FontLookup() {
-    for (int which = 0; which < 2; ++which)
-        answer(which);
-}
-
-std::string FontLookup::answer(int which) {
-    if (done_[which]) return file_[which];
-    done_[which] = true;
-    if (pid_[which] > 0) {
-        char buf[512];
-        ssize_t n;
-        while ((n = read(out_[which], buf, sizeof buf)) > 0)
-            file_[which].append(buf, static_cast<size_t>(n));
-        close(out_[which]);
-        int status = 0;
-        waitpid(pid_[which], &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) file_[which].clear();
-    }
-    return file_[which];
-}
 
 RoundedRect roundedRect(const PixelRect& b, float radius) {
     RoundedRect out;
@@ -116,9 +64,12 @@ std::string Canvas::open(SDL_Renderer* renderer, FontLookup& fonts) {
     ttf_ = true;
     regularFile_ = fonts.regular();
     boldFile_ = fonts.bold();
-    if (regularFile_.empty())
-        return "no font found: fontconfig's fc-match found no DejaVu Sans (install the "
-               "packages fontconfig and fonts-dejavu-core)";
+    if (regularFile_.empty()) {
+        std::string why = fonts.problem();
+        return "no font found: " + fonts.family() + " is in none of the usual places and " +
+               (why.empty() ? "fontconfig's fc-match found none" : why) +
+               " (install the packages fonts-dejavu-core and fontconfig)";
+    }
     if (boldFile_.empty()) boldFile_ = regularFile_;
     TTF_Font* probe = font(16, false);
     if (!probe) return "cannot open the font " + regularFile_ + ": " + TTF_GetError();

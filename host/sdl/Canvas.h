@@ -1,7 +1,9 @@
 // Draws the painter's display list with an SDL renderer: filled rectangles, rounded
-// ones (anti-aliased edges), and text lines in DejaVu Sans found through fontconfig.
+// ones (anti-aliased edges), and text lines in DejaVu Sans (see FontLookup).
 // Rendered lines are kept as textures and reused while they are on screen.
 #pragma once
+
+#include "FontLookup.h"
 
 #include "host/Painter.h"
 
@@ -14,28 +16,6 @@
 #include <vector>
 
 namespace qf::sdl {
-
-// The regular and bold files of a font family, as fontconfig picks them, asked of
-// its fc-match in child processes: fontconfig's configuration and caches never take
-// up the game's memory, and started early, the answers come while the window opens.
-class FontLookup {
-  public:
-    explicit FontLookup(std::string family);
-    ~FontLookup();
-    FontLookup(const FontLookup&) = delete;
-    FontLookup& operator=(const FontLookup&) = delete;
-    // Waits for the answers. "" for a weight that was not found.
-    std::string regular() { return answer(0); }
-    std::string bold() { return answer(1); }
-
-  private:
-    std::string answer(int which);
-    std::string family_;
-    int pid_[2] = {-1, -1};
-    int out_[2] = {-1, -1};
-    bool done_[2] = {false, false};
-    std::string file_[2];
-};
 
 // A filled rounded rectangle in parts that any SDL renderer draws fast and exactly:
 // flat rectangles for the most of it, and for each corner a quarter of an

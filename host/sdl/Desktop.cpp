@@ -145,7 +145,7 @@ int runDesktop(const app::Options& opt) {
     int code = 1;
     {
         Window window;
-        std::string problem = window.open("quadflip");
+        std::string problem = window.open("quadflip", &log);
         if (!problem.empty()) {
             complain(problem);
             SDL_Quit();

@@ -97,14 +97,14 @@ Window::~Window() {
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-std::string Window::open(const std::string& title) {
+std::string Window::open(const std::string& title, Log* log) {
     // Touches and the mouse each arrive once: SDL makes no mouse from a touch and no
     // touch from the mouse for us (and what it would make is dropped anyway).
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A game window must not turn the desktop's compositor off.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    FontLookup fonts("DejaVu Sans"); // answers while the window opens
+    FontLookup fonts(gameFontFamily()); // any fc-match answers while the window opens
     {
         // The game takes no typed text, so it needs no compose sequences: without this,
         // libX11 reads the whole Compose table of the locale (a third of the start).
@@ -144,7 +144,10 @@ std::string Window::open(const std::string& title) {
     }
     if (!renderer_) return std::string("cannot draw in the window: ") + SDL_GetError();
     canvas_ = std::make_unique<Canvas>();
-    return canvas_->open(renderer_, fonts);
+    std::string problem = canvas_->open(renderer_, fonts);
+    // Found all the same (the bold face stands in for itself with the regular one).
+    if (problem.empty() && log && !fonts.problem().empty()) log->error(fonts.problem());
+    return problem;
 }
 
 void Window::attach(Engine& engine) {

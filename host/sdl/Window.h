@@ -32,8 +32,9 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Opens the window and its renderer. Returns "" or what went wrong.
-    std::string open(const std::string& title);
+    // Opens the window and its renderer. Returns "" or what went wrong; what went wrong
+    // but was got round (a font face looked for in vain) goes to `log`.
+    std::string open(const std::string& title, Log* log = nullptr);
     // The engine the window shows and feeds; its screen size follows the window.
     void attach(Engine& engine);
 

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace qf;
 using namespace qf::sdl;
@@ -102,10 +107,76 @@ TEST(Canvas, DiscCoverageIsARoundDisc) {
 }
 
 TEST(Canvas, FindsTheGameFont) {
-    FontLookup fonts("DejaVu Sans");
+    FontLookup fonts(gameFontFamily());
     std::string regular = fonts.regular(), bold = fonts.bold();
-    ASSERT_NE(regular, "") << "fc-match found no font (packages fontconfig, fonts-dejavu-core)";
+    ASSERT_NE(regular, "") << "no DejaVu Sans (package fonts-dejavu-core): " << fonts.problem();
     EXPECT_NE(regular.find("DejaVuSans"), std::string::npos) << regular;
     EXPECT_EQ(regular.find("Bold"), std::string::npos) << regular;
     EXPECT_NE(bold.find("Bold"), std::string::npos) << bold;
+    EXPECT_EQ(fonts.problem(), "");
+}
+
+// The usual places first, with no child process at all; fc-match only for a face
+// found in none of them, stopped when it does not answer in time. A fake fc-match
+// first on PATH notes each run; $XDG_DATA_DIRS names the usual places' roots.
+TEST(Canvas, FontLookupIsBounded) {
+    const std::string real = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const struct {
+        const char* name;
+        bool usualPlaces; // false: $XDG_DATA_DIRS names an empty folder
+        const char* fake; // the fake fc-match's body after it notes its run; null: none on PATH
+        bool found;       // the regular face
+        const char* says; // in problem()
+    } cases[] = {
+        {"in the usual place", true, "exec sleep 30\n", true, ""},
+        {"fc-match answers", false, "printf %s /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n",
+         true, ""},
+        {"fc-match hangs", false, "sleep 30 &\nwait\n", false,
+         "for the regular DejaVu Sans, fc-match did not answer within 300 ms and was stopped"},
+        {"fc-match fails", false, "exit 3\n", false, "fc-match ended with exit status 3"},
+        {"fc-match names nothing there", false, "printf %s /nonexistent/font.ttf\n", false,
+         "fc-match named /nonexistent/font.ttf, which cannot be read"},
+        {"no fc-match", false, nullptr, false, "fc-match could not be started"},
+    };
+    const char* oldPath = std::getenv("PATH");
+    const std::string path = oldPath ? oldPath : "";
+    for (auto& c : cases) {
+        if (c.usualPlaces && !std::filesystem::exists(real)) GTEST_SKIP() << real;
+        char tmpl[] = "/tmp/qf-fonts-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string dir = tmpl, runs = dir + "/runs";
+        std::filesystem::create_directory(dir + "/bin");
+        std::filesystem::create_directory(dir + "/data");
+        if (c.fake) {
+            std::ofstream(dir + "/bin/fc-match") << "#!/bin/sh\necho $$ >> '" << runs << "'\n"
+                                                 << c.fake;
+            std::filesystem::permissions(dir + "/bin/fc-match", std::filesystem::perms::owner_all);
+        }
+        ::setenv("PATH", (dir + "/bin" + (c.fake ? ":" + path : "")).c_str(), 1);
+        if (c.usualPlaces)
+            ::unsetenv("XDG_DATA_DIRS");
+        else
+            ::setenv("XDG_DATA_DIRS", (dir + "/data").c_str(), 1);
+        std::string regular, problem;
+        {
+            FontLookup fonts(gameFontFamily(), std::chrono::milliseconds(300));
+            regular = fonts.regular();
+            fonts.bold();
+            problem = fonts.problem();
+        }
+        ::setenv("PATH", path.c_str(), 1);
+        ::unsetenv("XDG_DATA_DIRS");
+        EXPECT_EQ(!regular.empty(), c.found) << c.name << ": " << regular;
+        if (c.found) {
+            EXPECT_EQ(regular, real) << c.name;
+        }
+        if (*c.says) {
+            EXPECT_NE(problem.find(c.says), std::string::npos) << c.name << ": " << problem;
+        } else {
+            EXPECT_EQ(problem, "") << c.name;
+        }
+        // The common path starts no process at all.
+        EXPECT_EQ(std::filesystem::exists(runs), !c.usualPlaces && c.fake) << c.name;
+        std::filesystem::remove_all(dir);
+    }
 }

@@ -405,6 +405,55 @@ TEST(WindowSurvives, NoDisplayIsRefusedAtOnce) {
     }
 }
 
+// The font is found where it usually is without asking fontconfig; where fc-match has
+// to be asked and hangs or fails, the start ends with a message that says so (a fake
+// fc-match first on PATH notes each run).
+TEST(WindowSurvives, FontLookupNeverBlocksTheStart) {
+    requireDisplay();
+    const struct {
+        const char* name;
+        bool usualPlaces; // false: $XDG_DATA_DIRS names an empty folder
+        const char* fake; // after the fake fc-match has noted its run
+        const char* script;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"the usual place, fc-match hangs", true, "sleep 600\n", "frames 3\nprint window\n", 0,
+         "= window "},
+        {"fc-match asked, and hangs", false, "sleep 600\n", "", 1,
+         "quadflip: no font found: DejaVu Sans is in none of the usual places and for the "
+         "regular DejaVu Sans, fc-match did not answer within 2 s and was stopped"},
+        {"fc-match asked, and fails", false, "exit 1\n", "", 1,
+         "for the regular DejaVu Sans, fc-match ended with exit status 1"},
+    };
+    for (auto& c : cases) {
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.file("bin"));
+        std::filesystem::create_directory(dir.file("data"));
+        std::ofstream(dir.file("bin/fc-match"))
+            << "#!/bin/sh\necho $$ >> '" << dir.file("runs") << "'\n"
+            << c.fake;
+        std::filesystem::permissions(dir.file("bin/fc-match"), std::filesystem::perms::owner_all);
+        GameOptions o;
+        o.args = {"--prefs", dir.file("prefs.db")};
+        const char* path = std::getenv("PATH");
+        o.env["PATH"] = dir.file("bin") + ":" + (path ? path : "");
+        o.env["SDL_AUDIODRIVER"] = "dummy";
+        if (c.usualPlaces)
+            o.unset = {"XDG_DATA_DIRS"};
+        else
+            o.env["XDG_DATA_DIRS"] = dir.file("data");
+        GameRun run = runGame(dir, c.script, o, 30);
+        ASSERT_NE(run.exitCode, -1) << c.name << ": still running after 30 s\n"
+                                    << run.out << run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << c.name << "\n"
+                                                                       << run.out << run.err;
+        EXPECT_EQ(std::filesystem::exists(dir.file("runs")), !c.usualPlaces)
+            << c.name << ": fc-match run " << (c.usualPlaces ? "needlessly" : "never");
+    }
+}
+
 // Bad window commands are the script's mistakes, named as such.
 TEST(WindowSurvives, BadWindowCommandsAreReported) {
     requireDisplay();
