@@ -33,7 +33,7 @@ bool RecordingUrls::open(const std::string& url) {
         return false;
     }
     opened.push_back(url);
-    return true;
+    return forward ? forward->open(url) : true;
 }
 
 } // namespace qf

@@ -43,6 +43,7 @@ class RecordingUrls : public UrlOpener {
     bool open(const std::string& url) override;
     std::vector<std::string> opened;
     std::vector<std::string> refused;
+    UrlOpener* forward = nullptr; // when set, each page recorded is handed on to it too
 };
 
 struct LogLine {

@@ -2,6 +2,9 @@
 
 #include "InstallDirs.h"
 
+#include "host/Engine.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -18,17 +21,108 @@ extern char** environ;
 
 namespace qf {
 
-// Shared with the reaper threads, which may outlive the opener.
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::string seconds(milliseconds d) {
+    if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
+    return std::to_string(d.count()) + " ms";
+}
+
+std::string ending(int status) {
+    if (WIFEXITED(status)) return "ended with exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "was ended by signal " + std::to_string(WTERMSIG(status));
+    return "ended with wait status " + std::to_string(status);
+}
+
+} // namespace
+
+// The children still running, and the one thread that reaps them. Every child is
+// waited for by its own id: other children of the program are none of its business.
 struct SpawnUrlOpener::Children {
+    struct Child {
+        pid_t pid;
+        std::string url;
+        Clock::time_point started;
+        bool late = false;
+    };
+    Log* log = nullptr;
+    std::string program;
+    milliseconds hangAfter{};
     std::mutex mutex;
-    std::condition_variable ended;
-    int running = 0;
+    std::condition_variable changed; // a child came, or the opener is going
+    std::condition_variable ended;   // a child was reaped
+    std::vector<Child> running;
+    bool fresh = false;
+    bool stopping = false;
     int lastStatus = -1;
+    std::weak_ptr<MainThreadQueue> mainThread;
+    std::thread reaper;
+
+    // Under `mutex`: the line reaches the log before the child leaves `running`.
+    void report(bool error, std::string text) {
+        if (!log) return;
+        if (auto queue = mainThread.lock()) {
+            queue->post([l = log, error, text = std::move(text)] {
+                error ? l->error(text) : l->info(text);
+            });
+        } else {
+            error ? log->error(text) : log->info(text);
+        }
+    }
+
+    void reap() {
+        std::unique_lock<std::mutex> lock(mutex);
+        // Children mostly end within moments; one that stays is looked at less often.
+        milliseconds pause{10};
+        while (!stopping) {
+            if (running.empty()) {
+                changed.wait(lock, [&] { return stopping || !running.empty(); });
+                continue;
+            }
+            if (fresh) pause = milliseconds{10};
+            fresh = false;
+            const Clock::time_point now = Clock::now();
+            bool gone = false;
+            for (auto it = running.begin(); it != running.end();) {
+                int status = 0;
+                pid_t r = ::waitpid(it->pid, &status, WNOHANG);
+                if (r == it->pid || (r < 0 && errno == ECHILD)) {
+                    if (r == it->pid) {
+                        lastStatus = status;
+                        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                            report(true, "could not open '" + it->url + "': " + program + " " +
+                                             ending(status));
+                    }
+                    it = running.erase(it);
+                    gone = true;
+                    continue;
+                }
+                if (!it->late && now - it->started >= hangAfter) {
+                    it->late = true;
+                    report(false, program + " for '" + it->url + "' is still running after " +
+                                      seconds(hangAfter) +
+                                      "; the game goes on without waiting for it");
+                }
+                ++it;
+            }
+            if (gone) ended.notify_all();
+            changed.wait_for(lock, pause, [&] { return stopping || fresh; });
+            pause = std::min(pause * 2, milliseconds{500});
+        }
+    }
 };
 
-SpawnUrlOpener::SpawnUrlOpener(Log* log, std::string program, std::vector<std::string> pageFolders)
+SpawnUrlOpener::SpawnUrlOpener(Log* log, std::string program, std::vector<std::string> pageFolders,
+                               milliseconds hangAfter)
     : log_(log), program_(std::move(program)), pageFolders_(std::move(pageFolders)),
-      children_(std::make_shared<Children>()) {}
+      children_(std::make_unique<Children>()) {
+    children_->log = log_;
+    children_->program = program_;
+    children_->hangAfter = hangAfter;
+}
 
 std::vector<std::string> SpawnUrlOpener::programPageFolders(const std::string& dataFromProgram) {
     std::string program = programPath();
@@ -65,8 +159,19 @@ std::string SpawnUrlOpener::ownPageUrl(const std::string& name,
     return "";
 }
 
-// Reaper threads are detached and hold their own share of `children_`.
-SpawnUrlOpener::~SpawnUrlOpener() = default;
+SpawnUrlOpener::~SpawnUrlOpener() {
+    {
+        std::lock_guard<std::mutex> lock(children_->mutex);
+        children_->stopping = true;
+    }
+    children_->changed.notify_all();
+    if (children_->reaper.joinable()) children_->reaper.join();
+}
+
+void SpawnUrlOpener::reportOn(std::weak_ptr<MainThreadQueue> mainThread) {
+    std::lock_guard<std::mutex> lock(children_->mutex);
+    children_->mainThread = std::move(mainThread);
+}
 
 bool SpawnUrlOpener::open(const std::string& asked) {
     std::string url = asked;
@@ -112,25 +217,20 @@ bool SpawnUrlOpener::open(const std::string& asked) {
         return false;
     }
 
+    Children& c = *children_;
     {
-        std::lock_guard<std::mutex> lock(children_->mutex);
-        ++children_->running;
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.running.push_back({pid, url, Clock::now()});
+        c.fresh = true;
+        if (!c.reaper.joinable()) c.reaper = std::thread([&c] { c.reap(); });
     }
-    std::thread([pid, children = children_] {
-        int status = -1;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        std::lock_guard<std::mutex> lock(children->mutex);
-        children->lastStatus = status;
-        --children->running;
-        children->ended.notify_all();
-    }).detach();
+    c.changed.notify_all();
     return true;
 }
 
-bool SpawnUrlOpener::waitForChildren(std::chrono::milliseconds timeout) {
+bool SpawnUrlOpener::waitForChildren(milliseconds timeout) {
     std::unique_lock<std::mutex> lock(children_->mutex);
-    return children_->ended.wait_for(lock, timeout, [&] { return children_->running == 0; });
+    return children_->ended.wait_for(lock, timeout, [&] { return children_->running.empty(); });
 }
 
 int SpawnUrlOpener::lastExitStatus() const {

@@ -5,8 +5,10 @@
 // and handed on as the file:// URL of the copy found there; no other file:// URL is
 // ever opened. The program is started with
 // posix_spawnp and an argument vector, so the URL reaches it as one argument and no
-// shell ever reads it. The game does not wait for the browser: a small thread per
-// page waits for the child and reaps it.
+// shell ever reads it. The game does not wait for the browser: one reaper thread, for
+// all the children, reaps each as it ends and logs an exit that is not a success, and
+// a child still running after `hangAfter` (it is left to run: some openers stay until
+// the browser they started is closed).
 #pragma once
 
 #include "host/Services.h"
@@ -18,13 +20,17 @@
 
 namespace qf {
 
+class MainThreadQueue;
+
 class SpawnUrlOpener : public UrlOpener {
   public:
-    // `program` is looked up on PATH. Refused URLs and failed starts are written to
-    // `log` as errors when one is given.
+    // `program` is looked up on PATH. Refused URLs, failed starts and failure exits are
+    // written to `log` as errors when one is given, a child still running after
+    // `hangAfter` as information.
     explicit SpawnUrlOpener(Log* log = nullptr, std::string program = "xdg-open",
-                            std::vector<std::string> pageFolders = {});
-    ~SpawnUrlOpener() override;
+                            std::vector<std::string> pageFolders = {},
+                            std::chrono::milliseconds hangAfter = std::chrono::seconds(30));
+    ~SpawnUrlOpener() override; // stops the reaper; children still running are left to run
     SpawnUrlOpener(const SpawnUrlOpener&) = delete;
     SpawnUrlOpener& operator=(const SpawnUrlOpener&) = delete;
 
@@ -40,8 +46,12 @@ class SpawnUrlOpener : public UrlOpener {
     // a regular file (the real path, percent-encoded); "" where none does.
     static std::string ownPageUrl(const std::string& name, const std::vector<std::string>& folders);
 
+    // What the reaper finds is logged on the main thread, at the start of a frame, once
+    // this is set; before, it is logged from the reaper's thread.
+    void reportOn(std::weak_ptr<MainThreadQueue> mainThread);
+
     // Waits until every child started so far has ended and been reaped; false if some
-    // still run after `timeout`.
+    // still run after `timeout`. What the reaper found is reported by then.
     bool waitForChildren(std::chrono::milliseconds timeout);
     // The wait status of the child reaped last (as waitpid gives it), -1 before any.
     int lastExitStatus() const;
@@ -51,7 +61,7 @@ class SpawnUrlOpener : public UrlOpener {
     Log* log_;
     std::string program_;
     std::vector<std::string> pageFolders_;
-    std::shared_ptr<Children> children_;
+    std::unique_ptr<Children> children_;
 };
 
 } // namespace qf

@@ -167,6 +167,7 @@ int runDesktop(const app::Options& opt) {
             qf::Engine engine(services, qf::RuntimePlatform::Desktop, window.pixelWidth(),
                               window.pixelHeight());
             window.attach(engine);
+            browser.reportOn(engine.mainThread());
             if (!game::startGame(engine)) {
                 complain("the game scene could not be loaded");
             } else if (scripted) {
@@ -179,6 +180,14 @@ int runDesktop(const app::Options& opt) {
                 game::addGameCommands(runner, {&engine, &audio, &recordedUrls});
                 app::addAdsCommands(runner, *ads);
                 driver.addCommands(runner);
+                // `urls open`: the pages go to the desktop's browser too, as in a game.
+                runner.addCommand("urls", 1, 1,
+                                  [&](const qf::ScriptRunner::Args& a) -> std::string {
+                                      if (a[0] != "open" && a[0] != "record")
+                                          return "urls takes open or record";
+                                      recordedUrls.forward = a[0] == "open" ? &browser : nullptr;
+                                      return "";
+                                  });
                 code = runner.runFile(opt.script);
             } else {
                 code = play(window, engine, audio);

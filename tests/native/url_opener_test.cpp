@@ -3,14 +3,18 @@
 #include "TempDir.h"
 
 #include "host/Basic.h"
+#include "host/Engine.h"
 #include "host/native/SpawnUrlOpener.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -203,3 +207,92 @@ TEST(SpawnUrlOpener, ProgramThatCannotStartIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+int threadsOfThisProcess() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Runs what the reaper handed to the main thread, until `done` holds or 10 s pass.
+bool drainUntil(qf::MainThreadQueue& queue, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (true) {
+        for (auto& task : queue.takeAll())
+            task();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+} // namespace
+
+// A failure exit is logged with its cause, a child still running after the bound is
+// logged once and left to run; the reports reach the main thread's queue.
+TEST(SpawnUrlOpener, FailureExitsAndHangsAreLogged) {
+    TempDir gate;
+    const std::string go = gate / "go";
+    const struct {
+        const char* name;
+        std::string script; // before the fake records its call
+        std::string says;
+        bool error;
+    } cases[] = {
+        {"fails", "exit 3\n",
+         "could not open 'https://example.org/p': xdg-open ended with exit status 3", true},
+        {"is killed", "kill -9 $$\n",
+         "could not open 'https://example.org/p': xdg-open was ended by signal 9", true},
+        {"hangs", "while [ ! -e '" + go + "' ]; do sleep 0.02; done\n",
+         "xdg-open for 'https://example.org/p' is still running after 200 ms; the game goes on "
+         "without waiting for it",
+         false},
+    };
+    for (auto& c : cases) {
+        FakeXdgOpen fake(c.script);
+        qf::BufferLog log;
+        auto queue = std::make_shared<qf::MainThreadQueue>();
+        qf::SpawnUrlOpener opener(&log, "xdg-open", {}, 200ms);
+        opener.reportOn(queue);
+        ASSERT_TRUE(opener.open("https://example.org/p")) << c.name;
+        EXPECT_TRUE(drainUntil(*queue, [&] { return !log.lines.empty(); })) << c.name;
+        ASSERT_EQ(log.lines.size(), 1u) << c.name;
+        EXPECT_EQ(log.lines[0].text, c.says) << c.name;
+        EXPECT_EQ(log.lines[0].error, c.error) << c.name;
+        // Reported once, and still reaped when it ends at last.
+        writeBytes(go, "");
+        EXPECT_TRUE(opener.waitForChildren(10s)) << c.name;
+        EXPECT_TRUE(drainUntil(*queue, [] { return true; }));
+        EXPECT_EQ(log.lines.size(), 1u) << c.name;
+        fs::remove(go);
+    }
+}
+
+// However many pages are opened and still open, one thread reaps them all; each is
+// reaped as it ends, and an ordinary end says nothing.
+TEST(SpawnUrlOpener, OneReaperForAllChildren) {
+    TempDir gate;
+    const std::string go = gate / "go";
+    FakeXdgOpen fake("while [ ! -e '" + go + "' ]; do sleep 0.02; done\n");
+    qf::BufferLog log;
+    auto queue = std::make_shared<qf::MainThreadQueue>();
+    qf::SpawnUrlOpener opener(&log, "xdg-open", {}, 1h);
+    opener.reportOn(queue);
+    const int before = threadsOfThisProcess();
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(opener.open("https://example.org/" + std::to_string(i)));
+    EXPECT_LE(threadsOfThisProcess(), before + 1) << "a thread per child";
+    EXPECT_FALSE(opener.waitForChildren(50ms)) << "the children should still be waiting";
+    writeBytes(go, "");
+    ASSERT_TRUE(opener.waitForChildren(10s));
+    EXPECT_EQ(fake.calls().size(), 8u);
+    for (auto& task : queue->takeAll())
+        task();
+    EXPECT_TRUE(log.lines.empty()) << log.lines[0].text;
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}

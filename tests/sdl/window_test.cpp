@@ -454,6 +454,78 @@ TEST(WindowSurvives, FontLookupNeverBlocksTheStart) {
     }
 }
 
+// The privacy page handed to the desktop's opener (`urls open`), with a fake xdg-open
+// first on PATH that notes each run: a failure exit is logged with its cause; openers
+// that hang keep the game going and cost no thread each.
+TEST(WindowSurvives, BrowserOpenerThatFailsOrHangs) {
+    requireDisplay();
+    auto fakeOpener = [](const ScratchDir& dir, const std::string& body) {
+        std::filesystem::create_directory(dir.file("bin"));
+        std::filesystem::create_directory(dir.file("runs"));
+        std::ofstream(dir.file("bin/xdg-open"))
+            << "#!/bin/sh\n: > '" << dir.file("runs") << "/'$$\n"
+            << body;
+        std::filesystem::permissions(dir.file("bin/xdg-open"), std::filesystem::perms::owner_all);
+        GameOptions o;
+        const char* path = std::getenv("PATH");
+        o.env["PATH"] = dir.file("bin") + ":" + (path ? path : "");
+        o.env["SDL_AUDIODRIVER"] = "dummy";
+        return o;
+    };
+    auto runs = [](const ScratchDir& dir) {
+        int n = 0;
+        for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.file("runs")))
+            ++n;
+        return n;
+    };
+    {
+        ScratchDir dir;
+        GameRun run = runGame(dir, "urls open\nframes 10\ntap Privacy\nframes 120\nprint opened\n",
+                              fakeOpener(dir, "exit 4\n"));
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(runs(dir), 1);
+        // The game's own page, handed on as the file:// URL of its copy beside the program.
+        const size_t at = run.out.find("[error] could not open 'file://");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+        const std::string tail = "/privacy.html': xdg-open ended with exit status 4";
+        EXPECT_TRUE(line.size() > tail.size() && line.ends_with(tail)) << line;
+    }
+    {
+        ScratchDir dir;
+        const std::string go = dir.file("go");
+        GameOptions o = fakeOpener(dir, "while [ ! -e '" + go + "' ]; do sleep 0.05; done\n");
+        std::string taps;
+        for (int i = 0; i < 5; ++i)
+            taps += "tap Privacy\nframes 5\n";
+        int pid = startGame(
+            dir, "urls open\nframes 10\ntap Privacy\nframes 120\n" + taps + "frames 6000\n", o);
+        ASSERT_GT(pid, 0);
+        auto threads = [pid] {
+            int n = 0;
+            for ([[maybe_unused]] auto& e :
+                 std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+                ++n;
+            return n;
+        };
+        auto waitForRuns = [&](int n) {
+            for (int i = 0; i < 600 && runs(dir) < n; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return runs(dir) >= n;
+        };
+        EXPECT_TRUE(waitForRuns(1));
+        const int withOne = threads();
+        EXPECT_TRUE(waitForRuns(6));
+        const int withSix = threads();
+        std::ofstream(go).flush();
+        kill(pid, SIGTERM);
+        GameRun run = finishGame(dir, pid, 30);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(withSix, withOne) << "threads with one opener running, and with six";
+        EXPECT_EQ(run.out.find("could not open"), std::string::npos) << run.out;
+    }
+}
+
 // Bad window commands are the script's mistakes, named as such.
 TEST(WindowSurvives, BadWindowCommandsAreReported) {
     requireDisplay();
