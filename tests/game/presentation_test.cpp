@@ -34,11 +34,7 @@ struct FadeTest : ::testing::Test {
         quad::sc = {0, 0, 0, 1};
         engine.registerScene("Fade", [this](qf::Scene& s) {
             for (int i = 0; i < 5; ++i) {
-                // The name "g1" ... "g5", put together so that GCC 12 at -O3 sees no
-                // overlapping copy where there is none (its -Wrestrict false alarm).
-                std::string name = "g";
-                name += static_cast<char>('1' + i);
-                g[i] = &s.create(name);
+                g[i] = &s.create("g" + std::to_string(i + 1));
                 g[i]->renderer.material.color = {1, 1, 1, 1};
             }
             auto& lerp = s.create("lerp").addComponent<MainLerp>();
