@@ -16,6 +16,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace game {
 namespace {
@@ -40,6 +41,33 @@ constexpr Rgba kLocked{0.74f, 0.76f, 0.80f, 1};
 constexpr Rgba kWin{0.16f, 0.62f, 0.32f, 1};
 constexpr Rgba kDarkSwitch{0.16f, 0.17f, 0.20f, 1};
 constexpr Rgba kSubtle{0.60f, 0.63f, 0.68f, 1};
+constexpr Rgba kInk{0.07f, 0.09f, 0.15f, 1};
+constexpr Rgba kNone{0, 0, 0, 0};
+constexpr Rgba kDarkGrey{0.1568628f, 0.1568628f, 0.1568628f, 1}; // the dark mode's background
+
+// How those colours are drawn on the white and on the dark grey background, so that
+// every text reads at 4.5:1 and every tile, button and state stands at 3:1 or more:
+// {fill, ring, label, text} on light, then on dark.
+std::vector<qf::Look> looks() {
+    using F = qf::Look::Face;
+    constexpr Rgba kDeepOrange{0.70f, 0.33f, 0.0f, 1};
+    constexpr Rgba kButtonInk{0.02f, 0.06f, 0.07f, 1};
+    return {
+        // The tiles, and the open level buttons: a lighter blue on the dark grey; the
+        // orange tile ringed on white. The headings in the selected colour, deeper on white.
+        {kDefaultColor, F{}, F{{0.21f, 0.45f, 0.83f, 1}, kNone, kNone, kNone}},
+        {kSelectedColor, F{kNone, kDeepOrange, kNone, kDeepOrange}, F{}},
+        {kButton, F{kNone, kNone, kButtonInk, kNone}, F{kNone, kNone, kButtonInk, kNone}},
+        // Locked levels: hollow, a grey ring round a grey number.
+        {kLocked, F{kWhite, {0.46f, 0.46f, 0.46f, 1}, {0.33f, 0.35f, 0.38f, 1}, kNone},
+         F{kDarkGrey, {0.50f, 0.50f, 0.50f, 1}, {0.72f, 0.72f, 0.72f, 1}, kNone}},
+        {kMuted, F{kNone, kNone, kNone, {0.36f, 0.40f, 0.47f, 1}},
+         F{kNone, kNone, kNone, {0.74f, 0.77f, 0.82f, 1}}},
+        // The privacy button: outlined.
+        {kSubtle, F{kWhite, kMuted, {0.25f, 0.29f, 0.35f, 1}, kNone},
+         F{kDarkGrey, {0.62f, 0.65f, 0.70f, 1}, {0.86f, 0.87f, 0.89f, 1}, kNone}},
+    };
+}
 
 // The board and level grid: 4 columns, 0.78 apart.
 constexpr float kCell = 0.70f;
@@ -113,6 +141,7 @@ void buildGameScene(qf::Scene& s) {
     auto& camera = cam.addComponent<qf::Camera>();
     camera.orthographicSize = 3.6f;
     camera.backgroundColor = kWhite;
+    camera.looks = looks();
     auto& tapSource = cam.addComponent<qf::AudioSource>();
     tapSource.clip = {"tap"};
     auto& touch = cam.addComponent<TouchInput>();
@@ -126,11 +155,11 @@ void buildGameScene(qf::Scene& s) {
     SceneObject* title[5];
     for (int i = 0; i < 4; ++i) {
         title[i] = &box(s, "Title" + std::to_string(i + 1), at(kTitle, kColumn[i], 2.35f), kCell,
-                        kCell, kWhite, letters[i], kDefaultColor, 0.52f);
+                        kCell, kWhite, letters[i], kInk, 0.52f);
         title[i]->renderer.bold = true;
     }
     title[4] = &box(s, "Title5", at(kTitle, 0, 1.55f), 3 * kPitch + kCell, 0.62f, kWhite, "FLIP",
-                    kDefaultColor, 0.46f);
+                    kInk, 0.46f);
     title[4]->renderer.bold = true;
     text(s, "Tagline", at(kTitle, 0, 0.92f), 3.2f, 0.4f, "flip a tile and its neighbours", kMuted,
          0.24f);
@@ -159,14 +188,27 @@ void buildGameScene(qf::Scene& s) {
     touchable(privacyButton, 1.42f, 0.5f);
     privacyButton.addComponent<privacy>();
 
-    // ---- How to play ----
+    // ---- How to play: the move in a picture, then in words ----
     text(s, "HowTitle", at(kHowTo, 0, 2.75f), 3.2f, 0.6f, "How to play", kSelectedColor, 0.46f,
          true);
-    text(s, "HowText", at(kHowTo, 0, 0.55f), 3.2f, 3.4f,
-         "Touch a tile to flip it\nand the tiles around it.\n\nTurn all 16 tiles to\none colour to "
-         "win.\n\n"
-         "Each win opens\nthe next level.",
-         kMuted, 0.32f);
+    // A small board just after a touch on its second tile of the second row: that tile
+    // (with the finger's dot) and its eight neighbours have flipped.
+    constexpr float kMini = 0.34f, kMiniPitch = 0.39f;
+    for (int i = 0; i < 16; ++i) {
+        int row = i / 4, col = i % 4;
+        bool flipped = row <= 2 && col <= 2;
+        box(s, "HowTile" + std::to_string(i),
+            at(kHowTo, (static_cast<float>(col) - 1.5f) * kMiniPitch,
+               1.55f - static_cast<float>(row) * kMiniPitch),
+            kMini, kMini, flipped ? kSelectedColor : kDefaultColor, i == 5 ? "\xE2\x97\x8F" : "",
+            kInk, 0.24f);
+    }
+    text(s, "HowCaption", at(kHowTo, 0, 0.02f), 3.2f, 0.36f,
+         "\xE2\x97\x8F touched: it and its 8 neighbours flip", kMuted, 0.22f);
+    text(s, "HowText", at(kHowTo, 0, -0.95f), 3.2f, 1.6f,
+         "Touch a tile to flip it\nand the tiles around it.\nTurn all 16 tiles to one\ncolour "
+         "to win. Each win\nopens the next level.",
+         kMuted, 0.30f);
     navButton(s, "Back", at(kHowTo, 0, -2.25f), 2.2f, 0.6f, "Back");
 
     // ---- Level select: 15 levels and the random one ----

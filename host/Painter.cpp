@@ -37,6 +37,20 @@ PixelRect adCloseRect(int w, int h) {
     return {static_cast<float>(w) - size - margin, margin, size, size};
 }
 
+namespace {
+
+// The face the camera's looks give colour `c` on this background, if any.
+const Look::Face* faceOf(const Camera& cam, const Rgba& c, bool dark) {
+    for (const Look& l : cam.looks)
+        if (colorsEqual(l.color, c)) return dark ? &l.onDark : &l.onLight;
+    return nullptr;
+}
+
+const Rgba& chosen(const Rgba& look, const Rgba& otherwise) {
+    return look.a > 0 ? look : otherwise;
+}
+} // namespace
+
 static void pushText(DisplayList& out, PixelRect box, const std::string& label, Rgba color,
                      float lineHeight, bool bold) {
     // Lines are stacked and centred in the box.
@@ -75,6 +89,9 @@ DisplayList paint(const Engine& engine) {
     float upp = cam->unitsPerPixel();
     if (upp <= 0) return out;
     float ppu = 1.0f / upp;
+    const Rgba& bg = cam->backgroundColor;
+    // Dark mode, or any background darker than mid grey, takes the dark faces.
+    const bool dark = 0.2126f * bg.r + 0.7152f * bg.g + 0.0722f * bg.b < 0.5f;
 
     std::vector<const SceneObject*> visible;
     for (auto& o : engine.scene().objects())
@@ -102,16 +119,34 @@ DisplayList paint(const Engine& engine) {
             box.y + box.h < 0)
             continue;
         float lineHeight = std::round(r.textSize * ppu);
+        const Look::Face* face = faceOf(*cam, r.material.color, dark);
         if (r.shape == Shape::Text) {
-            pushText(out, box, r.label, r.material.color, lineHeight, r.bold);
+            pushText(out, box, r.label,
+                     face ? chosen(face->text, chosen(face->fill, r.material.color))
+                          : r.material.color,
+                     lineHeight, r.bold);
             continue;
         }
         DrawCmd rect;
         rect.box = box;
-        rect.color = r.material.color;
+        rect.color = face ? chosen(face->fill, r.material.color) : r.material.color;
         rect.radius = r.shape == Shape::RoundBox ? std::round(std::min(bw, bh) * 0.18f) : 0.0f;
+        if (face && face->ring.a > 0) {
+            // The ring, and the fill inside it.
+            DrawCmd ring = rect;
+            ring.color = face->ring;
+            out.cmds.push_back(ring);
+            float inset = std::max(1.0f, std::round(std::min(bw, bh) * 0.06f));
+            rect.box = {box.x + inset, box.y + inset, box.w - 2 * inset, box.h - 2 * inset};
+            rect.radius = std::max(0.0f, rect.radius - inset);
+        }
         out.cmds.push_back(rect);
-        if (!r.label.empty()) pushText(out, box, r.label, r.labelColor, lineHeight, r.bold);
+        if (!r.label.empty()) {
+            const Look::Face* own = faceOf(*cam, r.labelColor, dark);
+            Rgba label = own ? chosen(own->text, r.labelColor) : r.labelColor;
+            pushText(out, box, r.label, face ? chosen(face->label, label) : label, lineHeight,
+                     r.bold);
+        }
     }
 
     // The ads, drawn over the game.

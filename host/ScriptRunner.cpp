@@ -299,7 +299,7 @@ std::string ScriptRunner::check(const Line& line) const {
         const std::string& what = w[1];
         size_t m = n - 1;
         if (what == "frame") return m == 0 ? "" : "'print frame' takes no argument";
-        if (what == "object" || what == "screenpoint" || what == "prefs")
+        if (what == "object" || what == "screenpoint" || what == "screenbox" || what == "prefs")
             return m == 1 ? "" : "'print " + what + "' takes 1 argument, got " + std::to_string(m);
         auto it = prints_.find(what);
         if (it == prints_.end()) return "unknown thing to print '" + what + "'";
@@ -397,6 +397,20 @@ std::string ScriptRunner::printBuiltin(const Args& w, std::string& line) {
         float ratio = driver_.pixelRatio();
         line = "screenpoint " + o->name + " " + formatFloat(p.x / ratio) + " " +
                formatFloat((static_cast<float>(eng.screenHeight()) - p.y) / ratio);
+        return "";
+    }
+    if (what == "screenbox") {
+        SceneObject* o = nullptr;
+        std::string e = objectOnScreen(w[2], o, false);
+        if (!e.empty()) return e;
+        Camera* cam = eng.mainCamera();
+        Vec3 p = cam->worldToScreenPoint(o->position);
+        float ratio = driver_.pixelRatio(), upp = cam->unitsPerPixel();
+        float bw = upp > 0 ? o->renderer.width / upp : 0,
+              bh = upp > 0 ? o->renderer.height / upp : 0;
+        line = "screenbox " + o->name + " " + formatFloat((p.x - bw * 0.5f) / ratio) + " " +
+               formatFloat((static_cast<float>(eng.screenHeight()) - p.y - bh * 0.5f) / ratio) +
+               " " + formatFloat(bw / ratio) + " " + formatFloat(bh / ratio);
         return "";
     }
     auto it = prints_.find(what);

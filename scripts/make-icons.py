@@ -8,9 +8,9 @@ import struct
 import zlib
 
 WHITE = (255, 255, 255)
-DEFAULT = (54, 115, 212)   # the game's default tile colour (0.21, 0.45, 0.83)
-SELECTED = (222, 110, 10)  # the game's selected tile colour (0.87, 0.43, 0.04)
-MARK = (18, 23, 38)        # the dot that selected tiles carry
+DEFAULT = (56, 77, 107)    # the game's default tile colour (0.22, 0.30, 0.42)
+SELECTED = (250, 158, 41)  # the game's selected tile colour (0.98, 0.62, 0.16)
+RING = (179, 84, 0)        # the ring of a selected tile on white (0.70, 0.33, 0)
 
 
 def inside_round_rect(x, y, box, r):
@@ -33,12 +33,14 @@ def icon(size, inset, corner):
             x0 = inset + col * (tile + gap)
             y0 = inset + row * (tile + gap)
             selected = (row + col) % 2 == 1
-            shapes.append(((x0, y0, x0 + tile, y0 + tile), tile * 0.18,
-                           SELECTED if selected else DEFAULT))
+            box = (x0, y0, x0 + tile, y0 + tile)
             if selected:
-                c = tile * 0.5
-                d = tile * 0.11
-                shapes.append(((x0 + c - d, y0 + c - d, x0 + c + d, y0 + c + d), d, MARK))
+                ring = tile * 0.06
+                shapes.append((box, tile * 0.18, RING))
+                box = (x0 + ring, y0 + ring, x0 + tile - ring, y0 + tile - ring)
+                shapes.append((box, tile * 0.18 - ring, SELECTED))
+            else:
+                shapes.append((box, tile * 0.18, DEFAULT))
     rows = []
     ss = 4  # samples a side per pixel
     for py in range(size):
