@@ -13,8 +13,9 @@ start=$SECONDS
 
 bash scripts/setup-deps.sh core desktop package
 bash scripts/package.sh build/ci-desktop
-debs=(dist/quadflip_*.deb)
-deb=${debs[-1]}
+version=$(sed -n 's/^project(quadflip VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=dist/quadflip_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { echo "package: scripts/package.sh made no $deb" >&2; exit 1; }
 id=org.example.quadflip
 
 work=$(mktemp -d)
