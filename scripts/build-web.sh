@@ -36,7 +36,10 @@ if [ -e "$EM_CACHE/ports" ] || [ -e "$EM_CACHE/ports-builds" ]; then
   exit 1
 fi
 
-bash scripts/bundle-web.sh "$out" "$build/host/web/quadflip.js" "$build/host/web/quadflip.wasm"
+# The compiled program where the browser tests also find it (they bundle builds of their own).
+mkdir -p "$build/program"
+cp "$build/host/web/quadflip.js" "$build/host/web/quadflip.wasm" "$build/program/"
+bash scripts/bundle-web.sh "$out" "$build/program/quadflip.js" "$build/program/quadflip.wasm"
 
 # The folder as one file, for a host's upload or a release.
 version=$(sed -n 's/^project(quadflip VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

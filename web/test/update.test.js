@@ -13,7 +13,8 @@ const path = require('node:path');
 const h = require('./helpers.js');
 
 const ROOT = path.join(__dirname, '..', '..');
-const COMPILED = path.resolve(process.env.QF_WEB_BUILD || path.join(ROOT, 'build', 'web', 'host', 'web'));
+// The compiled program, as scripts/build-web.sh leaves it.
+const COMPILED = path.resolve(process.env.QF_WEB_PROGRAM || path.join(ROOT, 'build', 'web', 'program'));
 
 // A wasm custom section: ignored by the engine, but it makes another build of the file.
 function marked(wasm, mark) {
