@@ -9,6 +9,7 @@
 #include "Scripts/LvlReload.h"
 #include "Scripts/MainLerp.h"
 #include "Scripts/NightMode.h"
+#include "Scripts/SaveNotice.h"
 #include "Scripts/TouchInput.h"
 #include "Scripts/privacy.h"
 #include "Scripts/quad.h"
@@ -32,6 +33,7 @@ constexpr Vec3 kHowTo = LvlChanger::kHowToPlay;    // 5.96 left of the title
 constexpr Vec3 kLevels = LvlChanger::kLevelSelect; // 12 below the title
 constexpr Vec3 kBoard = LvlChanger::kBoard;        // 10.08 right of the level select
 constexpr float kDepth = 5.0f;                     // objects stand in front of the camera
+constexpr float kFullWidthNotice = 3.9f;
 
 // ---- Colours that read on the white and on the dark grey background. ----
 constexpr Rgba kWhite{1, 1, 1, 1};
@@ -281,6 +283,22 @@ void buildGameScene(qf::Scene& s) {
     lerp.g3 = title[2];
     lerp.g4 = title[3];
     lerp.g5 = title[4];
+
+    // ---- Told over every screen: progress that could not be stored yet. ----
+    SceneObject& noticePanel = box(s, "SaveNotice", kTitle, kFullWidthNotice, 0.46f, kWhite, "");
+    noticePanel.renderer.layer = 6;
+    SceneObject& noticeText =
+        text(s, "SaveNoticeText", kTitle, kFullWidthNotice, 0.3f, "", kMuted, 0.15f);
+    noticeText.renderer.layer = 7;
+    SceneObject& noticeDetail =
+        text(s, "SaveNoticeDetail", kTitle, kFullWidthNotice, 0.12f, "", kMuted, 0.12f);
+    noticeDetail.renderer.layer = 7;
+    auto& notice = noticePanel.addComponent<SaveNotice>();
+    notice.panel = &noticePanel;
+    notice.message = &noticeText;
+    notice.detail = &noticeDetail;
+    for (SceneObject* o : {&noticePanel, &noticeText, &noticeDetail})
+        o->renderer.visible = false;
 }
 
 void resetGameClasses() {

@@ -12,6 +12,7 @@
 
 #include <iostream>
 #include <memory>
+#include <set>
 
 #ifdef QF_HAVE_SDL
 #include "host/sdl/Desktop.h"
@@ -23,7 +24,8 @@ int runHeadless(const app::Options& opt) {
     qf::ScriptLog log(std::cout);
     std::unique_ptr<qf::PrefsStore> prefs;
     if (!opt.prefs.empty()) {
-        auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs);
+        auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs, nullptr,
+                                                       std::set<std::string>{game::kProgressKey});
         if (!store->problem().empty()) std::cerr << "quadflip: " << store->problem() << '\n';
         if (!store->notice().empty()) std::cerr << "quadflip: " << store->notice() << '\n';
         prefs = std::move(store);

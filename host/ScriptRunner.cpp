@@ -1,5 +1,6 @@
 #include "ScriptRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 namespace qf {
 
@@ -289,6 +291,12 @@ std::string ScriptRunner::check(const Line& line) const {
         if (w[2] != "down" && w[2] != "up") return "key state must be down or up: '" + w[2] + "'";
         return "";
     }
+    if (cmd == "wait") {
+        if (n < 3 || w[2] != "log") return "'wait' takes SECONDS log TEXT";
+        if (!parseFloat(w[1], fv) || !(fv > 0) || fv > 600)
+            return "wait must be more than 0 and at most 600 seconds: '" + w[1] + "'";
+        return "";
+    }
     if (cmd == "expect") {
         if (n == 0) return "'expect' needs the text to expect";
         if (w[1] == "log" && n == 1) return "'expect log' needs the log text to expect";
@@ -336,6 +344,27 @@ std::string ScriptRunner::runFrames(int n) {
             emit("quit");
         }
     }
+    return "";
+}
+
+std::string ScriptRunner::textAfter(const std::string& rest, const std::string& word) {
+    std::string text = rest.substr(rest.find(word) + word.size());
+    size_t start = text.find_first_not_of(' ');
+    return start == std::string::npos ? "" : text.substr(start);
+}
+
+bool ScriptRunner::findLog(const std::string& want) {
+    const auto& lines = log_.lines();
+    for (size_t i = logCursor_; i < lines.size(); ++i)
+        if (lines[i].text == want) {
+            logCursor_ = i + 1;
+            return true;
+        }
+    return false;
+}
+
+std::string ScriptDriver::pause(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     return "";
 }
 
@@ -479,17 +508,32 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
         std::string e = printBuiltin(w, out);
         if (!e.empty()) return e;
         emit(out);
+    } else if (cmd == "wait") {
+        parseFloat(w[1], fv);
+        const std::string want = textAfter(line.rest, "log");
+        // Frames at the current step, each taking at least its step of real time, so
+        // that the game's own timers run as they would for a player.
+        const auto begin = std::chrono::steady_clock::now();
+        double gameTime = 0;
+        while (!findLog(want)) {
+            const std::chrono::duration<double> real = std::chrono::steady_clock::now() - begin;
+            if (real.count() > static_cast<double>(fv) || quit_) {
+                exitCode = 1;
+                return "expected the log line '" + want + "' within " + w[1] + " s, not found";
+            }
+            std::string e = runFrames(1);
+            if (!e.empty()) return e;
+            gameTime += static_cast<double>(dt_);
+            const std::chrono::duration<double> after = std::chrono::steady_clock::now() - begin;
+            if (gameTime > after.count()) {
+                e = driver_.pause(gameTime - after.count());
+                if (!e.empty()) return e;
+            }
+        }
     } else if (cmd == "expect") {
         if (w[1] == "log") {
-            std::string want = line.rest.substr(line.rest.find("log") + 3);
-            size_t start = want.find_first_not_of(' ');
-            want = start == std::string::npos ? "" : want.substr(start);
-            const auto& lines = log_.lines();
-            for (size_t i = logCursor_; i < lines.size(); ++i)
-                if (lines[i].text == want) {
-                    logCursor_ = i + 1;
-                    return "";
-                }
+            const std::string want = textAfter(line.rest, "log");
+            if (findLog(want)) return "";
             exitCode = 1;
             return "expected the log line '" + want + "' after the last one matched, not found";
         }

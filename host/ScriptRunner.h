@@ -31,6 +31,8 @@ class ScriptDriver {
     // Screen pixels per script pixel: a script's touch and screenpoint positions are
     // in the page's CSS pixels where the screen has more device pixels than that.
     virtual float pixelRatio() const { return 1.0f; }
+    // Lets real time pass without a frame (for `wait`); an error where it cannot.
+    virtual std::string pause(double seconds);
 };
 
 // Where the runner's text goes. The runner itself uses no streams, so that a build
@@ -121,6 +123,9 @@ class ScriptRunner {
     std::string execute(const Line& line, int& exitCode);
     std::string printBuiltin(const Args& args, std::string& out);
     std::string runFrames(int n); // empty, or why it stopped
+    static std::string textAfter(const std::string& rest, const std::string& word);
+    // A log line equal to `want` after the last one matched; moves past it.
+    bool findLog(const std::string& want);
     std::string objectOnScreen(const std::string& name, SceneObject*& out, bool mustBeOnScreen);
 
     struct Extension {

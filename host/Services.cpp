@@ -2,6 +2,11 @@
 
 namespace qf {
 
+const StoreHealth& PrefsStore::health() const {
+    static const StoreHealth fine;
+    return fine;
+}
+
 bool isWebUrl(std::string_view url) {
     std::string_view rest;
     auto startsWith = [&](std::string_view p) {

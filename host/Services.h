@@ -17,13 +17,37 @@ class Log {
     virtual void error(std::string_view text) = 0;
 };
 
-// Integers by string key. Every set is durable when it returns.
+// How the store's writes fare, for telling the player. A store that cannot fail
+// keeps the default: nothing waits, nothing is wrong.
+struct StoreHealth {
+    enum class Trouble {
+        None,     // everything set so far is stored
+        Full,     // no room left (a full disk, a file size limit)
+        NoAccess, // the file or its folder may not be written
+        Busy,     // another program holds the store
+        Other,    // anything else; `cause` says what
+    };
+    Trouble trouble = Trouble::None;
+    bool retrying = false; // values wait in memory and are written again as soon as they can be
+    std::string where;     // the file (or storage) as the player knows it
+    std::string cause;     // the system's own words for what went wrong
+    // Counts every change of the above, so that a watcher can compare one number a frame.
+    unsigned long changes = 0;
+};
+
+// Integers by string key. Every set is durable when it returns, unless health()
+// says otherwise: then the value is kept in memory (getInt sees it) and written at
+// the next set or retry() that can reach the store.
 class PrefsStore {
   public:
     virtual ~PrefsStore() = default;
     virtual int getInt(const std::string& key, int defaultValue = 0) = 0;
     virtual void setInt(const std::string& key, int value) = 0;
     virtual bool hasKey(const std::string& key) = 0;
+    virtual const StoreHealth& health() const;
+    // Writes again what waits in memory (and opens the store again if it could not be
+    // opened for writing). Waits for another program's lock for a moment at most.
+    virtual void retry() {}
 };
 
 // Uniform 32-bit floats in the closed range [lo, hi], both ends included.

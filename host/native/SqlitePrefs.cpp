@@ -53,7 +53,66 @@ bool isDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// The errno behind an SQLite error, where the error came from the system.
+int systemCause(sqlite3* db, int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return db ? sqlite3_system_errno(db) : 0;
+    default:
+        return 0;
+    }
+}
+
+// SQLite's words, and the system's after them where it has a cause of its own
+// ("unable to open database file: Permission denied").
 std::string errorText(sqlite3* db, int rc) {
+    const char* msg = db ? sqlite3_errmsg(db) : nullptr;
+    std::string text = msg && *msg ? std::string(msg) : std::string(sqlite3_errstr(rc));
+    if (int e = systemCause(db, rc); e != 0) text += std::string(": ") + std::strerror(e);
+    return text;
+}
+
+StoreHealth::Trouble troubleOf(int rc, int systemErrno) {
+    switch (systemErrno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return StoreHealth::Trouble::Full;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return StoreHealth::Trouble::NoAccess;
+    default:
+        break;
+    }
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return StoreHealth::Trouble::Full;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return StoreHealth::Trouble::NoAccess;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreHealth::Trouble::Busy;
+    default:
+        return StoreHealth::Trouble::Other;
+    }
+}
+
+StoreHealth::Trouble troubleOf(const std::error_code& ec) {
+    return troubleOf(SQLITE_ERROR, ec.category() == std::generic_category() ||
+                                           ec.category() == std::system_category()
+                                       ? ec.value()
+                                       : 0);
+}
+
+// What SQLite or the system said, for the player: the system's words where it had any.
+std::string causeOf(sqlite3* db, int rc) {
+    if (int e = systemCause(db, rc); e != 0) return std::strerror(e);
     const char* msg = db ? sqlite3_errmsg(db) : nullptr;
     return msg && *msg ? std::string(msg) : std::string(sqlite3_errstr(rc));
 }
@@ -123,11 +182,16 @@ std::string describeValue(sqlite3_stmt* st, int column) {
 
 } // namespace
 
-SqlitePrefs::SqlitePrefs(std::string path, Log* log) : path_(std::move(path)), log_(log) {
+SqlitePrefs::SqlitePrefs(std::string path, Log* log, std::set<std::string> counts)
+    : path_(std::move(path)), log_(log), counts_(std::move(counts)) {
+    health_.where = path_;
     open();
+    started_ = true;
 }
 
 SqlitePrefs::~SqlitePrefs() {
+    // A last try for what still waits in memory.
+    if (!held_.empty()) flush(kWriteWaitMs);
     closeDb();
 }
 
@@ -139,8 +203,34 @@ void SqlitePrefs::closeDb() {
 }
 
 void SqlitePrefs::report(std::string text) {
+    // A retry that meets the same trouble again has nothing new to tell.
+    for (const auto& p : problems_)
+        if (p == text) return;
     if (log_) log_->error(text);
     problems_.push_back(std::move(text));
+}
+
+void SqlitePrefs::unwritable(const std::string& sentence, StoreHealth::Trouble trouble,
+                             const std::string& cause, bool retrying) {
+    closeDb();
+    if (!retrying) permanent_ = true;
+    const bool same =
+        health_.trouble == trouble && health_.cause == cause && health_.retrying == retrying;
+    if (same) return;
+    report(sentence);
+    health_.trouble = trouble;
+    health_.cause = cause;
+    health_.retrying = retrying;
+    ++health_.changes;
+}
+
+void SqlitePrefs::recovered() {
+    if (health_.trouble == StoreHealth::Trouble::None) return;
+    health_.trouble = StoreHealth::Trouble::None;
+    health_.retrying = false;
+    health_.cause.clear();
+    ++health_.changes;
+    if (log_) log_->info("the store " + path_ + " is written again; nothing was lost");
 }
 
 std::string SqlitePrefs::problem() const {
@@ -153,10 +243,13 @@ std::string SqlitePrefs::problem() const {
 }
 
 void SqlitePrefs::open() {
+    using Trouble = StoreHealth::Trouble;
     const std::string memoryOnly = "progress lasts for this run only";
+    const std::string later = "changes are kept in memory and stored as soon as it can be written";
     if (path_.empty()) {
-        report("no place is known for the store (no XDG_DATA_HOME and no home folder); " +
-               memoryOnly);
+        unwritable("no place is known for the store (no XDG_DATA_HOME and no home folder); " +
+                       memoryOnly,
+                   Trouble::Other, "no place is known for it", false);
         return;
     }
     const fs::path file(path_);
@@ -164,15 +257,17 @@ void SqlitePrefs::open() {
     if (fs::path dir = file.parent_path(); !dir.empty() && !fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
         if (ec) {
-            report("cannot create the folder " + dir.string() + " for the store " + path_ + " (" +
-                   ec.message() + "); " + memoryOnly);
+            unwritable("cannot create the folder " + dir.string() + " for the store " + path_ +
+                           " (" + ec.message() + "); " + later,
+                       troubleOf(ec), ec.message());
             return;
         }
     }
     // Never hand SQLite a folder, a pipe or a device.
     if (auto st = fs::status(file, ec); !ec && st.type() != fs::file_type::regular) {
-        report("the store " + path_ + " is not a regular file; it is left as it is and " +
-               memoryOnly);
+        unwritable("the store " + path_ + " is not a regular file; it is left as it is and " +
+                       later,
+                   Trouble::Other, "it is not a regular file");
         return;
     }
 
@@ -184,13 +279,14 @@ void SqlitePrefs::open() {
         int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                  nullptr);
         if (rc != SQLITE_OK) {
-            report("cannot open the store " + path_ + " (" + errorText(db_, rc) + "); " +
-                   memoryOnly);
-            closeDb();
+            const std::string why = errorText(db_, rc), cause = causeOf(db_, rc);
+            const Trouble trouble = troubleOf(rc, systemCause(db_, rc));
+            unwritable("cannot open the store " + path_ + " (" + why + "); " + later, trouble,
+                       cause);
             return;
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 2000);
+        sqlite3_busy_timeout(db_, kWriteWaitMs);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_exec(db_, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
         const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
@@ -199,9 +295,8 @@ void SqlitePrefs::open() {
         int version = 0;
         Verdict verdict = examine(why, version);
         if (round == 1 && verdict != Verdict::Fresh) {
-            report("the fresh store " + path_ + " could not be started (" + why + "); " +
-                   memoryOnly);
-            closeDb();
+            unwritable("the fresh store " + path_ + " could not be started (" + why + "); " + later,
+                       Trouble::Other, why);
             return;
         }
         if (verdict == Verdict::Usable || verdict == Verdict::Legacy || verdict == Verdict::Newer) {
@@ -209,39 +304,42 @@ void SqlitePrefs::open() {
             if (rc != SQLITE_OK && verdict != Verdict::Newer)
                 verdict = isDamage(rc) ? Verdict::Bad : Verdict::Unreadable;
             else if (rc != SQLITE_OK) {
-                report("the store " + path_ + " was written by a newer quadflip (store version " +
-                       std::to_string(version) + ", this one knows " +
-                       std::to_string(kSchemaVersion) + ") and its values cannot be read here (" +
-                       why + "); the game starts from defaults, the file is left as it is and " +
-                       memoryOnly);
-                closeDb();
+                unwritable(
+                    "the store " + path_ + " was written by a newer quadflip (store version " +
+                        std::to_string(version) + ", this one knows " +
+                        std::to_string(kSchemaVersion) + ") and its values cannot be read here (" +
+                        why + "); the game starts from defaults, the file is left as it is and " +
+                        memoryOnly,
+                    Trouble::Other, "it was written by a newer quadflip", false);
                 return;
             }
         }
 
         switch (verdict) {
         case Verdict::Newer:
-            report("the store " + path_ + " was written by a newer quadflip (store version " +
-                   std::to_string(version) + ", this one knows " + std::to_string(kSchemaVersion) +
-                   "); its values are used, but nothing is written to it: the file is left as it "
-                   "is and changes last for this run only");
-            closeDb();
+            unwritable("the store " + path_ + " was written by a newer quadflip (store version " +
+                           std::to_string(version) + ", this one knows " +
+                           std::to_string(kSchemaVersion) +
+                           "); its values are used, but nothing is written to it: the file is "
+                           "left as it is and changes last for this run only",
+                       Trouble::Other, "it was written by a newer quadflip", false);
             return;
         case Verdict::Unreadable:
-            report("cannot read the store " + path_ + " (" + why + "); the game starts from " +
-                   "defaults, the file is left as it is and " + memoryOnly);
             values_.clear();
-            closeDb();
+            unwritable("cannot read the store " + path_ + " (" + why + "); the game starts " +
+                           "from defaults, the file is left as it is and " + later,
+                       troubleOf(last_.rc, last_.systemErrno), last_.message);
             return;
         case Verdict::Bad: {
             closeDb();
             values_.clear();
             std::string moveError;
             if (!moveAside(moveError)) {
-                report("the store " + path_ + " is not a quadflip store (" + why +
-                       ") and could not be moved aside (" + moveError +
-                       "); the game starts from defaults, the file is left as it is and " +
-                       memoryOnly);
+                unwritable("the store " + path_ + " is not a quadflip store (" + why +
+                               ") and could not be moved aside (" + moveError +
+                               "); the game starts from defaults, the file is left as it is and " +
+                               later,
+                           troubleOf(SQLITE_ERROR, last_.systemErrno), moveError);
                 return;
             }
             report("the store " + path_ + " is not a quadflip store (" + why +
@@ -254,22 +352,32 @@ void SqlitePrefs::open() {
         case Verdict::Fresh:
             break;
         }
-        if (round == 0 && verdict == Verdict::Fresh && !readOnly)
-            notice_ = !existed   ? "no store at " + path_ + " yet: a new one was started"
-                      : wasEmpty ? "the store " + path_ + " was empty: a new one was started"
-                                 : "";
-
         if (readOnly) {
-            report("the store " + path_ + " is read-only; its values are used, but changes " +
-                   "last for this run only");
-            closeDb();
+            unwritable("the store " + path_ + " is read-only; its values are used, and " + later,
+                       Trouble::NoAccess, "the file is read-only");
             return;
         }
         if (verdict != Verdict::Usable && !createSchema(verdict == Verdict::Legacy, why)) {
-            report("cannot set up the store " + path_ + " (" + why + "); " + memoryOnly);
+            const Trouble trouble = troubleOf(last_.rc, last_.systemErrno);
+            const std::string cause = last_.message;
+            const bool made = verdict == Verdict::Fresh && (round == 1 || !existed);
             closeDb();
+            // A new store that could not be started leaves nothing behind.
+            if (made) {
+                std::error_code gone;
+                if (fs::file_size(file, gone) == 0 && !gone) fs::remove(file, gone);
+                fs::remove(path_ + "-journal", gone);
+            }
+            unwritable((made ? "cannot start a new store at " + path_
+                             : "cannot set up the store " + path_) +
+                           " (" + why + "); " + later,
+                       trouble, cause);
             return;
         }
+        if (round == 0 && verdict == Verdict::Fresh && !started_)
+            notice_ = !existed   ? "no store at " + path_ + " yet: a new one was started"
+                      : wasEmpty ? "the store " + path_ + " was empty: a new one was started"
+                                 : "";
         // Each write is its own transaction; EXTRA also syncs the folder once the
         // journal is gone, so a commit survives a power cut as well as a kill.
         sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA", nullptr, nullptr,
@@ -279,9 +387,10 @@ void SqlitePrefs::open() {
                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                                 -1, &upsert_, nullptr);
         if (rc != SQLITE_OK) {
-            report("cannot write to the store " + path_ + " (" + errorText(db_, rc) + "); " +
-                   memoryOnly);
-            closeDb();
+            const std::string cause = causeOf(db_, rc);
+            unwritable("cannot write to the store " + path_ + " (" + errorText(db_, rc) + "); " +
+                           later,
+                       troubleOf(rc, systemCause(db_, rc)), cause);
         }
         return;
     }
@@ -290,6 +399,7 @@ void SqlitePrefs::open() {
 SqlitePrefs::Verdict SqlitePrefs::examine(std::string& why, int& version) {
     auto failed = [&](int rc) {
         why = errorText(db_, rc);
+        last_ = {rc, systemCause(db_, rc), causeOf(db_, rc)};
         return isDamage(rc) ? Verdict::Bad : Verdict::Unreadable;
     };
     {
@@ -378,7 +488,8 @@ bool SqlitePrefs::createSchema(bool adoptExisting, std::string& why) {
     char* err = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
     if (rc == SQLITE_OK) return true;
-    why = err ? err : sqlite3_errstr(rc);
+    last_ = {rc, systemCause(db_, rc), causeOf(db_, rc)};
+    why = errorText(db_, rc);
     sqlite3_free(err);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
@@ -387,12 +498,18 @@ bool SqlitePrefs::createSchema(bool adoptExisting, std::string& why) {
 int SqlitePrefs::loadValues(std::string& why) {
     values_.clear();
     Statement st(db_, "SELECT key, value FROM prefs");
-    std::string ignored;
+    std::string ignored, below;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
         std::string key = st.text(0);
         if (sqlite3_column_type(st.get(), 1) == SQLITE_INTEGER) {
             sqlite3_int64 v = sqlite3_column_int64(st.get(), 1);
+            if (v < 0 && v >= INT_MIN && counts_.count(key)) {
+                values_[key] = 0;
+                if (!below.empty()) below += ", ";
+                below += "'" + key + "' = " + std::to_string(v);
+                continue;
+            }
             if (v >= INT_MIN && v <= INT_MAX) {
                 values_[key] = static_cast<int>(v);
                 continue;
@@ -404,12 +521,15 @@ int SqlitePrefs::loadValues(std::string& why) {
     }
     if (rc != SQLITE_DONE) {
         why = errorText(db_, rc);
+        last_ = {rc, systemCause(db_, rc), causeOf(db_, rc)};
         values_.clear();
         return rc;
     }
     if (!ignored.empty())
         report("the store " + path_ + " holds values that are not 32-bit whole numbers (" +
                ignored + "); those keys are treated as missing");
+    if (!below.empty())
+        report("the store " + path_ + " holds counts below 0 (" + below + "); they are read as 0");
     return SQLITE_OK;
 }
 
@@ -428,6 +548,7 @@ bool SqlitePrefs::moveAside(std::string& why) {
     }
     if (err != 0) {
         why = std::strerror(err);
+        last_ = {SQLITE_ERROR, err, why};
         return false;
     }
     movedAside_ = aside;
@@ -452,19 +573,94 @@ bool SqlitePrefs::hasKey(const std::string& key) {
 
 void SqlitePrefs::setInt(const std::string& key, int value) {
     auto it = values_.find(key);
-    if (it != values_.end() && it->second == value) return; // the file has it already
+    if (it != values_.end() && it->second == value && !held_.count(key)) return; // stored
     values_[key] = value;
-    if (!db_) return;
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(upsert_, 2, value);
-    int rc = sqlite3_step(upsert_);
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    if (rc != SQLITE_DONE) {
-        report("cannot write '" + key + "' to the store " + path_ + " (" + errorText(db_, rc) +
-               "); changes from now on last for this run only");
-        closeDb();
+    held_.insert(key);
+    flush(kWriteWaitMs);
+}
+
+void SqlitePrefs::retry() {
+    flush(kRetryWaitMs);
+}
+
+void SqlitePrefs::flush(int waitMs) {
+    if (!db_) {
+        if (permanent_) return;
+        // Opened again from the file; what waits in memory goes on top of it.
+        std::map<std::string, int> waiting;
+        for (const auto& key : held_)
+            waiting[key] = values_[key];
+        open();
+        for (const auto& [key, value] : waiting)
+            values_[key] = value;
+        if (!db_) return;
     }
+    if (held_.empty()) {
+        recovered();
+        return;
+    }
+    sqlite3_busy_timeout(db_, waitMs);
+    Failure failure;
+    const bool written = writeHeld(failure);
+    sqlite3_busy_timeout(db_, kWriteWaitMs);
+    if (written) {
+        held_.clear();
+        recovered();
+        return;
+    }
+    std::string keys;
+    for (const auto& key : held_)
+        keys += (keys.empty() ? "'" : ", '") + key + "'";
+    std::string why = failure.message;
+    const std::string cause = failure.systemErrno ? std::strerror(failure.systemErrno) : why;
+    if (failure.systemErrno) why += std::string(": ") + cause;
+    const StoreHealth::Trouble trouble = troubleOf(failure.rc, failure.systemErrno);
+    if (health_.trouble == trouble && health_.cause == cause) return; // told already
+    report("cannot write " + keys + " to the store " + path_ + " (" + why +
+           "); the values are kept in memory and written again until they are stored");
+    health_.trouble = trouble;
+    health_.cause = cause;
+    health_.retrying = true;
+    ++health_.changes;
+}
+
+bool SqlitePrefs::writeHeld(Failure& failure) {
+    auto failed = [&](int rc) {
+        failure = {rc, systemCause(db_, rc), sqlite3_errmsg(db_)};
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    // One transaction for all that waits; IMMEDIATE takes the write lock before the
+    // counts are read, so that no other program writes between the read and the write.
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
+    for (const auto& key : held_) {
+        int value = values_[key];
+        if (counts_.count(key)) {
+            Statement st(db_, "SELECT value FROM prefs WHERE key = ?1");
+            sqlite3_bind_text(st.get(), 1, key.data(), static_cast<int>(key.size()),
+                              SQLITE_TRANSIENT);
+            rc = st.step();
+            if (rc == SQLITE_ROW) {
+                if (sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER) {
+                    sqlite3_int64 stored = sqlite3_column_int64(st.get(), 0);
+                    if (stored > value && stored <= INT_MAX) value = static_cast<int>(stored);
+                }
+            } else if (rc != SQLITE_DONE) {
+                return failed(rc);
+            }
+            values_[key] = value; // another program's higher count is this one's too
+        }
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(upsert_, 2, value);
+        rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        if (rc != SQLITE_DONE) return failed(rc);
+    }
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
+    return true;
 }
 
 std::string defaultPrefsPath() {

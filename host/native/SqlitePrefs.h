@@ -8,17 +8,29 @@
 //   - a file that is not a store of ours (garbage, a damaged database, foreign tables)
 //     is moved aside to "<path>.bad-YYYYMMDD-HHMMSS" (local time; "-2", "-3"... when that
 //     name is taken: never over an existing file) and a fresh store takes its place;
-//   - a read-only file, or one written by a newer quadflip, is read but never written:
-//     changes last for this run only;
+//   - a file written by a newer quadflip is read but never written: changes last for
+//     this run only;
 //   - a stored value that is not a 32-bit whole number is ignored (the key reads as
-//     missing) and left in the file until the game stores that key again.
-// Each of these is told once through problem() (and the log, when one is given),
-// naming the file.
+//     missing) and left in the file until the game stores that key again; a count
+//     below 0 reads as 0.
+// A write that fails (a full disk, a folder that may not be written, another
+// program's lock held longer than a quarter of a second) keeps the value in memory;
+// it is written with the next set or retry() that gets through, and health() says
+// what is wrong meanwhile. A store that cannot be opened for writing (a read-only
+// file, a folder that cannot be made) is the same: retry() opens it again. The store
+// never gives up on a run.
+// Counts (the keys given as `counts`, such as the levels unlocked) are only ever
+// raised in the file: within one transaction the larger of the stored and the new
+// value wins, so that a second program on the same store never lowers them. Every
+// other key is last-writer-wins.
+// Each problem is told once through problem() (and the log, when one is given),
+// naming the file and the system's cause.
 #pragma once
 
 #include "host/Services.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,9 +44,13 @@ class SqlitePrefs : public PrefsStore {
     // The layout this build reads and writes (PRAGMA user_version).
     static constexpr int kSchemaVersion = 1;
 
+    // How long a write waits for another program's lock; a retry waits less.
+    static constexpr int kWriteWaitMs = 250;
+    static constexpr int kRetryWaitMs = 25;
+
     // Opens or creates the store at `path`. When `log` is given, every problem is also
     // written to it as an error line, including those found later by a failed write.
-    explicit SqlitePrefs(std::string path, Log* log = nullptr);
+    explicit SqlitePrefs(std::string path, Log* log = nullptr, std::set<std::string> counts = {});
     ~SqlitePrefs() override;
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
@@ -42,6 +58,8 @@ class SqlitePrefs : public PrefsStore {
     int getInt(const std::string& key, int defaultValue = 0) override;
     void setInt(const std::string& key, int value) override;
     bool hasKey(const std::string& key) override;
+    const StoreHealth& health() const override { return health_; }
+    void retry() override;
 
     // Everything that went wrong with the file so far, one sentence each, joined by
     // "; ". Empty while all is well.
@@ -51,8 +69,8 @@ class SqlitePrefs : public PrefsStore {
     // was started. Empty otherwise.
     const std::string& notice() const { return notice_; }
     const std::string& path() const { return path_; }
-    // True while changes reach the file; false when they last for this run only.
-    bool persistent() const { return db_ != nullptr; }
+    // True while every change so far is in the file.
+    bool persistent() const { return db_ != nullptr && held_.empty(); }
     // Where a bad file was moved to when the store opened; empty if none was.
     const std::string& movedAside() const { return movedAside_; }
 
@@ -65,6 +83,18 @@ class SqlitePrefs : public PrefsStore {
     bool moveAside(std::string& why);
     void closeDb();
     void report(std::string text);
+    // The store cannot be written: told, and remembered for health().
+    void unwritable(const std::string& sentence, StoreHealth::Trouble trouble,
+                    const std::string& cause, bool retrying = true);
+    void flush(int waitMs);
+    struct Failure {
+        int rc = 0;
+        int systemErrno = 0;
+        std::string message;
+    };
+    bool writeHeld(Failure& failure);
+    void recovered();
+    Failure last_; // the last error met while opening
 
     std::string path_;
     Log* log_;
@@ -72,6 +102,11 @@ class SqlitePrefs : public PrefsStore {
     std::string movedAside_;
     std::string notice_;
     std::map<std::string, int> values_;
+    std::set<std::string> counts_;
+    std::set<std::string> held_; // set in memory, not yet in the file
+    StoreHealth health_;
+    bool permanent_ = false; // never to be written in this run (no place, a newer layout)
+    bool started_ = false;   // the first open is done
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
 };

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 
 // Sanitizer builds: what the system's libraries under SDL keep until exit (D-Bus, X11,
 // the sound libraries) is theirs to free, not a leak of the game's.
@@ -78,7 +79,8 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const app::Options& opt, bool scripted
             return std::make_unique<qf::MemoryPrefs>();
         }
     }
-    auto store = std::make_unique<qf::SqlitePrefs>(path);
+    auto store =
+        std::make_unique<qf::SqlitePrefs>(path, nullptr, std::set<std::string>{game::kProgressKey});
     if (!store->problem().empty()) {
         complain(store->problem());
         log.error(store->problem());

@@ -57,6 +57,10 @@ class WebHost : public ScriptDriver {
     // One frame, as the page runs it: touches in device pixels from the top-left.
     void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
     float pixelRatio() const override { return pixelRatio_; }
+    // The page's frames come from the browser: a script cannot hold them back.
+    std::string pause(double) override {
+        return "the page cannot wait in real time during a script";
+    }
 
     // Sizes the canvas, listens to the page and starts the frames.
     void start();

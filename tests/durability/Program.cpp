@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -91,6 +92,11 @@ Outcome runProgram(const RunOptions& options) {
             if (setgroups(0, nullptr) != 0 || setgid(g) != 0 || setuid(*options.asUser) != 0)
                 _exit(126);
         }
+        if (options.fileSizeLimit) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), RLIM_INFINITY};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         execv(cargv[0], cargv.data());
         _exit(127);
     }
@@ -136,6 +142,7 @@ Outcome runProgram(const RunOptions& options) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             out.lines.push_back(line);
             if (options.onLine) killIn = options.onLine(line);
+            if (options.react) options.react(line, pid);
         }
         if (killIn >= 0 && !out.killed) {
             std::this_thread::sleep_for(std::chrono::microseconds(killIn));
@@ -184,6 +191,21 @@ TempDir::~TempDir() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+std::string execSql(const std::string& path, const std::string& statements) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        std::string e = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return "cannot open " + path + ": " + e;
+    }
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &err);
+    std::string e = rc == SQLITE_OK ? "" : err ? err : sqlite3_errstr(rc);
+    sqlite3_free(err);
+    sqlite3_close(db);
+    return e;
 }
 
 std::string readFile(const std::string& path) {

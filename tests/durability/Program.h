@@ -34,6 +34,12 @@ struct RunOptions {
     // Called for every line of standard output as it arrives; return a delay in
     // microseconds to have the program killed that long afterwards, or -1.
     std::function<long(const std::string& line)> onLine;
+    // Called for every line of standard output as it arrives, with the program's
+    // process id: to change the world around the program while it runs.
+    std::function<void(const std::string& line, pid_t program)> react;
+    // RLIMIT_FSIZE for the program, with SIGXFSZ ignored: a write past it fails with
+    // EFBIG, as a full disk fails with ENOSPC.
+    std::optional<unsigned long> fileSizeLimit;
 };
 
 Outcome runProgram(const RunOptions& options);
@@ -61,6 +67,9 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// Runs SQL statements on a store file with plain SQLite: "" or SQLite's error.
+std::string execSql(const std::string& path, const std::string& statements);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);

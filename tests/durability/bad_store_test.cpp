@@ -32,14 +32,7 @@ void programStore(const std::string& path) {
 }
 
 void sql(const std::string& path, const std::string& statements) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &err);
-    std::string e = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << e;
+    ASSERT_EQ(execSql(path, statements), "");
 }
 
 std::string garbage(size_t n) {

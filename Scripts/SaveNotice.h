@@ -1,0 +1,42 @@
+// A short notice at the edge of the screen while progress cannot be stored: what went
+// wrong in plain words, that it will be stored later, and the file with the system's
+// own cause. The store keeps what was set in memory; this asks it to write again every
+// few seconds, and says once "Progress saved." when it has. The same words go to the
+// log. It never covers a button: in a tall view it sits above the screens' content,
+// in a wide one beside it.
+#pragma once
+
+#include "host/Scene.h"
+#include "host/Services.h"
+
+#include <string>
+
+class SaveNotice : public qf::Component {
+  public:
+    static constexpr float kRetrySeconds = 3.0f;
+    static constexpr float kSavedSeconds = 4.0f; // how long "Progress saved." stays
+
+    qf::SceneObject* panel = nullptr;   // a rounded box behind the words
+    qf::SceneObject* message = nullptr; // two lines: what happened, what will happen
+    qf::SceneObject* detail = nullptr;  // the file and the system's cause
+
+    void start() override;
+    void update() override;
+    bool hasUpdate() const override { return true; }
+
+    // The notice's words for a store in this state: two lines, and the detail line.
+    static std::string messageFor(const qf::StoreHealth& health);
+    static std::string detailFor(const qf::StoreHealth& health);
+    // One line for the log.
+    static std::string logLineFor(const qf::StoreHealth& health);
+
+  private:
+    void changed(const qf::StoreHealth& health);
+    void show(bool shown);
+    void place();
+    unsigned long seen_ = 0;
+    bool failing_ = false;
+    bool shown_ = false;
+    float sinceRetry_ = 0;
+    float savedFor_ = -1; // < 0 unless "Progress saved." shows
+};
