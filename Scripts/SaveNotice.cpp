@@ -4,7 +4,6 @@
 #include "host/Engine.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -19,19 +18,12 @@ constexpr qf::Rgba kDarkPanel{0.239f, 0.204f, 0.098f, 1.0f};
 constexpr qf::Rgba kDarkText{1.0f, 0.933f, 0.722f, 1.0f};
 constexpr qf::Rgba kDarkDetail{0.918f, 0.855f, 0.667f, 1.0f};
 
-constexpr float kPanelHeight = 0.46f;
+constexpr float kPanelHeight = 0.465f;
+constexpr float kLine = 0.16f;            // the words' line height
+constexpr float kDetailLine = 0.135f;     // the detail's
 constexpr float kContentHalfWidth = 2.1f; // the widest row of any screen, with its margin
 constexpr float kContentTop = 3.13f;      // the highest button top of any screen
 constexpr float kFullWidth = 3.9f;        // the panel's width where there is room
-
-std::string homeShortened(const std::string& where) {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return where;
-    std::string h(home);
-    if (where.size() > h.size() && where.compare(0, h.size(), h) == 0 && where[h.size()] == '/')
-        return "~" + where.substr(h.size());
-    return where;
-}
 
 } // namespace
 
@@ -53,8 +45,8 @@ std::string SaveNotice::messageFor(const qf::StoreHealth& h) {
 }
 
 std::string SaveNotice::detailFor(const qf::StoreHealth& h) {
-    std::string line = homeShortened(h.where) + ": " + h.cause;
-    constexpr size_t kMax = 64;
+    std::string line = h.where + ": " + h.cause;
+    constexpr size_t kMax = 66;
     if (line.size() > kMax) line = "..." + line.substr(line.size() - (kMax - 3));
     return line;
 }
@@ -85,7 +77,7 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
         failing_ = false;
         savedFor_ = 0;
         message->renderer.label = "Progress saved.";
-        detail->renderer.label = homeShortened(h.where);
+        detail->renderer.label = h.where;
         engine().log().info("Progress saved (" + h.where + ")");
         show(true);
     }
@@ -133,7 +125,7 @@ void SaveNotice::place() {
     if (halfH - kContentTop >= kPanelHeight || halfW - kContentHalfWidth < 1.6f) {
         width = std::min(kFullWidth, 2 * halfW - 0.1f);
         x = 0;
-        top = halfH - 0.02f;
+        top = halfH - 0.003f;
     } else {
         width = std::min(kFullWidth, halfW - kContentHalfWidth - 0.1f);
         x = -(halfW + kContentHalfWidth) * 0.5f;
@@ -143,6 +135,10 @@ void SaveNotice::place() {
     const float height = kPanelHeight * scale;
     const qf::Vec3 c = cam->gameObject().position;
     const qf::Vec3 at{c.x + x, c.y + top - height * 0.5f, panel->position.z};
+    const float z = panel->position.z;
+    // Two lines of words, then the detail, filling the panel from its top.
+    const float line = kLine * scale, detailLine = kDetailLine * scale;
+    const float first = top - (height - 2 * line - detailLine) * 0.5f;
 
     const bool dark =
         cam->backgroundColor.r + cam->backgroundColor.g + cam->backgroundColor.b < 1.5f;
@@ -151,15 +147,15 @@ void SaveNotice::place() {
     panel->renderer.height = height;
     panel->renderer.material.color = dark ? kDarkPanel : kLightPanel;
 
-    message->position = {at.x, at.y + 0.06f * scale, at.z};
+    message->position = {at.x, c.y + first - line, z};
     message->renderer.width = width;
-    message->renderer.height = 0.3f * scale;
-    message->renderer.textSize = 0.15f * scale;
+    message->renderer.height = 2 * line;
+    message->renderer.textSize = line;
     message->renderer.material.color = dark ? kDarkText : kLightText;
 
-    detail->position = {at.x, at.y - 0.16f * scale, at.z};
+    detail->position = {at.x, c.y + first - 2 * line - detailLine * 0.5f, z};
     detail->renderer.width = width;
-    detail->renderer.height = 0.12f * scale;
-    detail->renderer.textSize = 0.12f * scale;
+    detail->renderer.height = detailLine;
+    detail->renderer.textSize = detailLine;
     detail->renderer.material.color = dark ? kDarkDetail : kLightDetail;
 }

@@ -42,6 +42,7 @@ int runHeadless(const app::Options& opt) {
     qf::ScriptRunner runner(driver, log, std::cout, std::cerr);
     game::addGameCommands(runner, {&engine, &audio, &urls});
     app::addAdsCommands(runner, ads);
+    qf::addWaitCommand(runner, driver);
     if (!game::startGame(engine)) {
         std::cerr << "quadflip: the game scene could not be loaded\n";
         return 1;

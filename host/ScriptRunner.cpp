@@ -1,6 +1,5 @@
 #include "ScriptRunner.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +10,6 @@
 #include <limits>
 #include <sstream>
 #include <string_view>
-#include <thread>
 
 namespace qf {
 
@@ -291,12 +289,6 @@ std::string ScriptRunner::check(const Line& line) const {
         if (w[2] != "down" && w[2] != "up") return "key state must be down or up: '" + w[2] + "'";
         return "";
     }
-    if (cmd == "wait") {
-        if (n < 3 || w[2] != "log") return "'wait' takes SECONDS log TEXT";
-        if (!parseFloat(w[1], fv) || !(fv > 0) || fv > 600)
-            return "wait must be more than 0 and at most 600 seconds: '" + w[1] + "'";
-        return "";
-    }
     if (cmd == "expect") {
         if (n == 0) return "'expect' needs the text to expect";
         if (w[1] == "log" && n == 1) return "'expect log' needs the log text to expect";
@@ -353,7 +345,7 @@ std::string ScriptRunner::textAfter(const std::string& rest, const std::string& 
     return start == std::string::npos ? "" : text.substr(start);
 }
 
-bool ScriptRunner::findLog(const std::string& want) {
+bool ScriptRunner::takeLog(const std::string& want) {
     const auto& lines = log_.lines();
     for (size_t i = logCursor_; i < lines.size(); ++i)
         if (lines[i].text == want) {
@@ -363,9 +355,32 @@ bool ScriptRunner::findLog(const std::string& want) {
     return false;
 }
 
-std::string ScriptDriver::pause(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    return "";
+void addWaitCommand(ScriptRunner& runner, ScriptDriver& driver) {
+    ScriptRunner* r = &runner;
+    ScriptDriver* d = &driver;
+    runner.addCommand("wait", 3, 1000, [r, d](const ScriptRunner::Args& a) -> std::string {
+        float seconds = 0;
+        if (!parseFloat(a[0], seconds) || !(seconds > 0) || seconds > 600)
+            return "wait must be more than 0 and at most 600 seconds: '" + a[0] + "'";
+        if (a[1] != "log") return "'wait' takes SECONDS log TEXT";
+        std::string want = a[2];
+        for (size_t i = 3; i < a.size(); ++i)
+            want += " " + a[i];
+        // Frames at the current step, each taking at least its step of real time, so
+        // that the game's own timers run as they would for a player.
+        const double begin = d->realSeconds();
+        double gameTime = 0;
+        while (!r->takeLog(want)) {
+            if (d->realSeconds() - begin > static_cast<double>(seconds) || r->quit())
+                return "no log line '" + want + "' within " + a[0] + " s";
+            std::string e = r->runFrames(1);
+            if (!e.empty()) return e;
+            gameTime += static_cast<double>(r->timeStep());
+            const double ahead = gameTime - (d->realSeconds() - begin);
+            if (ahead > 0) d->pause(ahead);
+        }
+        return "";
+    });
 }
 
 std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& out,
@@ -508,32 +523,10 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
         std::string e = printBuiltin(w, out);
         if (!e.empty()) return e;
         emit(out);
-    } else if (cmd == "wait") {
-        parseFloat(w[1], fv);
-        const std::string want = textAfter(line.rest, "log");
-        // Frames at the current step, each taking at least its step of real time, so
-        // that the game's own timers run as they would for a player.
-        const auto begin = std::chrono::steady_clock::now();
-        double gameTime = 0;
-        while (!findLog(want)) {
-            const std::chrono::duration<double> real = std::chrono::steady_clock::now() - begin;
-            if (real.count() > static_cast<double>(fv) || quit_) {
-                exitCode = 1;
-                return "expected the log line '" + want + "' within " + w[1] + " s, not found";
-            }
-            std::string e = runFrames(1);
-            if (!e.empty()) return e;
-            gameTime += static_cast<double>(dt_);
-            const std::chrono::duration<double> after = std::chrono::steady_clock::now() - begin;
-            if (gameTime > after.count()) {
-                e = driver_.pause(gameTime - after.count());
-                if (!e.empty()) return e;
-            }
-        }
     } else if (cmd == "expect") {
         if (w[1] == "log") {
             const std::string want = textAfter(line.rest, "log");
-            if (findLog(want)) return "";
+            if (takeLog(want)) return "";
             exitCode = 1;
             return "expected the log line '" + want + "' after the last one matched, not found";
         }

@@ -31,8 +31,10 @@ class ScriptDriver {
     // Screen pixels per script pixel: a script's touch and screenpoint positions are
     // in the page's CSS pixels where the screen has more device pixels than that.
     virtual float pixelRatio() const { return 1.0f; }
-    // Lets real time pass without a frame (for `wait`); an error where it cannot.
-    virtual std::string pause(double seconds);
+    // Real time in seconds from any fixed start, and a pause without a frame: for
+    // `wait` (see addWaitCommand), on back ends that keep real time.
+    virtual double realSeconds() { return 0; }
+    virtual void pause(double) {}
 };
 
 // Where the runner's text goes. The runner itself uses no streams, so that a build
@@ -112,6 +114,11 @@ class ScriptRunner {
     // target); running past it is an error that stops the run. Negative: no limit.
     void setFrameLimit(long frames) { frameLimit_ = frames; }
     bool quit() const { return quit_; }
+    // Runs frames as `frames N` does: empty, or why it stopped.
+    std::string runFrames(int n);
+    // A log line equal to `want` after the one last matched (by this or `expect log`);
+    // the next search starts after it.
+    bool takeLog(const std::string& want);
 
   private:
     struct Line {
@@ -122,10 +129,7 @@ class ScriptRunner {
     std::string check(const Line& line) const;
     std::string execute(const Line& line, int& exitCode);
     std::string printBuiltin(const Args& args, std::string& out);
-    std::string runFrames(int n); // empty, or why it stopped
     static std::string textAfter(const std::string& rest, const std::string& word);
-    // A log line equal to `want` after the last one matched; moves past it.
-    bool findLog(const std::string& want);
     std::string objectOnScreen(const std::string& name, SceneObject*& out, bool mustBeOnScreen);
 
     struct Extension {
@@ -151,6 +155,10 @@ class ScriptRunner {
     std::string lastPrinted_;
     size_t logCursor_ = 0;
 };
+
+// `wait SECONDS log TEXT`: frames at the current step, in real time, until the game
+// logs TEXT; not within SECONDS stops the run. For the headless runner and the window.
+void addWaitCommand(ScriptRunner& runner, ScriptDriver& driver);
 
 std::string formatFloat(float v);
 // Parses a whole decimal number / float; false when the text is not one.

@@ -13,6 +13,8 @@ class HeadlessDriver : public ScriptDriver {
     explicit HeadlessDriver(Engine& engine) : frame_(engine) {}
     Engine& engine() override { return frame_.engine(); }
     void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
+    double realSeconds() override;
+    void pause(double seconds) override;
     const DisplayList& lastFrame() const { return frame_.picture(); }
     long redraws() const { return redraws_; }
 

@@ -190,6 +190,7 @@ int runDesktop(const app::Options& opt) {
                                       recordedUrls.forward = a[0] == "open" ? &browser : nullptr;
                                       return "";
                                   });
+                qf::addWaitCommand(runner, driver);
                 code = runner.runFile(opt.script);
             } else {
                 code = play(window, engine, audio);

@@ -47,6 +47,15 @@ void WindowDriver::pace(float dt) {
     if (nextFrame_ > now) SDL_Delay(static_cast<Uint32>((nextFrame_ - now) * 1000 / freq));
 }
 
+double WindowDriver::realSeconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void WindowDriver::pause(double seconds) {
+    SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+}
+
 void WindowDriver::runFrame(float dt, const std::vector<Touch>& topLeftTouches) {
     // The engine's size differs from the window's only when the script set it
     // (`screen W H`): the window takes that size.

@@ -20,6 +20,9 @@ class WindowDriver : public ScriptDriver {
     Engine& engine() override { return engine_; }
     void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
     std::string screenshot(const std::string& path) override;
+    // The frames already keep real time; a pause waits with the window still answering.
+    double realSeconds() override;
+    void pause(double seconds) override;
 
     void addCommands(ScriptRunner& runner);
     // Sees the events the window passes on (the program's own, e.g. audio devices).

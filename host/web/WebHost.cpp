@@ -34,6 +34,12 @@ bool LocalStoragePrefs::read(const std::string& key, int& out) {
     if (n < static_cast<int>(sizeof raw) && parseInt(raw, v) && v >= -2147483648LL &&
         v <= 2147483647LL) {
         out = static_cast<int>(v);
+        if (out < 0 && isCount(key)) {
+            std::string msg = "quadflip: the stored count \"" + key + "\" is below 0 (" +
+                              std::string(raw) + "); it is read as 0";
+            qf_js_console(2, msg.c_str());
+            out = 0;
+        }
         return true;
     }
     // Not one of ours: keep it under another key and go on as if it were not there.
@@ -48,16 +54,73 @@ bool LocalStoragePrefs::read(const std::string& key, int& out) {
     return false;
 }
 
+LocalStoragePrefs::LocalStoragePrefs(std::vector<std::string> counts) : counts_(std::move(counts)) {
+    health_.where = "browser storage";
+}
+
 int LocalStoragePrefs::getInt(const std::string& key, int defaultValue) {
+    if (auto it = held_.find(key); it != held_.end()) return it->second;
     int v = 0;
     return read(key, v) ? v : defaultValue;
 }
 
 void LocalStoragePrefs::setInt(const std::string& key, int value) {
-    qf_js_store_set(key.c_str(), value);
+    held_[key] = value;
+    flush();
+}
+
+void LocalStoragePrefs::retry() {
+    flush();
+}
+
+void LocalStoragePrefs::flush() {
+    using Trouble = StoreHealth::Trouble;
+    for (auto it = held_.begin(); it != held_.end();) {
+        int value = it->second;
+        // Another tab may have got further: its count stays.
+        if (int now = 0; isCount(it->first) && read(it->first, now) && now > value) {
+            it = held_.erase(it);
+            continue;
+        }
+        char err[256] = "";
+        int rc = qf_js_store_set(it->first.c_str(), value, err, sizeof err);
+        if (rc == 0) {
+            std::string cause(err);
+            Trouble t = cause.rfind("QuotaExceededError", 0) == 0 ? Trouble::Full
+                        : cause.rfind("SecurityError", 0) == 0    ? Trouble::NoAccess
+                                                                  : Trouble::Other;
+            if (health_.trouble != t || health_.cause != cause) {
+                health_.trouble = t;
+                health_.cause = cause;
+                health_.retrying = true;
+                ++health_.changes; // the notice tells it, on the page and the console
+            }
+            return; // the rest waits with it
+        }
+        const char* noStorage = "this page may not keep local storage here";
+        if (rc == 2 && health_.cause != noStorage) {
+            // No storage at all: the values live in the page's memory until it closes.
+            health_.trouble = Trouble::Other;
+            health_.cause = noStorage;
+            health_.retrying = false;
+            ++health_.changes;
+        }
+        it = held_.erase(it);
+    }
+    if (health_.trouble != Trouble::None && health_.retrying) {
+        health_.trouble = Trouble::None;
+        health_.retrying = false;
+        health_.cause.clear();
+        ++health_.changes;
+    }
+}
+
+bool LocalStoragePrefs::isCount(const std::string& key) const {
+    return std::find(counts_.begin(), counts_.end(), key) != counts_.end();
 }
 
 bool LocalStoragePrefs::hasKey(const std::string& key) {
+    if (held_.count(key)) return true;
     int v = 0;
     return read(key, v);
 }

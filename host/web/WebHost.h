@@ -7,6 +7,7 @@
 #include "host/FramePath.h"
 #include "host/ScriptRunner.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,26 @@ class ConsoleLog : public Log {
 
 // localStorage as the integer store, under the game's own keys. A value that is not
 // a 32-bit whole number is reported on the console, moved to another key so that
-// nothing is lost, and read as missing.
+// nothing is lost, and read as missing; a count below 0 reads as 0. A set that the
+// browser refuses (its quota, say) is kept in memory, told through health() and
+// written again at the next set or retry(). Counts (the levels unlocked) are only
+// ever raised, so that a second tab never lowers another's progress.
 class LocalStoragePrefs : public PrefsStore {
   public:
+    explicit LocalStoragePrefs(std::vector<std::string> counts = {});
     int getInt(const std::string& key, int defaultValue = 0) override;
     void setInt(const std::string& key, int value) override;
     bool hasKey(const std::string& key) override;
+    const StoreHealth& health() const override { return health_; }
+    void retry() override;
 
   private:
     bool read(const std::string& key, int& out);
+    void flush();
+    bool isCount(const std::string& key) const;
+    std::vector<std::string> counts_;
+    std::map<std::string, int> held_; // refused by the browser, not yet stored
+    StoreHealth health_;
 };
 
 // The tap and win sounds, synthesised with WebAudio once the first touch has let
@@ -57,10 +69,6 @@ class WebHost : public ScriptDriver {
     // One frame, as the page runs it: touches in device pixels from the top-left.
     void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
     float pixelRatio() const override { return pixelRatio_; }
-    // The page's frames come from the browser: a script cannot hold them back.
-    std::string pause(double) override {
-        return "the page cannot wait in real time during a script";
-    }
 
     // Sizes the canvas, listens to the page and starts the frames.
     void start();

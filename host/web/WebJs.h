@@ -9,7 +9,9 @@ void qf_js_console(int level, const char* text);
 // the key is missing. move_aside: moves the value to a key of its own that was free
 // and writes that key's name into buf.
 int qf_js_store_get(const char* key, char* buf, int size);
-void qf_js_store_set(const char* key, int value);
+// set: 1 when stored, else 0 with the browser's error ("QuotaExceededError: ...") in err;
+// 2 when the page has no local storage at all (values last until the page closes).
+int qf_js_store_set(const char* key, int value, char* err, int size);
 void qf_js_store_move_aside(const char* key, char* buf, int size);
 
 void qf_js_audio_play(const char* clip);

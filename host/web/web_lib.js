@@ -105,12 +105,16 @@ mergeInto(LibraryManager.library, {
   },
 
   qf_js_store_set__deps: ['$QF'],
-  qf_js_store_set: function(key, value) {
+  qf_js_store_set: function(key, value, err, size) {
     var k = UTF8ToString(key);
     try {
-      QF.storage().setItem(k, String(value));
+      var s = QF.storage();
+      s.setItem(k, String(value));
+      return s === QF.mem ? 2 : 1;
     } catch (e) {
-      console.error('quadflip: could not store "' + k + '": ' + e);
+      var why = (e && e.name ? e.name + ': ' : '') + (e && e.message ? e.message : String(e));
+      stringToUTF8(why, err, size);
+      return 0;
     }
   },
 

@@ -12,6 +12,7 @@
 #include <climits>
 #include <csignal>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -518,4 +519,81 @@ TEST(SqlitePrefs, AMissingOrEmptyStoreIsToldAsANewStart) {
     EXPECT_EQ(empty.notice(),
               "the store " + (dir / "empty.db") + " was empty: a new one was started");
     EXPECT_TRUE(empty.persistent());
+}
+
+namespace {
+
+std::optional<long long> storedValue(const std::string& path, const char* key) {
+    sqlite3* db = nullptr;
+    std::optional<long long> v;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return v;
+}
+
+} // namespace
+
+// Two stores on one file, as two windows of the game: a count is only ever raised
+// (the one behind takes the other's higher value), every other key is the last write.
+TEST(SqlitePrefs, CountsAreOnlyRaisedOtherKeysAreLastWriterWins) {
+    TempDir dir;
+    const std::string path = dir / "prefs.db";
+    qf::SqlitePrefs a(path, nullptr, {"Save"});
+    qf::SqlitePrefs b(path, nullptr, {"Save"});
+    b.setInt("Save", 5);
+    a.setInt("Save", 1);
+    EXPECT_EQ(storedValue(path, "Save"), 5);
+    EXPECT_EQ(a.getInt("Save"), 5) << "the one behind sees the other's progress";
+    a.setInt("Save", 6);
+    EXPECT_EQ(storedValue(path, "Save"), 6);
+    a.setInt("mode", 1);
+    b.setInt("mode", 0);
+    EXPECT_EQ(storedValue(path, "mode"), 0);
+    EXPECT_EQ(a.problem(), "");
+    EXPECT_EQ(b.problem(), "");
+}
+
+// Another connection holds the write lock: the write waits a quarter of a second at
+// most, is kept and told once; the next set and the retry after the lock is gone
+// write everything that waited.
+TEST(SqlitePrefs, AWriteThatMeetsALockIsKeptAndLandsLater) {
+    TempDir dir;
+    const std::string path = dir / "prefs.db";
+    makeStore(path);
+    qf::BufferLog log;
+    qf::SqlitePrefs s(path, &log, {"Save"});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    s.setInt("Save", 8);
+    EXPECT_EQ(s.health().trouble, qf::StoreHealth::Trouble::Busy);
+    EXPECT_TRUE(s.health().retrying);
+    EXPECT_EQ(s.health().where, path);
+    const unsigned long told = s.health().changes;
+    s.setInt("mode", 0);
+    s.retry();
+    EXPECT_EQ(s.health().changes, told) << "the same trouble is told once";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].text.find(path), std::string::npos) << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find("locked"), std::string::npos) << log.lines[0].text;
+    EXPECT_EQ(s.getInt("Save"), 8);
+    EXPECT_EQ(storedValue(path, "Save"), 7);
+    EXPECT_FALSE(s.persistent());
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    s.retry();
+    EXPECT_EQ(s.health().trouble, qf::StoreHealth::Trouble::None);
+    EXPECT_GT(s.health().changes, told);
+    EXPECT_TRUE(s.persistent());
+    EXPECT_EQ(storedValue(path, "Save"), 8);
+    EXPECT_EQ(storedValue(path, "mode"), 0);
 }

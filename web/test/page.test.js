@@ -197,6 +197,72 @@ test('stored values that are not whole numbers are reported, kept aside and not 
   }
 });
 
+test('a write the browser refuses is told on the page, kept, and stored once it is taken', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url + '?ads=off');
+  // The quota is used up: every write throws as a full store does.
+  await page.evaluate(() => {
+    window.realSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    };
+  });
+  await h.tap(page, 'Play');
+  await h.settled(page, 777);
+  await h.tap(page, 'Level1');
+  await h.settled(page, 1);
+  await h.tap(page, 'quad9');
+  await h.until(page, 'object SaveNotice', /visible=1/);
+  const told = 'Progress could not be saved: the disk is full. It will be saved when there is room. ' +
+               "(browser storage: QuotaExceededError: The quota has been exceeded.)";
+  await h.eventually(page, 'the notice on the console', () => seen.problems.some((p) => p.includes(told)));
+  // Kept: the game plays on with it.
+  assert.equal(await h.print(page, 'prefs Save'), 'prefs Save 1');
+  assert.equal(await page.evaluate(() => localStorage.getItem('Save')), null);
+  if (process.env.QF_NOTICE_SHOT) await page.screenshot({ path: process.env.QF_NOTICE_SHOT });
+  // A later change waits with it.
+  await h.settled(page, 0);
+  await h.tap(page, 'Back');
+  await h.settled(page, 888);
+  await h.tap(page, 'ModeSwitch');
+  await h.until(page, 'prefs mode', /mode 1/);
+  // Room again: the retry a few seconds later stores both, and says so once.
+  await page.evaluate(() => { Storage.prototype.setItem = window.realSetItem; });
+  await h.eventually(page, 'the stored progress', async () =>
+    (await page.evaluate(() => localStorage.getItem('Save'))) === '1', 20000);
+  assert.equal(await page.evaluate(() => localStorage.getItem('mode')), '1');
+  await h.eventually(page, '"Progress saved"', () =>
+    seen.logs.filter((l) => l.startsWith('Progress saved')).length === 1);
+  noProblems(seen, [/Progress could not be saved/, /[Ii]nterstitial ad/]);
+  await context.close();
+});
+
+test('"Save" below 0 reads as 0 and is told; a win stores 1, another tab never lowers it', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url + '?ads=off');
+  await page.evaluate(() => localStorage.setItem('Save', '-5'));
+  await page.reload();
+  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  await h.eventually(page, 'the message', () => seen.problems.some((p) => p.includes('"Save" is below 0 (-5)')));
+  await h.tap(page, 'Play');
+  await h.settled(page, 777);
+  await h.tap(page, 'Level1');
+  await h.settled(page, 1);
+  await h.tap(page, 'quad9');
+  await h.until(page, 'prefs Save', /^prefs Save 1$/);
+  assert.equal(await page.evaluate(() => localStorage.getItem('Save')), '1');
+  // Another tab got to 5 meanwhile: this one's next win leaves it there.
+  await page.evaluate(() => localStorage.setItem('Save', '5'));
+  await h.settled(page, 0);
+  await h.tap(page, 'Level2');
+  await h.settled(page, 2);
+  await h.run(page, 'tap quad0\ntap quad9\ntap quad12\ntap quad15'); // level 2's moves
+  await h.until(page, 'state', /won=1/);
+  assert.equal(await page.evaluate(() => localStorage.getItem('Save')), '5');
+  noProblems(seen, [/is below 0/, /[Ii]nterstitial ad/]);
+  await context.close();
+});
+
 test('works offline once loaded', async () => {
   const own = await h.serve();
   const { context, page, seen } = await phone();
