@@ -285,20 +285,10 @@ void buildGameScene(qf::Scene& s) {
     lerp.g5 = title[4];
 
     // ---- Told over every screen: progress that could not be stored yet. ----
-    SceneObject& noticePanel = box(s, "SaveNotice", kTitle, kFullWidthNotice, 0.46f, kWhite, "");
-    noticePanel.renderer.layer = 6;
-    SceneObject& noticeText =
-        text(s, "SaveNoticeText", kTitle, kFullWidthNotice, 0.3f, "", kMuted, 0.15f);
-    noticeText.renderer.layer = 7;
-    SceneObject& noticeDetail =
-        text(s, "SaveNoticeDetail", kTitle, kFullWidthNotice, 0.12f, "", kMuted, 0.12f);
-    noticeDetail.renderer.layer = 7;
-    auto& notice = noticePanel.addComponent<SaveNotice>();
-    notice.panel = &noticePanel;
-    notice.message = &noticeText;
-    notice.detail = &noticeDetail;
-    for (SceneObject* o : {&noticePanel, &noticeText, &noticeDetail})
-        o->renderer.visible = false;
+    SceneObject& notice = box(s, "SaveNotice", kTitle, kFullWidthNotice, 0.465f, kWhite, "");
+    notice.renderer.layer = 6;
+    notice.renderer.visible = false;
+    notice.addComponent<SaveNotice>().panel = &notice;
 }
 
 void resetGameClasses() {

@@ -16,19 +16,16 @@ class SaveNotice : public qf::Component {
     static constexpr float kRetrySeconds = 3.0f;
     static constexpr float kSavedSeconds = 4.0f; // how long "Progress saved." stays
 
-    qf::SceneObject* panel = nullptr;   // a rounded box behind the words
-    qf::SceneObject* message = nullptr; // two lines: what happened, what will happen
-    qf::SceneObject* detail = nullptr;  // the file and the system's cause
+    // A rounded box, its label the notice's three lines; the component moves it with
+    // the view.
+    qf::SceneObject* panel = nullptr;
 
     void start() override;
     void update() override;
     bool hasUpdate() const override { return true; }
 
-    // The notice's words for a store in this state: two lines, and the detail line.
+    // The notice's two lines of words for a store in this state.
     static std::string messageFor(const qf::StoreHealth& health);
-    static std::string detailFor(const qf::StoreHealth& health);
-    // One line for the log.
-    static std::string logLineFor(const qf::StoreHealth& health);
 
   private:
     void changed(const qf::StoreHealth& health);

@@ -55,7 +55,7 @@ bool LocalStoragePrefs::read(const std::string& key, int& out) {
 }
 
 LocalStoragePrefs::LocalStoragePrefs(std::vector<std::string> counts) : counts_(std::move(counts)) {
-    health_.where = "browser storage";
+    health_.where = "the browser";
 }
 
 int LocalStoragePrefs::getInt(const std::string& key, int defaultValue) {

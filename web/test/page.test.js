@@ -214,7 +214,7 @@ test('a write the browser refuses is told on the page, kept, and stored once it 
   await h.tap(page, 'quad9');
   await h.until(page, 'object SaveNotice', /visible=1/);
   const told = 'Progress could not be saved: the disk is full. It will be saved when there is room. ' +
-               "(browser storage: QuotaExceededError: The quota has been exceeded.)";
+               "(the browser: QuotaExceededError: The quota has been exceeded.)";
   await h.eventually(page, 'the notice on the console', () => seen.problems.some((p) => p.includes(told)));
   // Kept: the game plays on with it.
   assert.equal(await h.print(page, 'prefs Save'), 'prefs Save 1');
