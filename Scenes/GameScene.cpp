@@ -3,14 +3,19 @@
 #include "Admob/IntiAdmob.h"
 #include "Admob/ShowInter.h"
 #include "Scripts/CamRatio.h"
+#include "Scripts/HintButton.h"
+#include "Scripts/LevelMarks.h"
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/LvlManager.h"
 #include "Scripts/LvlReload.h"
 #include "Scripts/MainLerp.h"
+#include "Scripts/MoveCounter.h"
+#include "Scripts/MoveWatch.h"
 #include "Scripts/NightMode.h"
 #include "Scripts/SaveNotice.h"
 #include "Scripts/TouchInput.h"
+#include "Scripts/UndoButton.h"
 #include "Scripts/privacy.h"
 #include "Scripts/quad.h"
 #include "Scripts/surroundChanger.h"
@@ -70,6 +75,11 @@ std::vector<qf::Look> looks() {
          F{kDarkGrey, {0.62f, 0.65f, 0.70f, 1}, {0.86f, 0.87f, 0.89f, 1}, kNone}},
     };
 }
+// Moves, hints and marks: dark text on a light face reads on either background.
+constexpr Rgba kPanel{0.92f, 0.93f, 0.95f, 1};
+constexpr Rgba kOffLabel{0.28f, 0.30f, 0.34f, 1};
+constexpr Rgba kParMark{0.10f, 0.45f, 0.22f, 1};
+constexpr Rgba kHintRing{0.86f, 0.13f, 0.52f, 1}; // apart from both tiles and both backgrounds
 
 // The board and level grid: 4 columns, 0.78 apart.
 constexpr float kCell = 0.70f;
@@ -229,6 +239,16 @@ void buildGameScene(qf::Scene& s) {
         b.collider->enabled = open;
         levelButtons[k] = &b;
     }
+    std::array<SceneObject*, 15> levelMarks{};
+    for (int k = 0; k < 15; ++k) {
+        Vec3 p = levelButtons[k]->position;
+        SceneObject& m = box(s, "Mark" + std::to_string(k + 1), {p.x + 0.26f, p.y + 0.26f, kDepth},
+                             0.34f, 0.34f, kSelectedColor, "", kInk, 0.26f);
+        m.renderer.layer = 2;
+        m.renderer.bold = true;
+        m.renderer.visible = false;
+        levelMarks[k] = &m;
+    }
     text(s, "LevelsHint", at(kLevels, 0, -1.32f), 3.2f, 0.4f, "win a level to open the next",
          kMuted, 0.24f);
     navButton(s, "Back", at(kLevels, 0, -2.05f), 2.2f, 0.6f, "Back");
@@ -249,11 +269,26 @@ void buildGameScene(qf::Scene& s) {
         q.selectedColor = kSelectedColor;
         tiles[i] = &t;
     }
+    SceneObject& undo = box(s, "Undo", at(kBoard, -0.78f, -1.6f), 1.3f, 0.5f, kButton, "Undo");
+    touchable(undo, 1.3f, 0.5f);
+    SceneObject& hint = box(s, "Hint", at(kBoard, 0.78f, -1.6f), 1.3f, 0.5f, kButton, "Hint");
+    touchable(hint, 1.3f, 0.5f);
+    // The hinted tile: a ring around it and a white dot on it.
+    SceneObject& hintRing =
+        box(s, "HintRing", at(kBoard, 0, 0), kCell + 0.14f, kCell + 0.14f, kHintRing, "");
+    hintRing.renderer.layer = 0;
+    hintRing.renderer.visible = false;
+    SceneObject& hintDot = box(s, "HintDot", at(kBoard, 0, 0), 0.24f, 0.24f, kWhite, "");
+    hintDot.renderer.layer = 3;
+    hintDot.renderer.visible = false;
     SceneObject& win =
-        text(s, "WinMessage", at(kBoard, 0, -1.55f), 3.2f, 0.7f, "Solved!", kWin, 0.6f, true);
+        text(s, "WinMessage", at(kBoard, 0, -2.16f), 3.2f, 0.7f, "Solved!", kWin, 0.6f, true);
     win.renderer.visible = false;
-    text(s, "BoardHint", at(kBoard, 0, -2.35f), 3.2f, 0.4f, "make all 16 tiles one colour", kMuted,
-         0.24f);
+    SceneObject& winNote =
+        box(s, "WinNote", at(kBoard, 0, -2.72f), 3.0f, 0.36f, kPanel, "", kInk, 0.22f);
+    winNote.renderer.visible = false;
+    SceneObject& boardHint = text(s, "BoardHint", at(kBoard, 0, -2.35f), 3.2f, 0.4f,
+                                  "make all 16 tiles one colour", kMuted, 0.24f);
 
     // ---- Components without a place of their own ----
     SceneObject& board = holder(s, "Board");
@@ -275,6 +310,54 @@ void buildGameScene(qf::Scene& s) {
     lvl.g = &menu;
     lvl.TDText = &win;
     lvl.interstitialAd = &admob;
+
+    // ---- Moves, par and best; hint and undo; the marks of won levels ----
+    // After the level manager, so that it starts on the board the manager laid out.
+    SceneObject& movesLine =
+        box(s, "MovesLine", at(kBoard, 0, 2.25f), 3.0f, 0.4f, kPanel, "", kInk, 0.24f);
+    auto& counter = movesLine.addComponent<MoveCounter>();
+    counter.tiles = tiles;
+    counter.winMessage = &win;
+    counter.winNote = &winNote;
+    counter.boardHint = &boardHint;
+    counter.hintRing = &hintRing;
+    counter.hintDot = &hintDot;
+    counter.hintButton = &hint;
+    counter.undoButton = &undo;
+    counter.buttonColor = kButton;
+    counter.buttonLabel = kWhite;
+    counter.offColor = kLocked;
+    counter.offLabel = kOffLabel;
+    for (int i = 0; i < 16; ++i) {
+        auto& watch = tiles[i]->addComponent<MoveWatch>(); // after the tile's own handling
+        watch.kind = MoveWatch::Kind::Tile;
+        watch.tile = i;
+        watch.counter = &counter;
+    }
+    restart.addComponent<MoveWatch>().kind = MoveWatch::Kind::Restart;
+    restart.getComponent<MoveWatch>()->counter = &counter;
+    for (SceneObject* nav : levelButtons) {
+        auto& watch = nav->addComponent<MoveWatch>();
+        watch.kind = MoveWatch::Kind::Navigation;
+        watch.counter = &counter;
+    }
+    auto& menuWatch = menu.addComponent<MoveWatch>();
+    menuWatch.kind = MoveWatch::Kind::Navigation;
+    menuWatch.counter = &counter;
+    hint.addComponent<HintButton>().counter = &counter;
+    undo.addComponent<UndoButton>().counter = &counter;
+    auto& marks = holder(s, "LevelMarks").addComponent<LevelMarks>();
+    for (int k = 0; k < 15; ++k) {
+        marks.buttons[k] = levelButtons[k];
+        marks.badges[k] = levelMarks[k];
+    }
+    marks.parColor = kParMark;
+    marks.parLabel = kWhite;
+    marks.bestColor = kSelectedColor;
+    marks.bestLabel = kInk;
+    marks.parTextSize = 0.34f;
+    marks.bestTextSize = 0.26f;
+    counter.marks = &marks;
 
     SceneObject& animator = holder(s, "TitleAnimation");
     auto& lerp = animator.addComponent<MainLerp>();

@@ -3,7 +3,10 @@
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/LvlManager.h"
+#include "Scripts/MoveCounter.h"
 #include "Scripts/quad.h"
+
+#include <cstdio>
 
 namespace game {
 
@@ -57,6 +60,27 @@ void addGameCommands(qf::ScriptRunner& runner, const CommandContext& ctx) {
                         if (e.empty()) line = stateLine(*engine);
                         return e;
                     });
+    // "= moves N par P best B|none hints H" and "= hint quadK|none".
+    auto moves = [engine](bool hint) {
+        return [engine, hint](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
+            qf::SceneObject* o = engine->scene().find("MovesLine");
+            MoveCounter* c = o ? o->getComponent<MoveCounter>() : nullptr;
+            if (!c) return "the game scene has no move counter";
+            char best[16] = "none", text[96];
+            if (c->best() >= 0) std::snprintf(best, sizeof best, "%d", c->best());
+            if (hint && c->hintedTile() < 0)
+                std::snprintf(text, sizeof text, "hint none");
+            else if (hint)
+                std::snprintf(text, sizeof text, "hint quad%d", c->hintedTile());
+            else
+                std::snprintf(text, sizeof text, "moves %d par %d best %s hints %d", c->moves(),
+                              c->par(), best, c->hints());
+            line = text;
+            return "";
+        };
+    };
+    runner.addPrint("moves", 0, 0, moves(false));
+    runner.addPrint("hint", 0, 0, moves(true));
     runner.addPrint("camera", 0, 0,
                     [engine](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
                         qf::Camera* cam = engine->mainCamera();

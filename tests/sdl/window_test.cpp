@@ -614,3 +614,44 @@ TEST(WindowSurvives, InterstitialClosesWithATapOnItsCross) {
         << "a tap off the cross: " << ads[1];
     EXPECT_EQ(ads[2].find("interstitial=shown"), std::string::npos) << ads[2];
 }
+
+namespace {
+
+// A headless script of tests/game/, paced for the window: glides and waits in long
+// steps (real time), touches in short ones.
+std::string windowPaced(const std::string& file) {
+    std::ifstream in(QF_SOURCE_DIR "/tests/game/" + file);
+    std::string text, line;
+    while (std::getline(in, line))
+        text += line == "frames 200" ? "dt 0.2\nframes 9\ndt 0.001\n" : line + "\n";
+    return text;
+}
+
+} // namespace
+
+// The moves, hints and bests of tests/game/moves_*_run.qf in the window: touches through
+// SDL's events, two runs on one store file; the hint's ring and dot are on the screen.
+TEST(MovesInTheWindow, HintsWinInParAndBestsOutlastTheRun) {
+    requireDisplay();
+    ScratchDir dir;
+    std::string first = windowPaced("moves_first_run.qf");
+    ASSERT_NE(first.find("expect hint quad3\n"), std::string::npos);
+    first.replace(first.find("expect hint quad3\n"), 18,
+                  "expect hint quad3\nprint screenpoint quad3\nprint screenshot " +
+                      dir.file("hint.png") + "\n");
+    GameOptions store;
+    store.args = {"--prefs", dir.file("prefs.db")};
+    GameRun run = runGame(dir, "screen 450 800\n" + first, store);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    Picture pic = load(dir.file("hint.png"));
+    Point tile = screenpoint(run, "quad3");
+    const float half = tilePixels(pic.height) * 0.5f;
+    // The white dot in the middle of the tile, the ring just outside its edge.
+    Picture::Pixel dot = pic.at(static_cast<int>(tile.x), static_cast<int>(tile.y));
+    Picture::Pixel ring = pic.at(static_cast<int>(tile.x), static_cast<int>(tile.y - half - 3));
+    EXPECT_TRUE(near(dot, {255, 255, 255})) << show(dot);
+    EXPECT_TRUE(near(ring, pixelOf({0.86f, 0.13f, 0.52f, 1}))) << show(ring);
+
+    GameRun second = runGame(dir, "screen 450 800\n" + windowPaced("moves_second_run.qf"), store);
+    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+}

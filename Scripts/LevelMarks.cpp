@@ -1,0 +1,40 @@
+#include "LevelMarks.h"
+
+#include "BoardSolver.h"
+#include "MoveCounter.h"
+
+#include "host/Engine.h"
+
+#include <cstdio>
+
+void LevelMarks::start() {
+    // Say once which stored bests cannot be: fewer moves than win the level.
+    for (int n = 1; n <= 15; ++n) {
+        const std::string key = MoveCounter::bestKey(n);
+        if (!engine().prefs().hasKey(key) || MoveCounter::storedBest(gameObject(), n) >= 0)
+            continue;
+        char says[96];
+        std::snprintf(says, sizeof says,
+                      "%s holds %d, fewer moves than win that level: counted as not won",
+                      key.c_str(), engine().prefs().getInt(key, 0));
+        engine().log().error(says);
+    }
+    refresh();
+}
+
+void LevelMarks::refresh() {
+    for (int n = 1; n <= 15; ++n) {
+        qf::SceneObject* button = buttons[n - 1];
+        qf::SceneObject* badge = badges[n - 1];
+        if (!button || !badge) continue;
+        const bool open = button->collider && button->collider->enabled;
+        const int best = open ? MoveCounter::storedBest(gameObject(), n) : -1;
+        badge->renderer.visible = best >= 0;
+        if (best < 0) continue;
+        const bool atPar = best == BoardSolver::solve(MoveCounter::levelBoard(n)).count;
+        badge->renderer.label = atPar ? "\xE2\x98\x85" : std::to_string(best); // ★
+        badge->renderer.material.color = atPar ? parColor : bestColor;
+        badge->renderer.labelColor = atPar ? parLabel : bestLabel;
+        badge->renderer.textSize = atPar ? parTextSize : bestTextSize;
+    }
+}

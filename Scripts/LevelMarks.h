@@ -1,0 +1,19 @@
+// Marks on the level-select buttons of won levels: a star for a win at par, else the
+// best count. Locked buttons show none.
+#pragma once
+
+#include "host/Scene.h"
+
+#include <array>
+
+class LevelMarks : public qf::Component {
+  public:
+    // Scene values: level n's button and its mark, at index n - 1.
+    std::array<qf::SceneObject*, 15> buttons{};
+    std::array<qf::SceneObject*, 15> badges{};
+    qf::Rgba parColor{}, parLabel{}, bestColor{}, bestLabel{};
+    float parTextSize = 0.3f, bestTextSize = 0.3f; // the star's glyph is small: it may be larger
+
+    void start() override;
+    void refresh();
+};

@@ -1,0 +1,193 @@
+#include "MoveCounter.h"
+
+#include "LevelMarks.h"
+#include "LvlChangerTrigger.h"
+#include "LvlManager.h"
+#include "quad.h"
+
+#include "host/Engine.h"
+
+#include <cstdio>
+
+namespace {
+
+void put(char*& at, const char* text) {
+    while (*text)
+        *at++ = *text++;
+}
+
+// At most ten digits and a sign.
+void putNumber(char*& at, int n) {
+    char digits[12];
+    int k = 0;
+    unsigned u = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+    do {
+        digits[k++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0) *at++ = '-';
+    while (k)
+        *at++ = digits[--k];
+}
+
+void setLook(qf::SceneObject* button, bool on, const qf::Rgba& face, const qf::Rgba& label,
+             const qf::Rgba& offFace, const qf::Rgba& offLabel) {
+    if (!button) return;
+    button->renderer.material.color = on ? face : offFace;
+    button->renderer.labelColor = on ? label : offLabel;
+}
+
+} // namespace
+
+BoardSolver::Board MoveCounter::levelBoard(int level) {
+    if (level < 1 || level > 15) return 0;
+    const LvlManager::Pattern& p = LvlManager::patterns()[level - 1];
+    unsigned b = 1; // laid on the menu board: tile 0 selected
+    if (p.tile0 == LvlManager::Pattern::First::Default) b = 0;
+    for (int i : p.selected)
+        b |= 1u << i;
+    return static_cast<BoardSolver::Board>(b);
+}
+
+std::string MoveCounter::bestKey(int level) {
+    return "Best" + std::to_string(level);
+}
+
+int MoveCounter::storedBest(qf::SceneObject& any, int level) {
+    if (level < 1 || level > 15) return -1;
+    qf::PrefsStore& prefs = any.engine().prefs();
+    const std::string key = bestKey(level);
+    if (!prefs.hasKey(key)) return -1;
+    int value = prefs.getInt(key, -1);
+    return value >= BoardSolver::solve(levelBoard(level)).count ? value : -1;
+}
+
+BoardSolver::Board MoveCounter::board() const {
+    unsigned b = 0;
+    for (int i = 0; i < 16; ++i)
+        if (tiles[i] && qf::colorsEqual(tiles[i]->renderer.material.color, quad::sc)) b |= 1u << i;
+    return static_cast<BoardSolver::Board>(b);
+}
+
+bool MoveCounter::won() const {
+    return winMessage && winMessage->renderer.visible;
+}
+
+void MoveCounter::start() {
+    laidOut();
+}
+
+void MoveCounter::laidOut() {
+    const int n = LvlChangerTrigger::changeNo;
+    level_ = (n >= 1 && n <= 15) || n == 999 ? n : 0;
+    moves_ = 0;
+    par_ = BoardSolver::solve(board()).count;
+    best_ = storedBest(gameObject(), level_);
+    hints_ = 0;
+    hinted_ = false;
+    recorded_ = false;
+    taps_.clear();
+    clearHint();
+    if (winNote) winNote->renderer.visible = false;
+    if (boardHint) boardHint->renderer.visible = true;
+    refresh();
+}
+
+void MoveCounter::tileTouched(int tile) {
+    // A tile flips while the board is live; the touch that wins freezes it on the way.
+    if (recorded_ || tile < 0 || tile > 15) return;
+    if (!quad::GameStopper && !won()) return;
+    if (undoing_) {
+        if (!taps_.empty()) taps_.pop_back();
+        if (moves_ > 0) --moves_;
+    } else {
+        taps_.push_back(static_cast<char>(tile));
+        ++moves_;
+    }
+    clearHint();
+    if (won()) recordWin();
+    refresh();
+}
+
+void MoveCounter::recordWin() {
+    recorded_ = true;
+    taps_.clear();
+    bool newBest = false;
+    if (level_ >= 1 && level_ <= 15 && !hinted_ && (best_ < 0 || moves_ < best_)) {
+        best_ = moves_;
+        newBest = true;
+        gameObject().engine().prefs().setInt(bestKey(level_), moves_);
+    }
+    char note[96];
+    std::snprintf(note, sizeof note, "%d move%s \xC2\xB7 par %d", moves_, moves_ == 1 ? "" : "s",
+                  par_);
+    std::string text = note;
+    if (newBest)
+        text += " \xC2\xB7 new best!";
+    else if (hinted_)
+        text += " \xC2\xB7 with hints: no best";
+    else if (best_ >= 0) {
+        std::snprintf(note, sizeof note, " \xC2\xB7 best %d", best_);
+        text += note;
+    }
+    if (winNote) {
+        winNote->renderer.label = text;
+        winNote->renderer.visible = true;
+    }
+    if (boardHint) boardHint->renderer.visible = false;
+    if (marks) marks->refresh();
+}
+
+bool MoveCounter::canHint() const {
+    // A live board that is not won has a tile to touch (but for a random deal of one
+    // colour, which showHint finds).
+    return quad::GameStopper && !won() && !recorded_;
+}
+
+bool MoveCounter::showHint() {
+    const int tile = canHint() ? BoardSolver::hintTile(board()) : -1;
+    if (tile < 0) return false;
+    if (tile != hint_) {
+        hint_ = tile;
+        ++hints_;
+        hinted_ = true;
+    }
+    for (qf::SceneObject* mark : {hintRing, hintDot}) {
+        if (!mark || !tiles[tile]) continue;
+        mark->position.x = tiles[tile]->position.x;
+        mark->position.y = tiles[tile]->position.y;
+        mark->renderer.visible = true;
+    }
+    refresh();
+    return true;
+}
+
+void MoveCounter::clearHint() {
+    hint_ = -1;
+    for (qf::SceneObject* mark : {hintRing, hintDot})
+        if (mark) mark->renderer.visible = false;
+}
+
+int MoveCounter::undoTile() const {
+    if (taps_.empty() || recorded_ || won() || !quad::GameStopper) return -1;
+    return static_cast<unsigned char>(taps_.back());
+}
+
+void MoveCounter::refresh() {
+    // Every touch writes the line: plainly, without the cost of a formatted print.
+    char line[64];
+    char* at = line;
+    put(at, "Moves ");
+    putNumber(at, moves_);
+    put(at, " \xC2\xB7 Par ");
+    putNumber(at, par_);
+    if (best_ >= 0) {
+        put(at, " \xC2\xB7 Best ");
+        putNumber(at, best_);
+    }
+    *at = '\0';
+    gameObject().renderer.label = line;
+    gameObject().renderer.visible = level_ != 0;
+    setLook(undoButton, canUndo(), buttonColor, buttonLabel, offColor, offLabel);
+    setLook(hintButton, canHint(), buttonColor, buttonLabel, offColor, offLabel);
+}

@@ -1,0 +1,77 @@
+// Moves, par and best for the board being played: counts the touches on tiles since
+// the board was laid out, knows the fewest that win it, keeps the best win of each
+// fixed level in the store ("Best1" ... "Best15"), shows a hint, keeps the touches for
+// undo, and says on the board screen how it is going.
+#pragma once
+
+#include "BoardSolver.h"
+
+#include "host/Scene.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class LevelMarks;
+
+class MoveCounter : public qf::Component {
+  public:
+    // Scene values. The component's own object shows the line "Moves 3 · Par 1 · Best 2".
+    std::array<qf::SceneObject*, 16> tiles{}; // tile i
+    qf::SceneObject* winMessage = nullptr;    // visible: the level is won
+    qf::SceneObject* winNote = nullptr;       // says how the win went
+    qf::SceneObject* boardHint = nullptr;     // stands where the win message shows
+    qf::SceneObject* hintRing = nullptr;      // around the hinted tile
+    qf::SceneObject* hintDot = nullptr;       // on the hinted tile
+    qf::SceneObject* hintButton = nullptr;
+    qf::SceneObject* undoButton = nullptr;
+    LevelMarks* marks = nullptr;
+    qf::Rgba buttonColor{}, buttonLabel{}, offColor{}, offLabel{};
+
+    void start() override;
+
+    // The board was laid out afresh (a level chosen, the menu board, a restart).
+    void laidOut();
+    // A touch reached tile `tile`; counted when it flipped the board.
+    void tileTouched(int tile);
+    // Marks a tile of a shortest way to win. False when there is nothing to hint.
+    bool showHint();
+    // The touch to take back, or -1; an undo touches it again between these two calls.
+    int undoTile() const;
+    void beginUndo() { undoing_ = true; }
+    void endUndo() { undoing_ = false; }
+
+    int level() const { return level_; } // 0 menu board, 1..15, 999 random
+    int moves() const { return moves_; }
+    int par() const { return par_; }
+    int best() const { return best_; } // -1: not won yet (or no best kept)
+    int hints() const { return hints_; }
+    int hintedTile() const { return hint_; }
+    bool canHint() const;
+    bool canUndo() const { return undoTile() >= 0; }
+
+    // The board as bits (bit i: tile i shows the selected colour).
+    BoardSolver::Board board() const;
+    // The board fixed level n (1..15) starts from.
+    static BoardSolver::Board levelBoard(int level);
+    // "Best" + n. A stored best below the level's par cannot be, and counts as none.
+    static std::string bestKey(int level);
+    static int storedBest(qf::SceneObject& any, int level);
+
+  private:
+    void recordWin();
+    void refresh();
+    void clearHint();
+    bool won() const;
+
+    int level_ = 0;
+    int moves_ = 0;
+    int par_ = 0;
+    int best_ = -1;
+    int hints_ = 0;
+    int hint_ = -1;
+    bool hinted_ = false;
+    bool recorded_ = false;
+    bool undoing_ = false;
+    std::string taps_; // tiles touched since the board was laid out, oldest first
+};

@@ -1,0 +1,20 @@
+#include "MoveWatch.h"
+
+#include "MoveCounter.h"
+#include "quad.h"
+
+bool MoveWatch::onMessage(std::string_view name, const qf::MessageArg&) {
+    if (name != "OnTouchDown" || !counter) return false;
+    switch (kind) {
+    case Kind::Tile:
+        counter->tileTouched(tile);
+        break;
+    case Kind::Restart:
+        if (quad::GameStopper) counter->laidOut(); // a frozen board is not laid out again
+        break;
+    case Kind::Navigation:
+        counter->laidOut();
+        break;
+    }
+    return true;
+}
