@@ -144,6 +144,14 @@ SceneObject& navButton(qf::Scene& s, const std::string& name, Vec3 pos, float w,
     return o;
 }
 
+// Tells `counter` what a touch on `o` did, after o's own component has done it.
+void watchMoves(SceneObject& o, MoveCounter& counter, MoveWatch::Kind kind, int tile = -1) {
+    auto& w = o.addComponent<MoveWatch>();
+    w.kind = kind;
+    w.tile = tile;
+    w.counter = &counter;
+}
+
 } // namespace
 
 void buildGameScene(qf::Scene& s) {
@@ -328,22 +336,12 @@ void buildGameScene(qf::Scene& s) {
     counter.buttonLabel = kWhite;
     counter.offColor = kLocked;
     counter.offLabel = kOffLabel;
-    for (int i = 0; i < 16; ++i) {
-        auto& watch = tiles[i]->addComponent<MoveWatch>(); // after the tile's own handling
-        watch.kind = MoveWatch::Kind::Tile;
-        watch.tile = i;
-        watch.counter = &counter;
-    }
-    restart.addComponent<MoveWatch>().kind = MoveWatch::Kind::Restart;
-    restart.getComponent<MoveWatch>()->counter = &counter;
-    for (SceneObject* nav : levelButtons) {
-        auto& watch = nav->addComponent<MoveWatch>();
-        watch.kind = MoveWatch::Kind::Navigation;
-        watch.counter = &counter;
-    }
-    auto& menuWatch = menu.addComponent<MoveWatch>();
-    menuWatch.kind = MoveWatch::Kind::Navigation;
-    menuWatch.counter = &counter;
+    for (int i = 0; i < 16; ++i)
+        watchMoves(*tiles[i], counter, MoveWatch::Kind::Tile, i); // after the tile's own handling
+    watchMoves(restart, counter, MoveWatch::Kind::Restart);
+    for (SceneObject* nav : levelButtons)
+        watchMoves(*nav, counter, MoveWatch::Kind::Navigation);
+    watchMoves(menu, counter, MoveWatch::Kind::Navigation);
     hint.addComponent<HintButton>().counter = &counter;
     undo.addComponent<UndoButton>().counter = &counter;
     auto& marks = holder(s, "LevelMarks").addComponent<LevelMarks>();

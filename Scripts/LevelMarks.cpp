@@ -5,19 +5,14 @@
 
 #include "host/Engine.h"
 
-#include <cstdio>
-
 void LevelMarks::start() {
     // Say once which stored bests cannot be: fewer moves than win the level.
     for (int n = 1; n <= 15; ++n) {
         const std::string key = MoveCounter::bestKey(n);
         if (!engine().prefs().hasKey(key) || MoveCounter::storedBest(gameObject(), n) >= 0)
             continue;
-        char says[96];
-        std::snprintf(says, sizeof says,
-                      "%s holds %d, fewer moves than win that level: counted as not won",
-                      key.c_str(), engine().prefs().getInt(key, 0));
-        engine().log().error(says);
+        engine().log().error(key + " holds " + std::to_string(engine().prefs().getInt(key, 0)) +
+                             ", fewer moves than win that level: counted as not won");
     }
     refresh();
 }

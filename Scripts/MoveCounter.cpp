@@ -7,28 +7,7 @@
 
 #include "host/Engine.h"
 
-#include <cstdio>
-
 namespace {
-
-void put(char*& at, const char* text) {
-    while (*text)
-        *at++ = *text++;
-}
-
-// At most ten digits and a sign.
-void putNumber(char*& at, int n) {
-    char digits[12];
-    int k = 0;
-    unsigned u = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
-    do {
-        digits[k++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (n < 0) *at++ = '-';
-    while (k)
-        *at++ = digits[--k];
-}
 
 void setLook(qf::SceneObject* button, bool on, const qf::Rgba& face, const qf::Rgba& label,
              const qf::Rgba& offFace, const qf::Rgba& offLabel) {
@@ -101,7 +80,7 @@ void MoveCounter::tileTouched(int tile) {
         if (!taps_.empty()) taps_.pop_back();
         if (moves_ > 0) --moves_;
     } else {
-        taps_.push_back(static_cast<char>(tile));
+        taps_.push_back(tile);
         ++moves_;
     }
     clearHint();
@@ -118,18 +97,15 @@ void MoveCounter::recordWin() {
         newBest = true;
         gameObject().engine().prefs().setInt(bestKey(level_), moves_);
     }
-    char note[96];
-    std::snprintf(note, sizeof note, "%d move%s \xC2\xB7 par %d", moves_, moves_ == 1 ? "" : "s",
-                  par_);
-    std::string text = note;
+    std::string text = std::to_string(moves_);
+    text += moves_ == 1 ? " move" : " moves";
+    text += " \xC2\xB7 par " + std::to_string(par_);
     if (newBest)
         text += " \xC2\xB7 new best!";
     else if (hinted_)
         text += " \xC2\xB7 with hints: no best";
-    else if (best_ >= 0) {
-        std::snprintf(note, sizeof note, " \xC2\xB7 best %d", best_);
-        text += note;
-    }
+    else if (best_ >= 0)
+        text += " \xC2\xB7 best " + std::to_string(best_);
     if (winNote) {
         winNote->renderer.label = text;
         winNote->renderer.visible = true;
@@ -170,22 +146,13 @@ void MoveCounter::clearHint() {
 
 int MoveCounter::undoTile() const {
     if (taps_.empty() || recorded_ || won() || !quad::GameStopper) return -1;
-    return static_cast<unsigned char>(taps_.back());
+    return taps_.back();
 }
 
 void MoveCounter::refresh() {
-    // Every touch writes the line: plainly, without the cost of a formatted print.
-    char line[64];
-    char* at = line;
-    put(at, "Moves ");
-    putNumber(at, moves_);
-    put(at, " \xC2\xB7 Par ");
-    putNumber(at, par_);
-    if (best_ >= 0) {
-        put(at, " \xC2\xB7 Best ");
-        putNumber(at, best_);
-    }
-    *at = '\0';
+    std::string line = "Moves " + std::to_string(moves_);
+    line += " \xC2\xB7 Par " + std::to_string(par_);
+    if (best_ >= 0) line += " \xC2\xB7 Best " + std::to_string(best_);
     gameObject().renderer.label = line;
     gameObject().renderer.visible = level_ != 0;
     setLook(undoButton, canUndo(), buttonColor, buttonLabel, offColor, offLabel);

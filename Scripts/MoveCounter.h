@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class LevelMarks;
 
@@ -73,5 +74,5 @@ class MoveCounter : public qf::Component {
     bool hinted_ = false;
     bool recorded_ = false;
     bool undoing_ = false;
-    std::string taps_; // tiles touched since the board was laid out, oldest first
+    std::vector<int> taps_; // tiles touched since the board was laid out, oldest first
 };

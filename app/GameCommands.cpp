@@ -6,8 +6,6 @@
 #include "Scripts/MoveCounter.h"
 #include "Scripts/quad.h"
 
-#include <cstdio>
-
 namespace game {
 
 using qf::formatFloat;
@@ -66,16 +64,16 @@ void addGameCommands(qf::ScriptRunner& runner, const CommandContext& ctx) {
             qf::SceneObject* o = engine->scene().find("MovesLine");
             MoveCounter* c = o ? o->getComponent<MoveCounter>() : nullptr;
             if (!c) return "the game scene has no move counter";
-            char best[16] = "none", text[96];
-            if (c->best() >= 0) std::snprintf(best, sizeof best, "%d", c->best());
-            if (hint && c->hintedTile() < 0)
-                std::snprintf(text, sizeof text, "hint none");
-            else if (hint)
-                std::snprintf(text, sizeof text, "hint quad%d", c->hintedTile());
-            else
-                std::snprintf(text, sizeof text, "moves %d par %d best %s hints %d", c->moves(),
-                              c->par(), best, c->hints());
-            line = text;
+            if (hint) {
+                line = c->hintedTile() < 0 ? "hint none"
+                                           : "hint quad" + std::to_string(c->hintedTile());
+                return "";
+            }
+            line = "moves " + std::to_string(c->moves());
+            line += " par " + std::to_string(c->par());
+            line +=
+                c->best() < 0 ? std::string(" best none") : " best " + std::to_string(c->best());
+            line += " hints " + std::to_string(c->hints());
             return "";
         };
     };

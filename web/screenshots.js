@@ -59,6 +59,35 @@ async function main() {
     await h.run(p2, 'tap quad9'); // two frames at once: the message is up for 0.6 s
     await p2.screenshot({ path: path.join(out, '5-solved.png') });
     console.log('5-solved.png');
+    // Level 2 in four moves where two do, then a hint on level 3; the level select shows
+    // level 1's star and level 2's best.
+    await h.settled(p2, 0);
+    await h.tap(p2, 'Level2');
+    await h.settled(p2, 2);
+    for (const tile of ['quad0', 'quad0', 'quad3', 'quad9']) await h.tap(p2, tile);
+    await h.until(p2, 'prefs Best2', /^prefs Best2 4$/);
+    await h.settled(p2, 0);
+    await shot(p2, '9-levels-marks');
+    await h.tap(p2, 'Level3');
+    await h.settled(p2, 3);
+    await h.tap(p2, 'quad0');
+    await h.tap(p2, 'Hint');
+    await h.until(p2, 'hint', /^hint quad\d+$/);
+    await shot(p2, '10-board-hint');
+    // The same in dark mode.
+    await h.tap(p2, 'LevelMenu');
+    await h.settled(p2, 0);
+    await h.tap(p2, 'Back');
+    await h.settled(p2, 888);
+    await h.tap(p2, 'ModeSwitch');
+    await h.until(p2, 'prefs mode', /mode 1/);
+    await h.tap(p2, 'Play');
+    await h.settled(p2, 777);
+    await h.tap(p2, 'Level3');
+    await h.settled(p2, 3);
+    await h.tap(p2, 'Hint');
+    await h.until(p2, 'hint', /^hint quad\d+$/);
+    await shot(p2, '11-dark-board-hint');
     await quiet.close();
   } finally {
     await browser.close();

@@ -349,3 +349,67 @@ test('quadflip.run answers in CSS pixels and reports a bad line', async () => {
   noProblems(seen);
   await context.close();
 });
+
+// Moves, hints, undo and bests with real touches, as in tests/game/moves_*_run.qf: the
+// hints win level 3 in par touches (no best after a hint), the same touches without them
+// keep a best at par, undo goes back to the start, and a reload keeps the bests.
+test('touches follow the hints to a win in par, undo to the start, and the bests outlast a reload', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url + '?ads=off');
+  await page.evaluate(() => localStorage.setItem('Save', '15'));
+  await page.reload();
+  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  await h.tap(page, 'Play');
+  await h.settled(page, 777);
+  await h.tap(page, 'Level3');
+  await h.settled(page, 3);
+  assert.equal(await h.print(page, 'moves'), 'moves 0 par 3 best none hints 0');
+  // Each touch is waited for before the next: one frame never takes two of them.
+  const moves = (n) => h.until(page, 'moves', new RegExp(`^moves ${n} `));
+  let n = 0;
+  for (const tile of ['quad3', 'quad6', 'quad9']) {
+    await h.tap(page, 'Hint');
+    assert.equal(await h.until(page, 'hint', /^hint quad/), `hint ${tile}`);
+    await h.tap(page, tile);
+    await moves(++n);
+  }
+  await h.until(page, 'state', /won=1/);
+  assert.equal(await h.print(page, 'moves'), 'moves 3 par 3 best none hints 3');
+  assert.equal(await h.print(page, 'prefs Best3'), 'prefs Best3 none');
+  await h.settled(page, 0);
+
+  await h.tap(page, 'Level3');
+  await h.settled(page, 3);
+  const start = await h.print(page, 'board');
+  n = 0;
+  for (const tile of ['quad0', 'quad1', 'quad2']) {
+    await h.tap(page, tile);
+    await moves(++n);
+  }
+  while (n > 0) {
+    await h.tap(page, 'Undo');
+    await moves(--n);
+  }
+  assert.equal(await h.print(page, 'board'), start);
+  for (const tile of ['quad9', 'quad3', 'quad6']) {
+    await h.tap(page, tile);
+    await moves(++n);
+  }
+  await h.until(page, 'prefs Best3', /^prefs Best3 3$/);
+  assert.equal(await h.print(page, 'moves'), 'moves 3 par 3 best 3 hints 0');
+  await h.settled(page, 0);
+  assert.match(await h.print(page, 'object Mark3'), /visible=1/);
+
+  await page.reload();
+  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  await h.tap(page, 'Play');
+  await h.settled(page, 777);
+  assert.match(await h.print(page, 'object Mark3'), /visible=1/);
+  await h.tap(page, 'Level3');
+  await h.settled(page, 3);
+  assert.equal(await h.print(page, 'moves'), 'moves 0 par 3 best 3 hints 0');
+  // With the ads off, the game's log says at error level that no interstitial came.
+  noProblems(seen, [/interstitial ad failed to load an ad with error : No fill/,
+                    /Interstitial ad is not ready yet/]);
+  await context.close();
+});
