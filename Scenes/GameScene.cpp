@@ -77,7 +77,6 @@ std::vector<qf::Look> looks() {
 }
 // Moves, hints and marks: dark text on a light face reads on either background.
 constexpr Rgba kPanel{0.92f, 0.93f, 0.95f, 1};
-constexpr Rgba kOffLabel{0.28f, 0.30f, 0.34f, 1};
 constexpr Rgba kParMark{0.10f, 0.45f, 0.22f, 1};
 constexpr Rgba kHintRing{0.86f, 0.13f, 0.52f, 1}; // apart from both tiles and both backgrounds
 
@@ -333,9 +332,7 @@ void buildGameScene(qf::Scene& s) {
     counter.hintButton = &hint;
     counter.undoButton = &undo;
     counter.buttonColor = kButton;
-    counter.buttonLabel = kWhite;
     counter.offColor = kLocked;
-    counter.offLabel = kOffLabel;
     for (int i = 0; i < 16; ++i)
         watchMoves(*tiles[i], counter, MoveWatch::Kind::Tile, i); // after the tile's own handling
     watchMoves(restart, counter, MoveWatch::Kind::Restart);

@@ -9,11 +9,9 @@
 
 namespace {
 
-void setLook(qf::SceneObject* button, bool on, const qf::Rgba& face, const qf::Rgba& label,
-             const qf::Rgba& offFace, const qf::Rgba& offLabel) {
-    if (!button) return;
-    button->renderer.material.color = on ? face : offFace;
-    button->renderer.labelColor = on ? label : offLabel;
+// The camera's looks draw each face's label and ring as its colour asks.
+void setFace(qf::SceneObject* button, bool on, const qf::Rgba& face, const qf::Rgba& offFace) {
+    if (button) button->renderer.material.color = on ? face : offFace;
 }
 
 } // namespace
@@ -155,6 +153,6 @@ void MoveCounter::refresh() {
     if (best_ >= 0) line += " \xC2\xB7 Best " + std::to_string(best_);
     gameObject().renderer.label = line;
     gameObject().renderer.visible = level_ != 0;
-    setLook(undoButton, canUndo(), buttonColor, buttonLabel, offColor, offLabel);
-    setLook(hintButton, canHint(), buttonColor, buttonLabel, offColor, offLabel);
+    setFace(undoButton, canUndo(), buttonColor, offColor);
+    setFace(hintButton, canHint(), buttonColor, offColor);
 }

@@ -27,7 +27,7 @@ class MoveCounter : public qf::Component {
     qf::SceneObject* hintButton = nullptr;
     qf::SceneObject* undoButton = nullptr;
     LevelMarks* marks = nullptr;
-    qf::Rgba buttonColor{}, buttonLabel{}, offColor{}, offLabel{};
+    qf::Rgba buttonColor{}, offColor{}; // the faces of Undo and Hint, live and not
 
     void start() override;
 
