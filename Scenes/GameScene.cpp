@@ -12,6 +12,7 @@
 #include "Scripts/MainLerp.h"
 #include "Scripts/MoveCounter.h"
 #include "Scripts/MoveWatch.h"
+#include "Scripts/Narrator.h"
 #include "Scripts/NightMode.h"
 #include "Scripts/SaveNotice.h"
 #include "Scripts/TouchInput.h"
@@ -229,6 +230,10 @@ void buildGameScene(qf::Scene& s) {
          "to win. Each win\nopens the next level.",
          kMuted, 0.30f);
     navButton(s, "Back", at(kHowTo, 0, -2.25f), 2.2f, 0.6f, "Back");
+    // A keyboard is at hand on the desktop: say how it plays.
+    if (s.engine().platform() == qf::RuntimePlatform::Desktop)
+        text(s, "HowKeys", at(kHowTo, 0, 2.22f), 3.2f, 0.3f,
+             "Keys: arrows move \xC2\xB7 Enter touches", kMuted, 0.22f);
 
     // ---- Level select: 15 levels and the random one ----
     text(s, "LevelsTitle", at(kLevels, 0, 2.85f), 3.2f, 0.6f, "Levels", kSelectedColor, 0.46f,
@@ -353,6 +358,8 @@ void buildGameScene(qf::Scene& s) {
     marks.parTextSize = 0.34f;
     marks.bestTextSize = 0.26f;
     counter.marks = &marks;
+    // Names and news for the keyboard and screen readers.
+    holder(s, "Narrator").addComponent<Narrator>();
 
     SceneObject& animator = holder(s, "TitleAnimation");
     auto& lerp = animator.addComponent<MainLerp>();

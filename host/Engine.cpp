@@ -69,6 +69,7 @@ void Engine::destroyScene() {
     sceneAwake_ = false;
     toStart_.clear();
     scene_.reset();
+    accessibility_.clear();
     for (auto& hook : unloadHooks_)
         hook();
 }

@@ -2,6 +2,7 @@
 // hands the platform's services to the components.
 #pragma once
 
+#include "Accessibility.h"
 #include "Ads.h"
 #include "Camera.h"
 #include "Input.h"
@@ -108,6 +109,10 @@ class Engine {
     UrlOpener& urls() { return *services_.urls; }
     ads::AdsSdk& ads() { return *services_.ads; }
     const std::shared_ptr<MainThreadQueue>& mainThread() const { return mainThread_; }
+    // What the game tells players who use a keyboard or a screen reader; cleared with
+    // the scene that set it.
+    Accessibility& accessibility() { return accessibility_; }
+    const Accessibility& accessibility() const { return accessibility_; }
 
     // --- routines (used by Component) ---
     void startRoutine(Component& owner, DelayedRoutine routine);
@@ -154,6 +159,7 @@ class Engine {
     int targetFrameRate_ = -1;
     bool quitRequested_ = false;
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
+    Accessibility accessibility_;
 };
 
 } // namespace qf

@@ -51,10 +51,53 @@ Touch FramePath::toScreen(Touch t) const {
 }
 
 FrameResult FramePath::run(float dt) {
+    if (pointers_.presses() != pointerPresses_) {
+        pointerPresses_ = pointers_.presses();
+        focus_.pointerUsed();
+    }
     return run(dt, pointers_.takeFrame());
 }
 
+void FramePath::key(Key k, bool down) {
+    if (k == Key::Escape) {
+        engine_.setKeyHeld(KeyCode::Escape, down);
+        return;
+    }
+    // A full-screen ad has one thing to touch: its close button.
+    if (engine_.ads().coversGame()) {
+        if (down && (k == Key::Enter || k == Key::Space)) engine_.ads().closeShown();
+        return;
+    }
+    if (std::optional<KeyFocus::Press> p = focus_.key(engine_, k, down))
+        keyQueue_.push_back({p->down ? TouchPhase::Began : TouchPhase::Ended, p->x, p->y});
+}
+
+bool FramePath::activate(std::string_view objectName) {
+    if (keyHeld_ || !keyQueue_.empty()) return false; // the keyboard's finger is busy
+    std::optional<KeyFocus::Press> p = focus_.activate(engine_, objectName);
+    if (!p) return false;
+    keyQueue_.push_back({TouchPhase::Began, p->x, p->y});
+    keyQueue_.push_back({TouchPhase::Ended, p->x, p->y});
+    return true;
+}
+
+// Finger ids from the platform are small; the keyboard's stays clear of them.
+constexpr int kKeyboardFinger = 1000;
+
+void FramePath::keyTouches(std::vector<Touch>& touches) {
+    if (!keyQueue_.empty()) {
+        keyAt_ = keyQueue_.front();
+        keyQueue_.erase(keyQueue_.begin());
+        keyHeld_ = keyAt_.phase == TouchPhase::Began;
+        touches.push_back({kKeyboardFinger, keyAt_.x, keyAt_.y, keyAt_.phase});
+    } else if (keyHeld_) {
+        touches.push_back({kKeyboardFinger, keyAt_.x, keyAt_.y, TouchPhase::Stationary});
+    }
+}
+
 FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
+    for (const Touch& t : windowTouches)
+        if (t.phase == TouchPhase::Began) focus_.pointerUsed();
     std::vector<Touch> touches;
     const int w = engine_.screenWidth(), h = engine_.screenHeight();
     ads::AdsSdk& ads = engine_.ads();
@@ -77,12 +120,22 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
             touches.push_back(t);
         }
     }
+    if (!keyQueue_.empty() || keyHeld_) {
+        // Already the game's screen pixels, top-left.
+        size_t from = touches.size();
+        keyTouches(touches);
+        if (ads.coversGame()) touches.resize(from);
+        for (size_t i = from; i < touches.size(); ++i)
+            touches[i].y = static_cast<float>(h) - touches[i].y;
+    }
     engine_.step(dt, std::move(touches));
+    focus_.afterStep(engine_);
     return repaint();
 }
 
 FrameResult FramePath::repaint() {
     DisplayList now = paint(engine_);
+    focus_.paintRing(engine_, now);
     FrameResult r;
     r.changed = !samePicture(now, picture_);
     if (r.changed) picture_ = std::move(now);

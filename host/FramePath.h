@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "KeyFocus.h"
 #include "Painter.h"
 #include "TouchCoalescer.h"
 
@@ -55,6 +56,14 @@ class FramePath {
     FrameResult run(float dt, const std::vector<Touch>& windowTouches);
     // Paints the engine as it is now, without a step (a surface that was resized).
     FrameResult repaint();
+    // A key went down or up (platform key repeats already dropped for Enter and Space).
+    // Escape is the back key; the others move the focus or touch the focused object.
+    void key(Key k, bool down);
+    // A screen reader activated the named object: a touch on its centre in the next
+    // frame, as for Enter. False when no such object can be touched now.
+    bool activate(std::string_view objectName);
+    const KeyFocus& focus() const { return focus_; }
+
     // The latest picture: what the screen should show.
     const DisplayList& picture() const { return picture_; }
 
@@ -62,8 +71,20 @@ class FramePath {
     // Window pixels to the game's screen pixels (both top-left).
     Touch toScreen(Touch t) const;
 
+    // The keyboard's finger: a touch on the focused object while Enter or Space is down.
+    void keyTouches(std::vector<Touch>& touches);
+    struct KeyEvent {
+        TouchPhase phase;
+        float x, y;
+    };
+
     Engine& engine_;
     TouchCoalescer pointers_;
+    unsigned long pointerPresses_ = 0;
+    KeyFocus focus_;
+    std::vector<KeyEvent> keyQueue_;
+    bool keyHeld_ = false;
+    KeyEvent keyAt_{TouchPhase::Began, 0, 0};
     Viewport viewport_;
     DisplayList picture_;
 };

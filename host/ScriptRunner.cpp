@@ -285,7 +285,9 @@ std::string ScriptRunner::check(const Line& line) const {
     if (cmd == "load") return count(1, 1);
     if (cmd == "key") {
         if (!(e = count(2, 2)).empty()) return e;
-        if (w[1] != "escape") return "unknown key '" + w[1] + "' (escape)";
+        if (!keyNamed(w[1]))
+            return "unknown key '" + w[1] +
+                   "' (left, right, up, down, tab, shift+tab, enter, space, escape)";
         if (w[2] != "down" && w[2] != "up") return "key state must be down or up: '" + w[2] + "'";
         return "";
     }
@@ -299,6 +301,8 @@ std::string ScriptRunner::check(const Line& line) const {
         const std::string& what = w[1];
         size_t m = n - 1;
         if (what == "frame") return m == 0 ? "" : "'print frame' takes no argument";
+        if (what == "focus") return m == 0 ? "" : "'print focus' takes no argument";
+        if (what == "said") return m == 0 ? "" : "'print said' takes no argument";
         if (what == "object" || what == "screenpoint" || what == "screenbox" || what == "prefs")
             return m == 1 ? "" : "'print " + what + "' takes 1 argument, got " + std::to_string(m);
         auto it = prints_.find(what);
@@ -409,6 +413,21 @@ std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& 
 std::string ScriptRunner::printBuiltin(const Args& w, std::string& line) {
     Engine& eng = driver_.engine();
     const std::string& what = w[1];
+    if (what == "said") {
+        // What a screen reader would have read out since the last `print said`.
+        const Accessibility& a = eng.accessibility();
+        line = "said";
+        for (const std::string& l : a.saidSince(saidShown_))
+            line += (line.size() > 4 ? " | " : " ") + l;
+        if (line.size() == 4) line += " nothing";
+        saidShown_ = a.saidCount();
+        return "";
+    }
+    if (what == "focus") {
+        std::string name = driver_.focused();
+        line = "focus " + (name.empty() ? std::string("none") : name);
+        return "";
+    }
     if (what == "frame") {
         line = "frame " + std::to_string(framesRun_);
         return "";
@@ -511,7 +530,7 @@ std::string ScriptRunner::execute(const Line& line, int& exitCode) {
         queued_.push_back(t);
         return runFrames(1);
     } else if (cmd == "key") {
-        eng.setKeyHeld(KeyCode::Escape, w[2] == "down");
+        driver_.key(*keyNamed(w[1]), w[2] == "down");
     } else if (cmd == "prefs") {
         if (framesRun_ > 0) return "'prefs' must come before the first frame";
         parseInt(w[2], iv);

@@ -5,6 +5,7 @@
 
 #include "Basic.h"
 #include "Engine.h"
+#include "KeyFocus.h"
 
 #include <functional>
 #include <map>
@@ -35,6 +36,12 @@ class ScriptDriver {
     // `wait` (see addWaitCommand), on back ends that keep real time.
     virtual double realSeconds() { return 0; }
     virtual void pause(double) {}
+    // A key going down or up, as the platform would deliver it. Escape is the back key.
+    virtual void key(Key k, bool down) {
+        if (k == Key::Escape) engine().setKeyHeld(KeyCode::Escape, down);
+    }
+    // The name of the object the keyboard focus is on, or empty.
+    virtual std::string focused() { return ""; }
 };
 
 // Where the runner's text goes. The runner itself uses no streams, so that a build
@@ -141,6 +148,7 @@ class ScriptRunner {
         Print fn;
     };
     std::unique_ptr<TextOut> ownedOut_, ownedErr_;
+    long saidShown_ = 0; // lines of the accessibility news already printed
     ScriptDriver& driver_;
     ScriptLog& log_;
     TextOut& out_;

@@ -26,6 +26,7 @@ void TouchCoalescer::queue(Finger& f, TouchPhase phase, float x, float y) {
 }
 
 void TouchCoalescer::press(const Source& s, float x, float y) {
+    ++presses_;
     if (Finger* f = held(s)) { // a stale finger: its lift was lost, it is still down
         queue(*f, TouchPhase::Moved, x, y);
         return;

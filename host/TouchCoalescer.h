@@ -46,6 +46,8 @@ class TouchCoalescer {
     // This frame's touches, ordered by finger id.
     std::vector<Touch> takeFrame();
     bool empty() const { return fingers_.empty(); }
+    // How many fingers have landed since the start.
+    unsigned long presses() const { return presses_; }
 
   private:
     struct Event {
@@ -65,6 +67,7 @@ class TouchCoalescer {
     int freeId() const;
 
     std::vector<Finger> fingers_; // ordered by id
+    unsigned long presses_ = 0;
 };
 
 } // namespace qf

@@ -15,6 +15,8 @@ class HeadlessDriver : public ScriptDriver {
     void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
     double realSeconds() override;
     void pause(double seconds) override;
+    void key(Key k, bool down) override { frame_.key(k, down); }
+    std::string focused() override { return frame_.focus().focused(); }
     const DisplayList& lastFrame() const { return frame_.picture(); }
     long redraws() const { return redraws_; }
 

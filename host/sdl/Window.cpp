@@ -172,6 +172,40 @@ void Window::syncScreenSize() {
     if (frame_->setWindowSize(g.pixelWidth, g.pixelHeight)) dirty_ = true;
 }
 
+static std::optional<Key> keyOf(const SDL_KeyboardEvent& e) {
+    switch (e.keysym.sym) {
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_TAB:
+        return (e.keysym.mod & KMOD_SHIFT) ? Key::ShiftTab : Key::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return Key::Enter;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // a keyboard's own Back key
+        return Key::Escape;
+    default:
+        return std::nullopt;
+    }
+}
+
+void Window::keyEvent(const SDL_KeyboardEvent& e) {
+    std::optional<Key> k = keyOf(e);
+    if (!k) return;
+    // A held arrow or Tab walks on; a held Enter, Space or Escape is one press.
+    bool walks = *k != Key::Enter && *k != Key::Space && *k != Key::Escape;
+    if (e.repeat && !(walks && e.type == SDL_KEYDOWN)) return;
+    frame_->key(*k, e.type == SDL_KEYDOWN);
+}
+
 void Window::windowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -214,11 +248,7 @@ void Window::pump(const std::function<void(const SDL_Event&)>& other) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            // The back key: Escape, or a keyboard's own Back key. The game acts on it
-            // only where the platform is Android.
-            if (frame_ && !e.key.repeat &&
-                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                frame_->engine().setKeyHeld(KeyCode::Escape, e.type == SDL_KEYDOWN);
+            if (frame_) keyEvent(e.key);
             break;
         case SDL_RENDER_TARGETS_RESET:
             dirty_ = true;

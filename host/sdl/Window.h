@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qf::sdl {
@@ -62,10 +63,13 @@ class Window {
     Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
     TouchInput& touchInput() { return touchInput_; }
     long presents() const { return presents_; }
+    // The keyboard focus of the game shown (none before attach).
+    std::string focused() const { return frame_ ? frame_->focus().focused() : std::string(); }
     bool firstPresentDone() const { return presents_ > 0; }
 
   private:
     void windowEvent(const SDL_WindowEvent& e);
+    void keyEvent(const SDL_KeyboardEvent& e);
     void syncScreenSize();
     void draw(const DisplayList& list);
 

@@ -39,6 +39,48 @@ void WindowDriver::inject(const std::vector<Touch>& touches) {
     }
 }
 
+void WindowDriver::key(Key k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.timestamp = SDL_GetTicks();
+    e.key.windowID = window_.id();
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_Keycode sym = SDLK_ESCAPE;
+    switch (k) {
+    case Key::Left:
+        sym = SDLK_LEFT;
+        break;
+    case Key::Right:
+        sym = SDLK_RIGHT;
+        break;
+    case Key::Up:
+        sym = SDLK_UP;
+        break;
+    case Key::Down:
+        sym = SDLK_DOWN;
+        break;
+    case Key::Tab:
+    case Key::ShiftTab:
+        sym = SDLK_TAB;
+        break;
+    case Key::Enter:
+        sym = SDLK_RETURN;
+        break;
+    case Key::Space:
+        sym = SDLK_SPACE;
+        break;
+    case Key::Escape:
+        sym = SDLK_ESCAPE;
+        break;
+    }
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.keysym.mod = k == Key::ShiftTab ? KMOD_LSHIFT : KMOD_NONE;
+    SDL_PushEvent(&e);
+    // Taken at once, as a key between two frames is: the next line of the script sees it.
+    window_.pump(hook_);
+}
+
 void WindowDriver::pace(float dt) {
     Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 now = SDL_GetPerformanceCounter();

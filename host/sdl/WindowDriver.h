@@ -23,6 +23,9 @@ class WindowDriver : public ScriptDriver {
     // The frames already keep real time; a pause waits with the window still answering.
     double realSeconds() override;
     void pause(double seconds) override;
+    // A script's key becomes an SDL key event in the window's queue, as a player's.
+    void key(Key k, bool down) override;
+    std::string focused() override { return window_.focused(); }
 
     void addCommands(ScriptRunner& runner);
     // Sees the events the window passes on (the program's own, e.g. audio devices).

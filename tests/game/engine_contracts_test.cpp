@@ -246,7 +246,8 @@ TEST_F(RunnerTest, BadLinesAreNamedAndNothingAfterThemRuns) {
          "script:1: unknown touch phase 'pressed' (began, moved, stationary, ended, cancelled)"},
         {"touch began 1\n", "script:1: 'touch' takes 3 to 4 arguments, got 2"},
         {"touch began x 2\n", "script:1: touch position must be a number: 'x'"},
-        {"key space down\n", "script:1: unknown key 'space' (escape)"},
+        {"key f1 down\n", "script:1: unknown key 'f1' (left, right, up, down, tab, shift+tab, "
+                          "enter, space, escape)"},
         {"key escape pressed\n", "script:1: key state must be down or up: 'pressed'"},
         {"print\n", "script:1: 'print' needs what to print"},
         {"print weather\n", "script:1: unknown thing to print 'weather'"},

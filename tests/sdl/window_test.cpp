@@ -654,4 +654,51 @@ TEST(MovesInTheWindow, HintsWinInParAndBestsOutlastTheRun) {
 
     GameRun second = runGame(dir, "screen 450 800\n" + windowPaced("moves_second_run.qf"), store);
     EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+// Keys alone play the window: the scripted play of level 1 by keys, its every
+// expectation checked by the runner, then the focus ring on a tile in either mode,
+// dark outside and white inside, just round the tile.
+TEST(WindowKeys, PlayLevel1AndShowTheRing) {
+    requireDisplay();
+    {
+        ScratchDir dir;
+        std::ifstream in(QF_SOURCE_DIR "/tests/scripts/keys_play.qf");
+        std::stringstream script;
+        script << in.rdbuf();
+        GameRun run = runGame(dir, script.str());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    }
+    const struct {
+        const char* mode;
+        const char* stored;
+    } modes[] = {{"light", "0"}, {"dark", "1"}};
+    for (const auto& m : modes) {
+        ScratchDir dir;
+        const std::string shot = dir.file(std::string("ring-") + m.mode + ".png");
+        const std::string enter = "key enter down\nframes 1\nkey enter up\nframes 150\n";
+        GameRun run = runGame(dir, std::string("screen 450 800\nprefs mode ") + m.stored +
+                                       "\nframes 2\nkey tab down\nkey tab up\n" + enter + enter +
+                                       "key down down\nkey down up\nframes 2\n"
+                                       "print focus\nprint screenbox quad4\n"
+                                       "print screenshot " +
+                                       shot + "\n");
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(run.answer("focus "), "focus quad4");
+        std::istringstream box(run.answer("screenbox quad4 "));
+        std::string word, name;
+        float x = 0, y = 0, w = 0, h = 0;
+        box >> word >> name >> x >> y >> w >> h;
+        Picture pic = load(shot);
+        ASSERT_GT(pic.width, 0) << shot;
+        // Left of the tile's middle, walking outwards: first the white ring, then the
+        // dark one, within a few pixels of the tile's edge.
+        const int row = static_cast<int>(y + h / 2);
+        bool white = false, dark = false;
+        for (int dx = 1; dx <= 9; ++dx) {
+            Picture::Pixel p = pic.at(static_cast<int>(x) - dx, row);
+            if (p.r > 230 && p.g > 230 && p.b > 230) white = true;
+            if (white && p.r < 40 && p.g < 40 && p.b < 40) dark = true;
+        }
+        EXPECT_TRUE(white && dark)
+            << "no focus ring round quad4 in " << m.mode << " mode: " << shot;
+    }
 }

@@ -66,7 +66,9 @@ describe('a phone, played by touch', () => {
 
     // The return: back on the level menu, the board reset, level 2 open.
     assert.match(await h.until(page, 'state', /changeNo=0 .*LvlChangerEnabler=0 .*won=0/),
-                 /mover=-8.0399\d*,-1.9999\d*,0$/);
+                 // The glide ends within a float's step of the level select's place; where
+                 // exactly depends on the page's real frame times.
+                 /mover=-8.0(?:399\d*|4),-(?:1\.9999\d*|2),0$/);
     assert.match(await h.print(page, 'object Level2'), /collider=1$/);
     assert.ok(seen.logs.includes('Showing interstitial ad.'));
     // The first touch let the page make sound; the taps and the win were played.

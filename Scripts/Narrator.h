@@ -1,0 +1,35 @@
+// Tells players who use a screen reader or the keyboard what they would otherwise see:
+// a name for everything they can touch ("Tile, row 2, column 3, orange", "Level 4,
+// locked", "Dark mode, off"), where the keyboard focus starts on each screen, and a
+// short line for each change (the screen that arrived, the board after a move, a win,
+// a level that opened). It only watches the game; it changes nothing in it.
+#pragma once
+
+#include "host/Scene.h"
+
+#include <array>
+#include <string>
+
+class Narrator : public qf::Component {
+  public:
+    void awake() override;
+    void update() override;
+    bool hasUpdate() const override { return true; }
+
+    // The words for a tile colour of the game's palette ("orange", "blue").
+    static std::string colourName(const qf::Rgba& c);
+    // A person's name for a touchable object of the scene, or "" for its own label.
+    std::string describe(const qf::SceneObject& o) const;
+
+  private:
+    unsigned boardBits() const; // bit i: tile i shows the selected colour
+    int openLevels() const;
+    std::string screenLine() const;
+
+    bool seen_ = false; // the first frame has been seen
+    int lastChangeNo_ = 0;
+    bool wasWon_ = false;
+    unsigned lastBoard_ = 0;
+    int lastOpen_ = -1;
+    int moves_ = 0;
+};

@@ -1,0 +1,44 @@
+#include "Accessibility.h"
+
+#include "Scene.h"
+
+#include <algorithm>
+
+namespace qf {
+
+std::string Accessibility::describe(const SceneObject& o) const {
+    if (describer_) {
+        std::string name = describer_(o);
+        if (!name.empty()) return name;
+    }
+    if (!o.renderer.label.empty()) {
+        std::string label = o.renderer.label;
+        for (char& c : label)
+            if (c == '\n') c = ' ';
+        return label;
+    }
+    return o.name;
+}
+
+constexpr size_t kKept = 16;
+
+void Accessibility::say(std::string line) {
+    if (said_.size() >= kKept) said_.erase(said_.begin());
+    said_.push_back(std::move(line));
+    ++saidCount_;
+}
+
+std::vector<std::string> Accessibility::saidSince(long from) const {
+    long first = saidCount_ - static_cast<long>(said_.size());
+    std::vector<std::string> out;
+    for (long i = std::max(from, first); i < saidCount_; ++i)
+        out.push_back(said_[static_cast<size_t>(i - first)]);
+    return out;
+}
+
+void Accessibility::clear() {
+    describer_ = nullptr;
+    firstChoices_.clear();
+}
+
+} // namespace qf

@@ -1,0 +1,235 @@
+#include "KeyFocus.h"
+
+#include "Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qf {
+
+namespace {
+
+struct Named {
+    const char* name;
+    Key key;
+};
+constexpr Named kKeys[] = {
+    {"left", Key::Left},   {"right", Key::Right}, {"up", Key::Up},
+    {"down", Key::Down},   {"tab", Key::Tab},     {"shift+tab", Key::ShiftTab},
+    {"enter", Key::Enter}, {"space", Key::Space}, {"escape", Key::Escape}};
+
+bool sameTouchables(const std::vector<Touchable>& a, const std::vector<Touchable>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].object != b[i].object || !(a[i].box == b[i].box) || a[i].enabled != b[i].enabled)
+            return false;
+    return true;
+}
+
+const Touchable* findNamed(const std::vector<Touchable>& all, std::string_view name) {
+    for (const Touchable& t : all)
+        if (t.object->name == name) return &t;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<Key> keyNamed(std::string_view name) {
+    for (const Named& n : kKeys)
+        if (name == n.name) return n.key;
+    return std::nullopt;
+}
+
+const char* keyName(Key k) {
+    for (const Named& n : kKeys)
+        if (n.key == k) return n.name;
+    return "?";
+}
+
+std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled) {
+    std::vector<Touchable> out;
+    Camera* cam = engine.mainCamera();
+    const float w = static_cast<float>(engine.screenWidth());
+    const float h = static_cast<float>(engine.screenHeight());
+    if (!cam || w <= 0 || h <= 0) return out;
+    const float upp = cam->unitsPerPixel();
+    if (upp <= 0) return out;
+    for (const auto& o : engine.scene().objects()) {
+        if (!o->active || !o->collider) continue;
+        if (!o->collider->enabled && !withDisabled) continue;
+        Vec3 c = cam->worldToScreenPoint(o->position);
+        float cx = c.x, cy = h - c.y;
+        if (cx < 0 || cx > w || cy < 0 || cy > h) continue;
+        float bw = o->collider->width / upp, bh = o->collider->height / upp;
+        Touchable t;
+        t.object = o.get();
+        t.box = {std::round(cx - bw * 0.5f), std::round(cy - bh * 0.5f), std::round(bw),
+                 std::round(bh)};
+        t.cx = cx;
+        t.cy = cy;
+        t.enabled = o->collider->enabled;
+        out.push_back(t);
+    }
+    // Reading order: by rows from the top; objects whose centres lie within half a
+    // height of a row's first one share its row, and a row reads from the left.
+    std::sort(out.begin(), out.end(),
+              [](const Touchable& a, const Touchable& b) { return a.cy < b.cy; });
+    for (size_t start = 0; start < out.size();) {
+        size_t end = start + 1;
+        const float band = out[start].box.h * 0.5f;
+        while (end < out.size() && out[end].cy - out[start].cy <= band)
+            ++end;
+        std::sort(out.begin() + static_cast<long>(start), out.begin() + static_cast<long>(end),
+                  [](const Touchable& a, const Touchable& b) { return a.cx < b.cx; });
+        start = end;
+    }
+    return out;
+}
+
+void KeyFocus::focusFirst(const std::vector<Touchable>& all, const Engine& engine) {
+    for (const std::string& name : engine.accessibility().firstChoices()) {
+        const Touchable* t = findNamed(all, name);
+        if (t && t->enabled) {
+            focused_ = name;
+            return;
+        }
+    }
+    for (const Touchable& t : all)
+        if (t.enabled) {
+            focused_ = t.object->name;
+            return;
+        }
+    focused_.clear();
+}
+
+void KeyFocus::move(const std::vector<Touchable>& all, Key k) {
+    std::vector<const Touchable*> open;
+    size_t at = 0;
+    for (const Touchable& t : all)
+        if (t.enabled) {
+            if (t.object->name == focused_) at = open.size();
+            open.push_back(&t);
+        }
+    if (open.empty()) return;
+    const Touchable& from = *open[at];
+    if (k == Key::Tab || k == Key::ShiftTab) {
+        size_t n = open.size();
+        focused_ = open[(k == Key::Tab ? at + 1 : at + n - 1) % n]->object->name;
+        return;
+    }
+    // The nearest object that way, a step along a row or column counting for less
+    // than a step aside. Where there is none, Up and Down go on in reading order (to
+    // the row above or below); Left and Right stay.
+    const float dx = k == Key::Left ? -1.0f : k == Key::Right ? 1.0f : 0.0f;
+    const float dy = k == Key::Up ? -1.0f : k == Key::Down ? 1.0f : 0.0f;
+    const Touchable* best = nullptr;
+    float bestScore = 0;
+    for (const Touchable* t : open) {
+        if (t == &from) continue;
+        float ox = t->cx - from.cx, oy = t->cy - from.cy;
+        float along = ox * dx + oy * dy;
+        if (along < 1.0f) continue;
+        float aside = std::abs(ox * dy - oy * dx);
+        // Only what lies within 45 degrees of that direction.
+        if (aside > along) continue;
+        float score = along + 2.0f * aside;
+        if (!best || score < bestScore) {
+            best = t;
+            bestScore = score;
+        }
+    }
+    if (best) {
+        focused_ = best->object->name;
+        return;
+    }
+    if (k == Key::Down && at + 1 < open.size()) focused_ = open[at + 1]->object->name;
+    if (k == Key::Up && at > 0) focused_ = open[at - 1]->object->name;
+}
+
+std::optional<KeyFocus::Press> KeyFocus::key(const Engine& engine, Key k, bool down) {
+    if (k == Key::Escape) return std::nullopt; // the back key: the engine's own
+    const bool acts = k == Key::Enter || k == Key::Space;
+    if (!down) {
+        if (acts && pressed_ && pressedBy_ == k) {
+            pressed_ = false;
+            return lastPress_;
+        }
+        return std::nullopt;
+    }
+    if (pressed_) return std::nullopt; // one key touch at a time
+    engaged_ = true;
+    std::vector<Touchable> all = touchablesInView(engine, false);
+    const Touchable* now = findNamed(all, focused_);
+    if (!now || !now->enabled || !ringShown_) {
+        // The first key shows where the focus is; it does not act or move yet.
+        if (!now || !now->enabled) focusFirst(all, engine);
+        ringShown_ = true;
+        last_ = std::move(all);
+        return std::nullopt;
+    }
+    ringShown_ = true;
+    if (!acts) {
+        move(all, k);
+        return std::nullopt;
+    }
+    pressed_ = true;
+    pressedBy_ = k;
+    lastPress_ = {false, now->cx, now->cy}; // its key up lifts it where it landed
+    return Press{true, now->cx, now->cy};
+}
+
+std::optional<KeyFocus::Press> KeyFocus::activate(const Engine& engine, std::string_view name) {
+    std::vector<Touchable> all = touchablesInView(engine, false);
+    const Touchable* t = findNamed(all, name);
+    if (!t) return std::nullopt;
+    engaged_ = true;
+    focused_ = std::string(name);
+    last_ = std::move(all);
+    const Touchable* now = findNamed(last_, focused_);
+    return Press{true, now->cx, now->cy};
+}
+
+void KeyFocus::afterStep(const Engine& engine) {
+    if (!engaged_) return;
+    std::vector<Touchable> all = touchablesInView(engine, false);
+    if (!sameTouchables(all, last_)) {
+        arriving_ = true;
+    } else if (arriving_) {
+        arriving_ = false;
+        focusFirst(all, engine);
+    } else if (!focused_.empty() && !findNamed(all, focused_)) {
+        focusFirst(all, engine);
+    }
+    last_ = std::move(all);
+}
+
+void KeyFocus::paintRing(const Engine& engine, DisplayList& picture) const {
+    if (!ringShown()) return;
+    std::vector<Touchable> all = touchablesInView(engine, false);
+    const Touchable* t = findNamed(all, focused_);
+    if (!t) return;
+    const float s = dpScale(engine.screenWidth(), engine.screenHeight());
+    // Two rings, dark outside and white inside: one of them stands out on any colour.
+    const float outer = std::max(2.0f, std::round(3 * s)),
+                inner = std::max(1.0f, std::round(2 * s));
+    const float gap = std::round(2 * s);
+    auto frame = [&](PixelRect r, float th, Rgba color) {
+        DrawCmd c;
+        c.color = color;
+        c.box = {r.x, r.y, r.w, th};
+        picture.cmds.push_back(c);
+        c.box = {r.x, r.y + r.h - th, r.w, th};
+        picture.cmds.push_back(c);
+        c.box = {r.x, r.y + th, th, r.h - 2 * th};
+        picture.cmds.push_back(c);
+        c.box = {r.x + r.w - th, r.y + th, th, r.h - 2 * th};
+        picture.cmds.push_back(c);
+    };
+    PixelRect o{t->box.x - gap - inner - outer, t->box.y - gap - inner - outer,
+                t->box.w + 2 * (gap + inner + outer), t->box.h + 2 * (gap + inner + outer)};
+    frame(o, outer, {0.05f, 0.05f, 0.08f, 1});
+    PixelRect i{o.x + outer, o.y + outer, o.w - 2 * outer, o.h - 2 * outer};
+    frame(i, inner, {1, 1, 1, 1});
+}
+
+} // namespace qf

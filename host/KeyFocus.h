@@ -1,0 +1,79 @@
+// Playing without pointing: the keys move a focus over the objects that can be
+// touched on the screen in view, and Enter or Space touches the focused one on its
+// centre, as a finger would, through the same frame path. The focus ring shows only
+// once a key has been used; a touch of a finger or the mouse hides it again.
+#pragma once
+
+#include "Painter.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qf {
+
+class Engine;
+class SceneObject;
+
+enum class Key { Left, Right, Up, Down, Tab, ShiftTab, Enter, Space, Escape };
+
+// "left", "right", "up", "down", "tab", "shift+tab", "enter", "space", "escape".
+std::optional<Key> keyNamed(std::string_view name);
+const char* keyName(Key k);
+
+// One object a touch can reach on the screen in view, in the game's screen pixels
+// (origin top-left, y down).
+struct Touchable {
+    const SceneObject* object = nullptr;
+    PixelRect box;        // its collider's area on the screen
+    float cx = 0, cy = 0; // its centre: where a touch for it lands
+    bool enabled = true;  // false: there, but a touch would pass through (a locked button)
+};
+
+// Every active object with a collider whose centre is on the screen, in reading
+// order (rows from the top, each from the left). Disabled ones only when asked.
+std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled);
+
+class KeyFocus {
+  public:
+    // What a key asks of the frame: nothing, or a touch at a point of the screen.
+    struct Press {
+        bool down = false;
+        float x = 0, y = 0; // screen pixels, top-left
+    };
+
+    // A key went down or up. Returns a touch to begin (Enter/Space down on a focused
+    // object) or to end (its key up), or nothing.
+    std::optional<Press> key(const Engine& engine, Key k, bool down);
+    // The touch for the named object, as a screen reader's activation asks. Focuses it.
+    std::optional<Press> activate(const Engine& engine, std::string_view name);
+    // After each step: when a screen has arrived (what can be touched has come to
+    // rest somewhere new), the focus goes to its first choice.
+    void afterStep(const Engine& engine);
+    // A finger or the mouse touched the screen: the ring hides until the next key.
+    void pointerUsed() { ringShown_ = false; }
+
+    // The focused object's name, or empty.
+    const std::string& focused() const { return focused_; }
+    bool ringShown() const { return ringShown_ && !focused_.empty(); }
+    // The ring around the focused object, drawn over the picture.
+    void paintRing(const Engine& engine, DisplayList& picture) const;
+    // Whether a key has been used in this run (the focus is kept up to date from then).
+    bool engaged() const { return engaged_; }
+
+  private:
+    void focusFirst(const std::vector<Touchable>& all, const Engine& engine);
+    void move(const std::vector<Touchable>& all, Key k);
+
+    std::string focused_;
+    bool ringShown_ = false;
+    bool engaged_ = false;
+    bool pressed_ = false; // Enter or Space is holding a touch down
+    Key pressedBy_ = Key::Enter;
+    Press lastPress_;       // where the key's touch landed
+    bool arriving_ = false; // the screen changed and has not come to rest
+    std::vector<Touchable> last_;
+};
+
+} // namespace qf
