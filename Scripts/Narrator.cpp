@@ -3,6 +3,7 @@
 #include "LvlChanger.h"
 #include "LvlChangerTrigger.h"
 #include "LvlManager.h"
+#include "MoveCounter.h"
 #include "quad.h"
 
 #include "host/Engine.h"
@@ -71,6 +72,11 @@ void Narrator::awake() {
     a.setFirstChoices({"quad0", "Level1", "Play", "Back"});
 }
 
+void Narrator::start() {
+    for (const auto& o : engine().scene().objects())
+        if (const MoveCounter* c = o->getComponent<MoveCounter>()) counter_ = c;
+}
+
 std::string Narrator::describe(const qf::SceneObject& o) const {
     const std::string& n = o.name;
     if (n.size() > 4 && n.compare(0, 4, "quad") == 0) {
@@ -121,7 +127,9 @@ std::string Narrator::screenLine() const {
         int lit = std::popcount(boardBits());
         std::string name =
             n == LvlChangerTrigger::kRandomLevel ? "Random level" : "Level " + std::to_string(n);
-        return name + ". " + std::to_string(lit) + " of 16 tiles " + selected + ".";
+        std::string line = name + ". " + std::to_string(lit) + " of 16 tiles " + selected + ".";
+        if (counter_) line += " Par " + std::to_string(counter_->par()) + ".";
+        return line;
     }
     if (n == LvlChangerTrigger::kHowToPlay)
         return "How to play. Touch a tile to flip it and the tiles around it. Turn all 16 tiles "
@@ -153,7 +161,15 @@ void Narrator::update() {
         }
     }
     const bool won = LvlManager::DText && LvlManager::DText->renderer.visible;
-    if (won && !wasWon_) a.say("Solved in " + plural(moves_, "move", "moves") + "!");
+    if (won && !wasWon_) {
+        std::string line =
+            "Solved in " + plural(counter_ ? counter_->moves() : moves_, "move", "moves");
+        if (counter_) {
+            line += ", par " + std::to_string(counter_->par());
+            if (counter_->best() >= 0) line += ", best " + std::to_string(counter_->best());
+        }
+        a.say(line + "!");
+    }
     const int open = openLevels();
     if (seen_ && open > lastOpen_) {
         const qf::SceneObject* b = LvlManager::lvlUnlock[static_cast<size_t>(open - 1)];

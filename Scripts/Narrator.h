@@ -10,9 +10,12 @@
 #include <array>
 #include <string>
 
+class MoveCounter;
+
 class Narrator : public qf::Component {
   public:
     void awake() override;
+    void start() override;
     void update() override;
     bool hasUpdate() const override { return true; }
 
@@ -32,4 +35,5 @@ class Narrator : public qf::Component {
     unsigned lastBoard_ = 0;
     int lastOpen_ = -1;
     int moves_ = 0;
+    const MoveCounter* counter_ = nullptr; // moves, par and best, where the board has them
 };

@@ -654,6 +654,8 @@ TEST(MovesInTheWindow, HintsWinInParAndBestsOutlastTheRun) {
 
     GameRun second = runGame(dir, "screen 450 800\n" + windowPaced("moves_second_run.qf"), store);
     EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+}
+
 // Keys alone play the window: the scripted play of level 1 by keys, its every
 // expectation checked by the runner, then the focus ring on a tile in either mode,
 // dark outside and white inside, just round the tile.
