@@ -25,15 +25,16 @@ constexpr size_t kDetailChars = 64;       // what fits of the detail line at ful
 
 } // namespace
 
+// A tab marks where a line may break when the notice stands in a narrow margin.
 std::string SaveNotice::messageFor(const qf::StoreHealth& h) {
-    if (!h.retrying) return "Progress is not being saved:\n" + h.cause + ".";
-    const char* why = ".\nIt will be saved as soon as it can be.";
+    if (!h.retrying) return "Progress is not being saved:\t" + h.cause + ".";
+    const char* why = ".\nIt will be saved\tas soon as it can be.";
     if (h.trouble == Trouble::Full)
-        why = ": the disk is full.\nIt will be saved when there is room.";
+        why = ":\tthe disk is full.\nIt will be saved\twhen there is room.";
     if (h.trouble == Trouble::NoAccess)
-        why = ": no permission.\nIt will be saved when writing is allowed.";
+        why = ":\tno permission.\nIt will be saved\twhen writing is allowed.";
     if (h.trouble == Trouble::Busy)
-        why = ": the file is in use.\nIt will be saved when the other program is done.";
+        why = ":\tthe file is in use.\nIt will be saved when\tthe other program is done.";
     return std::string("Progress could not be saved") + why;
 }
 
@@ -51,21 +52,23 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
         savedFor_ = -1;
         sinceRetry_ = 0;
         words = messageFor(h);
-        detail += ": " + h.cause;
+        detail += ":\t" + h.cause;
         std::string line = words + " (" + detail + ")";
-        std::replace(line.begin(), line.end(), '\n', ' ');
+        for (char& ch : line)
+            if (ch == '\n' || ch == '\t') ch = ' ';
         engine().log().error(line);
     } else if (failing_) {
         failing_ = false;
         savedFor_ = 0;
         words = "Progress saved.";
-        engine().log().info(words.substr(0, 14) + " (" + h.where + ")");
+        engine().log().info("Progress saved (" + h.where + ")");
     } else {
         return;
     }
     if (detail.size() > kDetailChars)
         detail = "..." + detail.substr(detail.size() - kDetailChars + 3);
-    panel->renderer.label = words + "\n" + detail;
+    label_ = words + "\n" + detail;
+    side_ = -1; // the label is laid out afresh
     show(true);
 }
 
@@ -103,21 +106,31 @@ void SaveNotice::place() {
     const float halfW = halfH * static_cast<float>(engine().screenWidth()) /
                         static_cast<float>(std::max(1, engine().screenHeight()));
     // Above the content where the view is tall enough, else in the margin beside it.
+    const bool side = halfH - kContentTop < kPanelHeight && halfW - kContentHalfWidth >= 1.6f;
     float width = std::min(kFullWidth, 2 * halfW - 0.1f), x = 0, top = halfH - 0.003f;
-    if (halfH - kContentTop < kPanelHeight && halfW - kContentHalfWidth >= 1.6f) {
+    qf::Renderer& r = panel->renderer;
+    if (side) {
         width = std::min(kFullWidth, halfW - kContentHalfWidth - 0.1f);
         x = -(halfW + kContentHalfWidth) * 0.5f;
         top = halfH - 0.05f;
     }
-    const float scale = std::min(1.0f, width / kFullWidth);
+    if (side_ != static_cast<int>(side)) {
+        side_ = side;
+        r.label = label_;
+        std::replace(r.label.begin(), r.label.end(), '\t', side ? '\n' : ' ');
+    }
+    // Beside the content there is height to spare: larger words, each long line in two.
+    const float line = side ? kLine * 1.4f : kLine;
+    const float lines = static_cast<float>(std::count(r.label.begin(), r.label.end(), '\n') + 1);
+    const float height = std::max(kPanelHeight, lines * line + 0.015f);
+    const float scale = std::min(1.0f, width / (side ? kFullWidth * 0.7f : kFullWidth));
     const qf::Vec3 c = cam->gameObject().position;
     const bool dark =
         cam->backgroundColor.r + cam->backgroundColor.g + cam->backgroundColor.b < 1.5f;
-    qf::Renderer& r = panel->renderer;
-    panel->position = {c.x + x, c.y + top - kPanelHeight * scale * 0.5f, panel->position.z};
+    panel->position = {c.x + x, c.y + top - height * scale * 0.5f, panel->position.z};
     r.width = width;
-    r.height = kPanelHeight * scale;
-    r.textSize = kLine * scale;
+    r.height = height * scale;
+    r.textSize = line * scale;
     r.material.color = dark ? kDarkPanel : kLightPanel;
     r.labelColor = dark ? kDarkText : kLightText;
 }

@@ -36,4 +36,6 @@ class SaveNotice : public qf::Component {
     bool shown_ = false;
     float sinceRetry_ = 0;
     float savedFor_ = -1; // < 0 unless "Progress saved." shows
+    std::string label_;   // the three lines
+    int side_ = -1;       // how the label is laid out: 1 beside the content, 0 above, -1 anew
 };

@@ -310,7 +310,7 @@ void SqlitePrefs::open() {
                         std::to_string(kSchemaVersion) + ") and its values cannot be read here (" +
                         why + "); the game starts from defaults, the file is left as it is and " +
                         memoryOnly,
-                    Trouble::Other, "it was written by a newer quadflip", false);
+                    Trouble::Other, "the store was written by a newer quadflip", false);
                 return;
             }
         }
@@ -322,7 +322,7 @@ void SqlitePrefs::open() {
                            std::to_string(kSchemaVersion) +
                            "); its values are used, but nothing is written to it: the file is "
                            "left as it is and changes last for this run only",
-                       Trouble::Other, "it was written by a newer quadflip", false);
+                       Trouble::Other, "the store was written by a newer quadflip", false);
             return;
         case Verdict::Unreadable:
             values_.clear();

@@ -35,8 +35,7 @@ bool LocalStoragePrefs::read(const std::string& key, int& out) {
         v <= 2147483647LL) {
         out = static_cast<int>(v);
         if (out < 0 && isCount(key)) {
-            std::string msg = "quadflip: the stored count \"" + key + "\" is below 0 (" +
-                              std::string(raw) + "); it is read as 0";
+            std::string msg = "quadflip: \"" + key + "\" is below 0 (" + raw + "); read as 0";
             qf_js_console(2, msg.c_str());
             out = 0;
         }
