@@ -3,6 +3,7 @@
 #include "GameCommands.h"
 #include "Options.h"
 #include "Scenes/GameScene.h"
+#include "ScriptFile.h"
 
 #include "host/Basic.h"
 #include "host/ScriptRunner.h"
@@ -10,6 +11,7 @@
 #include "host/native/InstallDirs.h"
 #include "host/native/SqlitePrefs.h"
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -21,6 +23,14 @@
 namespace {
 
 int runHeadless(const app::Options& opt) {
+    // Every line out as soon as it is written: a run stopped by a signal (Ctrl-C, a
+    // time limit) leaves everything it printed so far, as it does on a terminal.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    const app::ScriptText script = app::readScript(opt.script);
+    if (!script.problem.empty()) {
+        std::cerr << script.message() << '\n';
+        return 2;
+    }
     qf::ScriptLog log(std::cout);
     std::unique_ptr<qf::PrefsStore> prefs;
     if (!opt.prefs.empty()) {
@@ -47,7 +57,7 @@ int runHeadless(const app::Options& opt) {
         std::cerr << "quadflip: the game scene could not be loaded\n";
         return 1;
     }
-    return runner.runFile(opt.script);
+    return runner.run(script.text);
 }
 
 // The script format's document: the installed copy beside an installed program, the

@@ -1,14 +1,12 @@
 #include "ScriptRunner.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <limits>
-#include <sstream>
 #include <string_view>
 
 namespace qf {
@@ -183,23 +181,62 @@ void ScriptLog::error(std::string_view text) {
     out_->write("\n");
 }
 
-ScriptRunner::ScriptRunner(ScriptDriver& driver, ScriptLog& log, TextOut& out, TextOut& err)
-    : driver_(driver), log_(log), out_(out), err_(err) {}
-
-void ScriptRunner::addCommand(const std::string& name, int minArgs, int maxArgs, Command fn) {
-    commands_[name] = {minArgs, maxArgs, std::move(fn)};
+std::string shown(std::string_view text, size_t limit) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    size_t used = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (used >= limit) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+        // A character is one byte here, but the bytes of one UTF-8 character count
+        // once, and a cut never falls inside one.
+        if ((c & 0xc0) != 0x80 && (i + 1 >= text.size() || (text[i + 1] & 0xc0) != 0x80)) ++used;
+    }
+    return out;
 }
 
-void ScriptRunner::addPrint(const std::string& what, int minArgs, int maxArgs, Print fn) {
-    prints_[what] = {minArgs, maxArgs, std::move(fn)};
+namespace {
+
+std::string quote(std::string_view text) {
+    std::string q = "'";
+    q += shown(text);
+    q += '\'';
+    return q;
 }
 
-void ScriptRunner::emit(const std::string& line) {
-    lastPrinted_ = line;
-    out_.write("= " + line + "\n");
+// "'NAME' takes 1 argument, got 0"; what the game and the back ends add says
+// "argument(s)".
+std::string countProblem(const std::string& name, int lo, int hi, bool exact, size_t n) {
+    const auto count = static_cast<long long>(n);
+    if (count >= lo && (hi < 0 || count <= hi)) return "";
+    std::string m = "'" + name + "' takes ";
+    if (exact && hi == 0) return m + "no argument";
+    m += std::to_string(lo);
+    if (lo != hi) m += " to " + std::to_string(hi);
+    if (exact)
+        m += hi == 1 ? " argument" : " arguments";
+    else
+        m += " argument(s)";
+    return m + ", got " + std::to_string(n);
 }
 
-static bool phaseFromWord(const std::string& w, TouchPhase& p) {
+bool phaseFromWord(const std::string& w, TouchPhase& p) {
     if (w == "began")
         p = TouchPhase::Began;
     else if (w == "moved")
@@ -215,115 +252,336 @@ static bool phaseFromWord(const std::string& w, TouchPhase& p) {
     return true;
 }
 
+long long wholeNumber(const std::string& s) {
+    long long v = 0;
+    parseInt(s, v);
+    return v;
+}
+
+float number(const std::string& s) {
+    float v = 0;
+    parseFloat(s, v);
+    return v;
+}
+
+// A check that `word` is a whole number from lo to hi, else `what` and the word.
+std::string wholeIn(const std::string& word, long long lo, long long hi, const std::string& what) {
+    long long v = 0;
+    if (!parseInt(word, v) || v < lo || v > hi) return what + ": " + quote(word);
+    return "";
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(ScriptDriver& driver, ScriptLog& log, TextOut& out, TextOut& err)
+    : driver_(driver), log_(log), out_(out), err_(err) {
+    addBuiltins();
+}
+
+void ScriptRunner::builtin(const std::string& name, int minArgs, int maxArgs,
+                           std::string (*test)(const ScriptRunner&, const Args&),
+                           std::string (*action)(const Call&)) {
+    commands_[name] = {minArgs, maxArgs, test ? Test(test) : Test(), Action(action), true};
+}
+
+void ScriptRunner::builtinPrint(const std::string& what, int minArgs, int maxArgs,
+                                std::string (*fn)(ScriptRunner&, const Args&, std::string&)) {
+    prints_[what] = {minArgs, maxArgs, {}, Printer(fn), true};
+}
+
+namespace {
+
+template <class F>
+std::function<std::string(const ScriptRunner&, const ScriptRunner::Args&)> addedCheck(F check) {
+    if (!check) return {};
+    return [check = std::move(check)](const ScriptRunner&, const ScriptRunner::Args& a) {
+        return check(a);
+    };
+}
+
+} // namespace
+
+void ScriptRunner::addCommand(const std::string& name, int minArgs, int maxArgs, Command fn,
+                              Check check) {
+    commands_[name] = {minArgs, maxArgs, addedCheck(std::move(check)),
+                       [fn = std::move(fn)](const Call& c) { return fn(c.args); }, false};
+}
+
+void ScriptRunner::addPrint(const std::string& what, int minArgs, int maxArgs, Print fn,
+                            Check check) {
+    prints_[what] = {minArgs, maxArgs, addedCheck(std::move(check)),
+                     [fn = std::move(fn)](ScriptRunner&, const Args& a, std::string& line) {
+                         return fn(a, line);
+                     },
+                     false};
+}
+
+void ScriptRunner::emit(const std::string& line) {
+    lastPrinted_ = line;
+    out_.write("= " + line + "\n");
+}
+
+void ScriptRunner::addBuiltins() {
+    using A = const Args&;
+    builtin(
+        "screen", 2, 2,
+        [](const ScriptRunner&, A a) {
+            for (const std::string& w : a)
+                if (auto e = wholeIn(w, 1, 16384, "screen size must be 1 to 16384 pixels");
+                    !e.empty())
+                    return e;
+            return std::string();
+        },
+        [](const Call& c) -> std::string {
+            ScriptRunner& r = c.runner;
+            if (r.framesRun_ > 0) return "'screen' must come before the first frame";
+            r.driver_.engine().setScreenSize(static_cast<int>(wholeNumber(c.args[0])),
+                                             static_cast<int>(wholeNumber(c.args[1])));
+            return "";
+        });
+    builtin(
+        "platform", 1, 1,
+        [](const ScriptRunner&, A a) -> std::string {
+            if (a[0] != "android" && a[0] != "desktop" && a[0] != "web")
+                return "unknown platform " + quote(a[0]) + " (android, desktop or web)";
+            return "";
+        },
+        [](const Call& c) {
+            ScriptRunner& r = c.runner;
+            const std::string& p = c.args[0];
+            r.driver_.engine().setPlatform(p == "android" ? RuntimePlatform::Android
+                                           : p == "web"   ? RuntimePlatform::Web
+                                                          : RuntimePlatform::Desktop);
+            return std::string();
+        });
+    builtin(
+        "dt", 1, 1,
+        [](const ScriptRunner&, A a) -> std::string {
+            float v = 0;
+            if (!parseFloat(a[0], v) || v < 0 || v > 10)
+                return "time step must be 0 to 10 seconds: " + quote(a[0]);
+            return "";
+        },
+        [](const Call& c) {
+            ScriptRunner& r = c.runner;
+            r.dt_ = number(c.args[0]);
+            return std::string();
+        });
+    builtin(
+        "seed", 1, 1,
+        [](const ScriptRunner&, A a) {
+            return wholeIn(a[0], 0, 4294967295LL, "seed must be 0 to 4294967295");
+        },
+        [](const Call& c) {
+            ScriptRunner& r = c.runner;
+            r.driver_.engine().random().seed(static_cast<std::uint32_t>(wholeNumber(c.args[0])));
+            return std::string();
+        });
+    builtin(
+        "frames", 1, 1,
+        [](const ScriptRunner&, A a) {
+            return wholeIn(a[0], 0, 10000000, "frame count must be 0 to 10000000");
+        },
+        [](const Call& c) { return c.runner.runFrames(static_cast<int>(wholeNumber(c.args[0]))); });
+    builtin(
+        "touch", 3, 4,
+        [](const ScriptRunner&, A a) -> std::string {
+            TouchPhase p;
+            if (!phaseFromWord(a[0], p))
+                return "unknown touch phase " + quote(a[0]) +
+                       " (began, moved, stationary, ended, cancelled)";
+            float v = 0;
+            for (size_t i = 1; i <= 2; ++i)
+                if (!parseFloat(a[i], v)) return "touch position must be a number: " + quote(a[i]);
+            if (a.size() == 4) return wholeIn(a[3], 0, 1000, "finger id must be 0 to 1000");
+            return "";
+        },
+        [](const Call& c) {
+            ScriptRunner& r = c.runner;
+            Touch t;
+            phaseFromWord(c.args[0], t.phase);
+            t.x = number(c.args[1]) * r.driver_.pixelRatio();
+            t.y = number(c.args[2]) * r.driver_.pixelRatio();
+            if (c.args.size() == 4) t.fingerId = static_cast<int>(wholeNumber(c.args[3]));
+            r.queued_.push_back(t);
+            return std::string();
+        });
+    builtin("tap", 1, 1, nullptr, [](const Call& c) {
+        ScriptRunner& r = c.runner;
+        Engine& eng = r.driver_.engine();
+        SceneObject* o = nullptr;
+        std::string e = r.objectOnScreen(c.args[0], o, true);
+        if (!e.empty()) return e;
+        assert(eng.mainCamera() && "an object on screen is seen through a camera");
+        Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
+        Touch t{0, p.x, static_cast<float>(eng.screenHeight()) - p.y, TouchPhase::Began};
+        r.queued_.push_back(t);
+        e = r.runFrames(1);
+        if (!e.empty()) return e;
+        t.phase = TouchPhase::Ended;
+        r.queued_.push_back(t);
+        return r.runFrames(1);
+    });
+    builtin(
+        "key", 2, 2,
+        [](const ScriptRunner&, A a) -> std::string {
+            if (!keyNamed(a[0]))
+                return "unknown key " + quote(a[0]) +
+                       " (left, right, up, down, tab, shift+tab, enter, space, escape)";
+            if (a[1] != "down" && a[1] != "up")
+                return "key state must be down or up: " + quote(a[1]);
+            return "";
+        },
+        [](const Call& c) {
+            ScriptRunner& r = c.runner;
+            r.driver_.key(*keyNamed(c.args[0]), c.args[1] == "down");
+            return std::string();
+        });
+    builtin(
+        "prefs", 2, 2,
+        [](const ScriptRunner&, A a) {
+            return wholeIn(a[1], -2147483648LL, 2147483647LL,
+                           "stored value must be a 32-bit whole number");
+        },
+        [](const Call& c) -> std::string {
+            ScriptRunner& r = c.runner;
+            if (r.framesRun_ > 0) return "'prefs' must come before the first frame";
+            r.driver_.engine().prefs().setInt(c.args[0], static_cast<int>(wholeNumber(c.args[1])));
+            return "";
+        });
+    builtin("load", 1, 1, nullptr, [](const Call& c) -> std::string {
+        ScriptRunner& r = c.runner;
+        if (!r.driver_.engine().loadScene(c.args[0])) return "no scene named " + quote(c.args[0]);
+        return "";
+    });
+    builtin(
+        "expect", 0, -1,
+        [](const ScriptRunner&, A a) -> std::string {
+            if (a.empty()) return "'expect' needs the text to expect";
+            if (a[0] == "log" && a.size() == 1) return "'expect log' needs the log text to expect";
+            return "";
+        },
+        [](const Call& c) -> std::string {
+            ScriptRunner& r = c.runner;
+            // Both sides whole where they are lines of the game's usual length.
+            constexpr size_t kLongest = 240;
+            if (c.args[0] == "log") {
+                const std::string want = textAfter(c.rest, "log");
+                if (r.takeLog(want)) return "";
+                c.exitCode = 1;
+                return "expected the log line '" + shown(want, kLongest) +
+                       "' after the last one matched, not found";
+            }
+            if (c.rest != r.lastPrinted_) {
+                c.exitCode = 1;
+                return "expected '" + shown(c.rest, kLongest) + "', got '" +
+                       shown(r.lastPrinted_, kLongest) + "'";
+            }
+            return "";
+        });
+    builtin(
+        "print", 0, -1, [](const ScriptRunner& r, A a) { return r.checkPrint(a); },
+        [](const Call& c) {
+            ScriptRunner& r = c.runner;
+            const PrintEntry& p = r.prints_.find(c.args[0])->second;
+            std::string line;
+            std::string e = p.fn(r, Args(c.args.begin() + 1, c.args.end()), line);
+            if (e.empty()) r.emit(line);
+            return e;
+        });
+
+    builtinPrint("said", 0, 0, [](ScriptRunner& r, const Args&, std::string& line) {
+        // What a screen reader would have read out since the last `print said`.
+        const Accessibility& a = r.driver_.engine().accessibility();
+        line = "said";
+        for (const std::string& l : a.saidSince(r.saidShown_))
+            line += (line.size() > 4 ? " | " : " ") + l;
+        if (line.size() == 4) line += " nothing";
+        r.saidShown_ = a.saidCount();
+        return std::string();
+    });
+    builtinPrint("focus", 0, 0, [](ScriptRunner& r, const Args&, std::string& line) {
+        std::string name = r.driver_.focused();
+        line = "focus " + (name.empty() ? std::string("none") : name);
+        return std::string();
+    });
+    builtinPrint("frame", 0, 0, [](ScriptRunner& r, const Args&, std::string& line) {
+        line = "frame " + std::to_string(r.framesRun_);
+        return std::string();
+    });
+    builtinPrint("prefs", 1, 1, [](ScriptRunner& r, const Args& a, std::string& line) {
+        PrefsStore& prefs = r.driver_.engine().prefs();
+        line = "prefs " + a[0] + " " +
+               (prefs.hasKey(a[0]) ? std::to_string(prefs.getInt(a[0], 0)) : "none");
+        return std::string();
+    });
+    builtinPrint(
+        "object", 1, 1, [](ScriptRunner& r, const Args& a, std::string& line) -> std::string {
+            auto all = r.driver_.engine().scene().findAll(a[0]);
+            if (all.empty()) return "no object named " + quote(a[0]);
+            SceneObject* o = all[0];
+            if (all.size() > 1) r.objectOnScreen(a[0], o, false);
+            const Rgba& c = o->renderer.material.color;
+            line = "object " + o->name + " pos=" + formatFloat(o->position.x) + "," +
+                   formatFloat(o->position.y) + "," + formatFloat(o->position.z) +
+                   " color=" + formatFloat(c.r) + "," + formatFloat(c.g) + "," + formatFloat(c.b) +
+                   "," + formatFloat(c.a) + " visible=" + (o->renderer.visible ? "1" : "0") +
+                   " active=" + (o->active ? "1" : "0") +
+                   " collider=" + (o->collider ? (o->collider->enabled ? "1" : "0") : "none");
+            return "";
+        });
+    builtinPrint("screenpoint", 1, 1, [](ScriptRunner& r, const Args& a, std::string& line) {
+        Engine& eng = r.driver_.engine();
+        SceneObject* o = nullptr;
+        std::string e = r.objectOnScreen(a[0], o, false);
+        if (!e.empty()) return e;
+        assert(eng.mainCamera() && "an object found on screen is seen through a camera");
+        Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
+        float ratio = r.driver_.pixelRatio();
+        line = "screenpoint " + o->name + " " + formatFloat(p.x / ratio) + " " +
+               formatFloat((static_cast<float>(eng.screenHeight()) - p.y) / ratio);
+        return std::string();
+    });
+    builtinPrint("screenbox", 1, 1, [](ScriptRunner& r, const Args& a, std::string& line) {
+        Engine& eng = r.driver_.engine();
+        SceneObject* o = nullptr;
+        std::string e = r.objectOnScreen(a[0], o, false);
+        if (!e.empty()) return e;
+        Camera* cam = eng.mainCamera();
+        assert(cam && "an object found on screen is seen through a camera");
+        Vec3 p = cam->worldToScreenPoint(o->position);
+        float ratio = r.driver_.pixelRatio(), upp = cam->unitsPerPixel();
+        float bw = upp > 0 ? o->renderer.width / upp : 0,
+              bh = upp > 0 ? o->renderer.height / upp : 0;
+        line = "screenbox " + o->name + " " + formatFloat((p.x - bw * 0.5f) / ratio) + " " +
+               formatFloat((static_cast<float>(eng.screenHeight()) - p.y - bh * 0.5f) / ratio) +
+               " " + formatFloat(bw / ratio) + " " + formatFloat(bh / ratio);
+        return std::string();
+    });
+}
+
+std::string ScriptRunner::checkPrint(const Args& a) const {
+    if (a.empty()) return "'print' needs what to print";
+    auto it = prints_.find(a[0]);
+    if (it == prints_.end()) return "unknown thing to print " + quote(a[0]);
+    const PrintEntry& p = it->second;
+    Args rest(a.begin() + 1, a.end());
+    std::string e =
+        countProblem("print " + a[0], p.minArgs, p.maxArgs, p.exactWording, rest.size());
+    if (e.empty() && p.check) e = p.check(*this, rest);
+    return e;
+}
+
 // Checks a line's shape before anything runs; returns what is wrong or "".
 std::string ScriptRunner::check(const Line& line) const {
-    const Args& w = line.words;
-    const std::string& cmd = w[0];
-    size_t n = w.size() - 1;
-    auto count = [&](size_t lo, size_t hi) -> std::string {
-        if (n < lo || n > hi) {
-            std::string m = "'" + cmd + "' takes " + std::to_string(lo);
-            if (lo != hi) m += " to " + std::to_string(hi);
-            m += std::string(" argument") + (hi == 1 ? "" : "s") + ", got " + std::to_string(n);
-            return m;
-        }
-        return "";
-    };
-    long long iv;
-    float fv;
-    std::string e;
-    if (cmd == "screen") {
-        if (!(e = count(2, 2)).empty()) return e;
-        for (int i = 1; i <= 2; ++i)
-            if (!parseInt(w[i], iv) || iv < 1 || iv > 16384)
-                return "screen size must be 1 to 16384 pixels: '" + w[i] + "'";
-        return "";
-    }
-    if (cmd == "platform") {
-        if (!(e = count(1, 1)).empty()) return e;
-        if (w[1] != "android" && w[1] != "desktop" && w[1] != "web")
-            return "unknown platform '" + w[1] + "' (android, desktop or web)";
-        return "";
-    }
-    if (cmd == "dt") {
-        if (!(e = count(1, 1)).empty()) return e;
-        if (!parseFloat(w[1], fv) || fv < 0 || fv > 10)
-            return "time step must be 0 to 10 seconds: '" + w[1] + "'";
-        return "";
-    }
-    if (cmd == "seed") {
-        if (!(e = count(1, 1)).empty()) return e;
-        if (!parseInt(w[1], iv) || iv < 0 || iv > 4294967295LL)
-            return "seed must be 0 to 4294967295: '" + w[1] + "'";
-        return "";
-    }
-    if (cmd == "frames") {
-        if (!(e = count(1, 1)).empty()) return e;
-        if (!parseInt(w[1], iv) || iv < 0 || iv > 10000000)
-            return "frame count must be 0 to 10000000: '" + w[1] + "'";
-        return "";
-    }
-    if (cmd == "touch") {
-        if (!(e = count(3, 4)).empty()) return e;
-        TouchPhase p;
-        if (!phaseFromWord(w[1], p))
-            return "unknown touch phase '" + w[1] +
-                   "' (began, moved, stationary, ended, cancelled)";
-        for (int i = 2; i <= 3; ++i)
-            if (!parseFloat(w[i], fv)) return "touch position must be a number: '" + w[i] + "'";
-        if (n == 4 && (!parseInt(w[4], iv) || iv < 0 || iv > 1000))
-            return "finger id must be 0 to 1000: '" + w[4] + "'";
-        return "";
-    }
-    if (cmd == "tap") return count(1, 1);
-    if (cmd == "prefs") {
-        if (!(e = count(2, 2)).empty()) return e;
-        if (!parseInt(w[2], iv) || iv < -2147483648LL || iv > 2147483647LL)
-            return "stored value must be a 32-bit whole number: '" + w[2] + "'";
-        return "";
-    }
-    if (cmd == "load") return count(1, 1);
-    if (cmd == "key") {
-        if (!(e = count(2, 2)).empty()) return e;
-        if (!keyNamed(w[1]))
-            return "unknown key '" + w[1] +
-                   "' (left, right, up, down, tab, shift+tab, enter, space, escape)";
-        if (w[2] != "down" && w[2] != "up") return "key state must be down or up: '" + w[2] + "'";
-        return "";
-    }
-    if (cmd == "expect") {
-        if (n == 0) return "'expect' needs the text to expect";
-        if (w[1] == "log" && n == 1) return "'expect log' needs the log text to expect";
-        return "";
-    }
-    if (cmd == "print") {
-        if (n == 0) return "'print' needs what to print";
-        const std::string& what = w[1];
-        size_t m = n - 1;
-        if (what == "frame") return m == 0 ? "" : "'print frame' takes no argument";
-        if (what == "focus") return m == 0 ? "" : "'print focus' takes no argument";
-        if (what == "said") return m == 0 ? "" : "'print said' takes no argument";
-        if (what == "object" || what == "screenpoint" || what == "screenbox" || what == "prefs")
-            return m == 1 ? "" : "'print " + what + "' takes 1 argument, got " + std::to_string(m);
-        auto it = prints_.find(what);
-        if (it == prints_.end()) return "unknown thing to print '" + what + "'";
-        if (static_cast<int>(m) < it->second.minArgs || static_cast<int>(m) > it->second.maxArgs)
-            return "'print " + what + "' takes " + std::to_string(it->second.minArgs) +
-                   (it->second.minArgs == it->second.maxArgs
-                        ? ""
-                        : " to " + std::to_string(it->second.maxArgs)) +
-                   " argument(s), got " + std::to_string(m);
-        return "";
-    }
-    auto it = commands_.find(cmd);
-    if (it == commands_.end()) return "unknown command '" + cmd + "'";
-    if (static_cast<int>(n) < it->second.minArgs || static_cast<int>(n) > it->second.maxArgs)
-        return "'" + cmd + "' takes " + std::to_string(it->second.minArgs) +
-               (it->second.minArgs == it->second.maxArgs
-                    ? ""
-                    : " to " + std::to_string(it->second.maxArgs)) +
-               " argument(s), got " + std::to_string(n);
-    return "";
+    const std::string& name = line.words[0];
+    auto it = commands_.find(name);
+    if (it == commands_.end()) return "unknown command " + quote(name);
+    const Entry& c = it->second;
+    Args args(line.words.begin() + 1, line.words.end());
+    std::string e = countProblem(name, c.minArgs, c.maxArgs, c.exactWording, args.size());
+    if (e.empty() && c.check) e = c.check(*this, args);
+    return e;
 }
 
 std::string ScriptRunner::runFrames(int n) {
@@ -391,9 +649,9 @@ std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& 
                                          bool mustBeOnScreen) {
     Engine& eng = driver_.engine();
     auto all = eng.scene().findAll(name);
-    if (all.empty()) return "no object named '" + name + "'";
+    if (all.empty()) return "no object named " + quote(name);
     Camera* cam = eng.mainCamera();
-    if (!cam) return "no camera to see '" + name + "' through";
+    if (!cam) return "no camera to see " + quote(name) + " through";
     float w = static_cast<float>(eng.screenWidth()), h = static_cast<float>(eng.screenHeight());
     for (SceneObject* o : all) {
         Vec3 p = cam->worldToScreenPoint(o->position);
@@ -407,157 +665,13 @@ std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& 
         out = all[0];
         return "";
     }
-    return "no object named '" + name + "' on screen";
+    return "no object named " + quote(name) + " on screen";
 }
 
-std::string ScriptRunner::printBuiltin(const Args& w, std::string& line) {
-    Engine& eng = driver_.engine();
-    const std::string& what = w[1];
-    if (what == "said") {
-        // What a screen reader would have read out since the last `print said`.
-        const Accessibility& a = eng.accessibility();
-        line = "said";
-        for (const std::string& l : a.saidSince(saidShown_))
-            line += (line.size() > 4 ? " | " : " ") + l;
-        if (line.size() == 4) line += " nothing";
-        saidShown_ = a.saidCount();
-        return "";
-    }
-    if (what == "focus") {
-        std::string name = driver_.focused();
-        line = "focus " + (name.empty() ? std::string("none") : name);
-        return "";
-    }
-    if (what == "frame") {
-        line = "frame " + std::to_string(framesRun_);
-        return "";
-    }
-    if (what == "prefs") {
-        const std::string& key = w[2];
-        line = "prefs " + key + " " +
-               (eng.prefs().hasKey(key) ? std::to_string(eng.prefs().getInt(key, 0)) : "none");
-        return "";
-    }
-    if (what == "object") {
-        auto all = eng.scene().findAll(w[2]);
-        if (all.empty()) return "no object named '" + w[2] + "'";
-        SceneObject* o = all[0];
-        if (all.size() > 1) objectOnScreen(w[2], o, false);
-        const Rgba& c = o->renderer.material.color;
-        line = "object " + o->name + " pos=" + formatFloat(o->position.x) + "," +
-               formatFloat(o->position.y) + "," + formatFloat(o->position.z) +
-               " color=" + formatFloat(c.r) + "," + formatFloat(c.g) + "," + formatFloat(c.b) +
-               "," + formatFloat(c.a) + " visible=" + (o->renderer.visible ? "1" : "0") +
-               " active=" + (o->active ? "1" : "0") +
-               " collider=" + (o->collider ? (o->collider->enabled ? "1" : "0") : "none");
-        return "";
-    }
-    if (what == "screenpoint") {
-        SceneObject* o = nullptr;
-        std::string e = objectOnScreen(w[2], o, false);
-        if (!e.empty()) return e;
-        Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
-        float ratio = driver_.pixelRatio();
-        line = "screenpoint " + o->name + " " + formatFloat(p.x / ratio) + " " +
-               formatFloat((static_cast<float>(eng.screenHeight()) - p.y) / ratio);
-        return "";
-    }
-    if (what == "screenbox") {
-        SceneObject* o = nullptr;
-        std::string e = objectOnScreen(w[2], o, false);
-        if (!e.empty()) return e;
-        Camera* cam = eng.mainCamera();
-        Vec3 p = cam->worldToScreenPoint(o->position);
-        float ratio = driver_.pixelRatio(), upp = cam->unitsPerPixel();
-        float bw = upp > 0 ? o->renderer.width / upp : 0,
-              bh = upp > 0 ? o->renderer.height / upp : 0;
-        line = "screenbox " + o->name + " " + formatFloat((p.x - bw * 0.5f) / ratio) + " " +
-               formatFloat((static_cast<float>(eng.screenHeight()) - p.y - bh * 0.5f) / ratio) +
-               " " + formatFloat(bw / ratio) + " " + formatFloat(bh / ratio);
-        return "";
-    }
-    auto it = prints_.find(what);
-    Args rest(w.begin() + 2, w.end());
-    return it->second.fn(rest, line);
-}
-
-std::string ScriptRunner::execute(const Line& line, int& exitCode) {
-    const Args& w = line.words;
-    const std::string& cmd = w[0];
-    Engine& eng = driver_.engine();
-    long long iv = 0;
-    float fv = 0;
-    if (cmd == "screen") {
-        if (framesRun_ > 0) return "'screen' must come before the first frame";
-        long long ww = 0, hh = 0;
-        parseInt(w[1], ww);
-        parseInt(w[2], hh);
-        eng.setScreenSize(static_cast<int>(ww), static_cast<int>(hh));
-    } else if (cmd == "platform") {
-        eng.setPlatform(w[1] == "android" ? RuntimePlatform::Android
-                        : w[1] == "web"   ? RuntimePlatform::Web
-                                          : RuntimePlatform::Desktop);
-    } else if (cmd == "dt") {
-        parseFloat(w[1], dt_);
-    } else if (cmd == "seed") {
-        parseInt(w[1], iv);
-        eng.random().seed(static_cast<std::uint32_t>(iv));
-    } else if (cmd == "frames") {
-        parseInt(w[1], iv);
-        return runFrames(static_cast<int>(iv));
-    } else if (cmd == "touch") {
-        Touch t;
-        phaseFromWord(w[1], t.phase);
-        parseFloat(w[2], t.x);
-        parseFloat(w[3], fv);
-        t.x *= driver_.pixelRatio();
-        t.y = fv * driver_.pixelRatio();
-        if (w.size() > 4) {
-            parseInt(w[4], iv);
-            t.fingerId = static_cast<int>(iv);
-        }
-        queued_.push_back(t);
-    } else if (cmd == "tap") {
-        SceneObject* o = nullptr;
-        std::string e = objectOnScreen(w[1], o, true);
-        if (!e.empty()) return e;
-        Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
-        Touch t{0, p.x, static_cast<float>(eng.screenHeight()) - p.y, TouchPhase::Began};
-        queued_.push_back(t);
-        e = runFrames(1);
-        if (!e.empty()) return e;
-        t.phase = TouchPhase::Ended;
-        queued_.push_back(t);
-        return runFrames(1);
-    } else if (cmd == "key") {
-        driver_.key(*keyNamed(w[1]), w[2] == "down");
-    } else if (cmd == "prefs") {
-        if (framesRun_ > 0) return "'prefs' must come before the first frame";
-        parseInt(w[2], iv);
-        eng.prefs().setInt(w[1], static_cast<int>(iv));
-    } else if (cmd == "load") {
-        if (!eng.loadScene(w[1])) return "no scene named '" + w[1] + "'";
-    } else if (cmd == "print") {
-        std::string out;
-        std::string e = printBuiltin(w, out);
-        if (!e.empty()) return e;
-        emit(out);
-    } else if (cmd == "expect") {
-        if (w[1] == "log") {
-            const std::string want = textAfter(line.rest, "log");
-            if (takeLog(want)) return "";
-            exitCode = 1;
-            return "expected the log line '" + want + "' after the last one matched, not found";
-        }
-        if (line.rest != lastPrinted_) {
-            exitCode = 1;
-            return "expected '" + line.rest + "', got '" + lastPrinted_ + "'";
-        }
-    } else {
-        Args rest(w.begin() + 1, w.end());
-        return commands_[cmd].fn(rest);
-    }
-    return "";
+void ScriptRunner::fail(int lineNumber, const std::string& problem) {
+    out_.flush();
+    // What the game and the back ends say is bounded and escaped here too.
+    err_.write("script:" + std::to_string(lineNumber) + ": " + shown(problem, 600) + "\n");
 }
 
 int ScriptRunner::run(const std::string& text) {
@@ -566,9 +680,13 @@ int ScriptRunner::run(const std::string& text) {
     for (size_t at = 0; at < text.size();) {
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size();
+        ++number;
+        if (nl - at > kMaxLineBytes) {
+            fail(number, "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            return 2;
+        }
         std::string raw = text.substr(at, nl - at);
         at = nl + 1;
-        ++number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         // Words are split at any of these; a line of nothing but these is blank.
         const char* space = " \t\n\v\f\r";
@@ -588,42 +706,23 @@ int ScriptRunner::run(const std::string& text) {
         }
         std::string bad = check(l);
         if (!bad.empty()) {
-            err_.write("script:" + std::to_string(number) + ": " + bad + "\n");
+            fail(number, bad);
             return 2;
         }
         lines.push_back(std::move(l));
     }
     for (const Line& l : lines) {
         int code = 2;
-        std::string e = execute(l, code);
+        Args args(l.words.begin() + 1, l.words.end());
+        std::string e = commands_.find(l.words[0])->second.action({*this, args, l.rest, code});
         if (!e.empty()) {
-            out_.flush();
-            err_.write("script:" + std::to_string(l.number) + ": " + e + "\n");
+            fail(l.number, e);
             return code;
         }
         if (quit_) break;
     }
     out_.flush();
     return 0;
-}
-
-int ScriptRunner::runFile(const std::string& path) {
-    std::string text;
-    if (path == "-") {
-        std::ostringstream ss;
-        ss << std::cin.rdbuf();
-        text = ss.str();
-    } else {
-        std::ifstream f(path, std::ios::binary);
-        if (!f) {
-            err_.write("script: cannot read '" + path + "'\n");
-            return 2;
-        }
-        std::ostringstream ss;
-        ss << f.rdbuf();
-        text = ss.str();
-    }
-    return run(text);
 }
 
 } // namespace qf

@@ -90,6 +90,10 @@ class ScriptLog : public Log {
     std::vector<LogLine> lines_;
 };
 
+// Runs scripts. Every command, built in or added by the game or a back end, is one
+// entry of one table: its name, its argument counts, a check of its words that runs
+// before anything of the script runs, and its action. `print` has a table of the same
+// kind for the things it prints.
 class ScriptRunner {
   public:
     using Args = std::vector<std::string>;
@@ -97,22 +101,25 @@ class ScriptRunner {
     using Command = std::function<std::string(const Args& args)>;
     // A print returns the text after "= " in `line`, or an error.
     using Print = std::function<std::string(const Args& args, std::string& line)>;
+    // Checks the words after the name before the script runs: "" or what is wrong.
+    using Check = std::function<std::string(const Args& args)>;
 
     ScriptRunner(ScriptDriver& driver, ScriptLog& log, TextOut& out, TextOut& err);
     ScriptRunner(ScriptDriver& driver, ScriptLog& log, std::ostream& out, std::ostream& err)
         : ownedOut_(std::make_unique<StreamOut>(out)), ownedErr_(std::make_unique<StreamOut>(err)),
-          driver_(driver), log_(log), out_(*ownedOut_), err_(*ownedErr_) {}
+          driver_(driver), log_(log), out_(*ownedOut_), err_(*ownedErr_) {
+        addBuiltins();
+    }
 
-    // Commands and prints that the game or a back end adds. Argument counts are
-    // checked before anything runs.
-    void addCommand(const std::string& name, int minArgs, int maxArgs, Command fn);
-    void addPrint(const std::string& what, int minArgs, int maxArgs, Print fn);
+    // Commands and prints that the game or a back end adds (a name already there is
+    // replaced). Argument counts, then `check`, are tried before anything runs.
+    void addCommand(const std::string& name, int minArgs, int maxArgs, Command fn,
+                    Check check = {});
+    void addPrint(const std::string& what, int minArgs, int maxArgs, Print fn, Check check = {});
 
     // Runs the whole script. 0: done (or the game quit); 1: an expectation failed;
     // 2: a bad line or a command that could not be carried out.
     int run(const std::string& scriptText);
-    // The same for a file, "-" meaning standard input.
-    int runFile(const std::string& path);
 
     // Output helpers for commands.
     void emit(const std::string& lineAfterEquals);
@@ -127,34 +134,60 @@ class ScriptRunner {
     // the next search starts after it.
     bool takeLog(const std::string& want);
 
+    // The longest line a script may have, in bytes (its newline not counted).
+    static constexpr size_t kMaxLineBytes = 64 * 1024;
+
   private:
     struct Line {
         int number;
         Args words;
         std::string rest; // text after the first word
     };
+    // What an action is given: the words after the name, the text after the name as
+    // written, and the run's exit code should it fail (2 unless the action says 1).
+    struct Call {
+        ScriptRunner& runner;
+        const Args& args;
+        const std::string& rest;
+        int& exitCode;
+    };
+    using Action = std::function<std::string(const Call& call)>;
+    using Test = std::function<std::string(const ScriptRunner& runner, const Args& args)>;
+    using Printer =
+        std::function<std::string(ScriptRunner& runner, const Args& args, std::string& line)>;
+    struct Entry {
+        int minArgs, maxArgs; // maxArgs < 0: no upper bound
+        Test check;           // may be empty
+        Action action;
+        bool exactWording; // the built-ins say "1 argument" / "2 arguments"
+    };
+    struct PrintEntry {
+        int minArgs, maxArgs;
+        Test check;
+        Printer fn;
+        bool exactWording;
+    };
+    // The built-ins are plain functions, which keeps the page's code small.
+    void addBuiltins();
+    void builtin(const std::string& name, int minArgs, int maxArgs,
+                 std::string (*test)(const ScriptRunner&, const Args&),
+                 std::string (*action)(const Call&));
+    void builtinPrint(const std::string& what, int minArgs, int maxArgs,
+                      std::string (*fn)(ScriptRunner&, const Args&, std::string&));
     std::string check(const Line& line) const;
-    std::string execute(const Line& line, int& exitCode);
-    std::string printBuiltin(const Args& args, std::string& out);
+    std::string checkPrint(const Args& args) const;
     static std::string textAfter(const std::string& rest, const std::string& word);
     std::string objectOnScreen(const std::string& name, SceneObject*& out, bool mustBeOnScreen);
+    void fail(int lineNumber, const std::string& problem);
 
-    struct Extension {
-        int minArgs, maxArgs;
-        Command fn;
-    };
-    struct PrintExtension {
-        int minArgs, maxArgs;
-        Print fn;
-    };
     std::unique_ptr<TextOut> ownedOut_, ownedErr_;
     long saidShown_ = 0; // lines of the accessibility news already printed
     ScriptDriver& driver_;
     ScriptLog& log_;
     TextOut& out_;
     TextOut& err_;
-    std::map<std::string, Extension> commands_;
-    std::map<std::string, PrintExtension> prints_;
+    std::map<std::string, Entry> commands_;
+    std::map<std::string, PrintEntry> prints_;
     std::vector<Touch> queued_;
     float dt_ = 1.0f / 60.0f;
     long framesRun_ = 0;
@@ -167,6 +200,10 @@ class ScriptRunner {
 // `wait SECONDS log TEXT`: frames at the current step, in real time, until the game
 // logs TEXT; not within SECONDS stops the run. For the headless runner and the window.
 void addWaitCommand(ScriptRunner& runner, ScriptDriver& driver);
+
+// Script text as an error message shows it: control bytes escaped (\n, \t, \xNN),
+// and cut after `limit` characters with "...".
+std::string shown(std::string_view text, size_t limit = 80);
 
 std::string formatFloat(float v);
 // Parses a whole decimal number / float; false when the text is not one.

@@ -6,6 +6,7 @@
 
 #include "Scenes/GameScene.h"
 #include "app/GameCommands.h"
+#include "app/ScriptFile.h"
 
 #include "host/Basic.h"
 #include "host/ScriptRunner.h"
@@ -139,6 +140,14 @@ int runDesktop(const app::Options& opt) {
     qf::ScriptLog scriptLog(out);
     StdoutLog playLog;
     qf::Log& log = scripted ? static_cast<qf::Log&>(scriptLog) : playLog;
+    app::ScriptText script;
+    if (scripted) {
+        script = app::readScript(opt.script);
+        if (!script.problem.empty()) {
+            err.write(script.message() + "\n");
+            return 2;
+        }
+    }
 
     if (SDL_Init(0) != 0) {
         complain(std::string("cannot start SDL: ") + SDL_GetError());
@@ -191,7 +200,7 @@ int runDesktop(const app::Options& opt) {
                                       return "";
                                   });
                 qf::addWaitCommand(runner, driver);
-                code = runner.runFile(opt.script);
+                code = runner.run(script.text);
             } else {
                 code = play(window, engine, audio);
             }

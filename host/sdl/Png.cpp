@@ -5,10 +5,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qf::sdl {
 
 namespace {
+
+std::string kindOf(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (S_ISFIFO(st.st_mode)) return "it is a pipe";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket";
+    return "it is not a regular file";
+}
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v >> 24));
@@ -69,12 +80,27 @@ std::string writePng(const std::string& path, int width, int height,
     if (width <= 0 || height <= 0 ||
         rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
         return "no picture to save to " + path;
+    // Only a regular file is replaced: a device, a pipe or a folder of that name stays.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return "cannot write " + path + ": " + kindOf(st) + ", not a regular file";
     std::vector<std::uint8_t> bytes = encodePng(width, height, rgb);
     if (bytes.empty()) return "could not compress the picture for " + path;
-    // Written beside the target and renamed, so a reader never sees half a file.
+    // Written beside the target and renamed, so a reader never sees half a file. The
+    // piece is a new regular file of ours or nothing: no link followed, no pipe waited on.
     std::string tmp = path + ".part";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return "cannot write " + path + ": " + std::strerror(errno);
+    if (lstat(tmp.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return "cannot write " + path + ": " + tmp + " is in the way (" + kindOf(st) + ")";
+    int fd =
+        open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        std::string why = std::strerror(errno);
+        close(fd);
+        std::remove(tmp.c_str());
+        return "cannot write " + path + ": " + why;
+    }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {

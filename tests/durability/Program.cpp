@@ -49,22 +49,31 @@ RunOptions desktop(const std::string& prefsPath, const std::string& script,
 }
 
 Outcome runProgram(const RunOptions& options) {
-    // A terminal for standard output: the program's log then arrives line by line.
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) fail("posix_openpt");
-    const char* slaveName = ptsname(master);
-    if (!slaveName) fail("ptsname");
-    // Held open here too, so that reading never sees a hang-up before the child has
-    // opened its end.
-    int slave = open(slaveName, O_RDWR | O_NOCTTY);
-    if (slave < 0) fail("open pty");
-    termios raw{};
-    if (tcgetattr(slave, &raw) == 0) {
-        cfmakeraw(&raw);
-        tcsetattr(slave, TCSANOW, &raw);
+    // `master` is our end of the program's standard output, `slave` its end.
+    int master = -1, slave = -1;
+    if (options.outputToPipe) {
+        int p[2];
+        if (pipe(p) != 0) fail("pipe");
+        master = p[0];
+        slave = p[1];
+    } else {
+        // A terminal for standard output: the program's log then arrives line by line.
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) fail("posix_openpt");
+        const char* slaveName = ptsname(master);
+        if (!slaveName) fail("ptsname");
+        // Held open here too, so that reading never sees a hang-up before the child has
+        // opened its end.
+        slave = open(slaveName, O_RDWR | O_NOCTTY);
+        if (slave < 0) fail("open pty");
+        termios raw{};
+        if (tcgetattr(slave, &raw) == 0) {
+            cfmakeraw(&raw);
+            tcsetattr(slave, TCSANOW, &raw);
+        }
+        if (options.asUser && fchown(slave, *options.asUser, static_cast<gid_t>(-1)) != 0)
+            fail("fchown pty");
     }
-    if (options.asUser && fchown(slave, *options.asUser, static_cast<gid_t>(-1)) != 0)
-        fail("fchown pty");
     int in[2], err[2];
     if (pipe(in) != 0 || pipe(err) != 0) fail("pipe");
 
@@ -146,7 +155,7 @@ Outcome runProgram(const RunOptions& options) {
         }
         if (killIn >= 0 && !out.killed) {
             std::this_thread::sleep_for(std::chrono::microseconds(killIn));
-            kill(pid, SIGKILL);
+            kill(pid, options.killSignal);
             out.killed = true;
         }
         if (!out.killed && std::chrono::steady_clock::now() - start >
@@ -154,8 +163,12 @@ Outcome runProgram(const RunOptions& options) {
             kill(pid, SIGKILL);
             out.killed = out.timedOut = true;
         }
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) exited = true;
+        rusage usage{};
+        pid_t r = wait4(pid, &status, WNOHANG, &usage);
+        if (r == pid) {
+            exited = true;
+            out.maxResidentKb = usage.ru_maxrss;
+        }
     }
     drain(master, pending);
     drain(err[0], out.errors);

@@ -1,11 +1,13 @@
 // The quadflip program as a child process: a script on its standard input, its
 // standard output read line by line as it is written (through a terminal, so that
-// the program's output is line-buffered), its standard error kept, and SIGKILL at a
-// moment the caller picks. Also: temporary folders, files and store inspection.
+// the program's output is line-buffered, or a pipe), its standard error kept, and
+// SIGKILL (or another signal) at a moment the caller picks. Also: temporary folders, files and
+// store inspection.
 #pragma once
 
 #include "../support/Xvfb.h"
 
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@ struct Outcome {
     bool timedOut = false;          // it ran past the time limit (and was killed)
     int exitCode = -1;              // when it exited by itself
     bool execFailed = false;        // the program could not be started
+    long maxResidentKb = 0;         // the most memory it held at once
 };
 
 struct RunOptions {
@@ -40,6 +43,10 @@ struct RunOptions {
     // RLIMIT_FSIZE for the program, with SIGXFSZ ignored: a write past it fails with
     // EFBIG, as a full disk fails with ENOSPC.
     std::optional<unsigned long> fileSizeLimit;
+    int killSignal = SIGKILL; // the signal that kill sends
+    // Standard output a pipe, as when the output goes to another program or a file
+    // (the program then buffers what it does not flush), instead of a terminal.
+    bool outputToPipe = false;
 };
 
 Outcome runProgram(const RunOptions& options);
