@@ -2,6 +2,7 @@
 
 #include "Admob/IntiAdmob.h"
 #include "Admob/ShowInter.h"
+#include "Scripts/ButtonClick.h"
 #include "Scripts/CamRatio.h"
 #include "Scripts/HintButton.h"
 #include "Scripts/LevelMarks.h"
@@ -263,7 +264,14 @@ void buildGameScene(qf::Scene& s) {
     }
     text(s, "LevelsHint", at(kLevels, 0, -1.32f), 3.2f, 0.4f, "win a level to open the next",
          kMuted, 0.24f);
-    navButton(s, "Back", at(kLevels, 0, -2.05f), 2.2f, 0.6f, "Back");
+    navButton(s, "Back", at(kLevels, -0.78f, -2.05f), 1.42f, 0.6f, "Back");
+    // Home: the game afresh from the title, on the same store (the scene loaded again).
+    SceneObject& home = box(s, "Home", at(kLevels, 0.78f, -2.05f), 1.42f, 0.6f, kButton, "Home");
+    touchable(home, 1.42f, 0.6f);
+    auto& showGameScene = home.addComponent<ShowInter>();
+    home.addComponent<ButtonClick>().onClick = [&showGameScene] {
+        showGameScene.OnClickShowGameSceneButton();
+    };
 
     // ---- The board ----
     SceneObject& menu = navButton(s, "LevelMenu", at(kBoard, -0.78f, 2.85f), 1.3f, 0.52f, "Levels");
@@ -310,7 +318,6 @@ void buildGameScene(qf::Scene& s) {
 
     SceneObject& ads = holder(s, "Admob");
     auto& admob = ads.addComponent<IntiAdmob>();
-    ads.addComponent<ShowInter>();
     restart.addComponent<LvlReload>().interstitialAd = &admob;
 
     SceneObject& manager = holder(s, "LevelManager"); // after the tiles: it starts after them

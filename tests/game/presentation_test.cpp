@@ -103,7 +103,7 @@ namespace {
 TEST(GameSceneButton, LoadsTheGameSceneAfresh) {
     GameHarness g;
     qf::SceneObject* oldTile = g.engine.scene().find("quad0");
-    auto* button = g.engine.scene().find("Admob")->getComponent<ShowInter>();
+    auto* button = g.engine.scene().find("Home")->getComponent<ShowInter>();
     ASSERT_NE(button, nullptr);
     g.tap("Play");
     button->OnClickShowGameSceneButton(); // between frames: at once

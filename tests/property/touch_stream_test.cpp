@@ -93,6 +93,7 @@ class Stream {
 
     // Plays the whole stream; returns what went wrong, or "".
     std::string play() {
+        engine_.addSceneUnloadHook([this] { ++sceneLoads_; });
         if (!game::startGame(engine_)) return "the game scene did not load";
         for (frame_ = 1; frame_ <= shape_.frames; ++frame_) {
             if (chance(0.0015)) reload();
@@ -104,7 +105,11 @@ class Stream {
                 replay_ << "touch " << phaseWord(t.phase) << " " << qf::formatFloat(t.x) << " "
                         << qf::formatFloat(t.y) << " " << t.fingerId << "\n";
             replay_ << "frames 1\n";
+            const int loadsBefore = sceneLoads_;
             driver_.runFrame(dt, touches);
+            // A scene loaded at the end of this frame (Home) has woken but not started:
+            // the game's state holds again after its first frame, and is checked then.
+            if (sceneLoads_ != loadsBefore) continue;
             if (std::string e = checkInvariants(); !e.empty()) return e;
         }
         return "";
@@ -312,6 +317,7 @@ class Stream {
     int wins_ = 0;
     int lastSave_ = 0;
     int adTaps_ = 0;
+    int sceneLoads_ = 0;
     bool keyDown_ = false;
 };
 

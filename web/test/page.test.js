@@ -415,3 +415,24 @@ test('touches follow the hints to a win in par, undo to the start, and the bests
                     /Interstitial ad is not ready yet/]);
   await context.close();
 });
+
+// A script on the page plays the live game, whose interstitials fill: one that must meet
+// no full-screen ad says so (docs/scripts.md). Home on the level select then starts the
+// game afresh from the title, with the level won kept.
+test('a script on the page keeps ads off its win as documented; Home starts afresh', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url);
+  await h.until(page, 'ads', /interstitial=ready/); // the live game's ad is at hand
+  const won = await h.run(page, 'ads nofill\nads open fail\ntap Play\nframes 200\ntap Level1\n' +
+                                'frames 200\ntap quad9\nframes 300\nprint ads\nprint state\n');
+  assert.match(won, /^= ads banner=1 interstitial=(none|loading) loads=\d+ shows=0$/m);
+  assert.match(won, /^= state changeNo=0 .*SaveGame=1 won=0 mover=-8.0399\d*,-1.9999\d*,0$/m);
+  // The scene loads at the end of the frame of the touch and starts in the next one.
+  await h.tap(page, 'Home');
+  await h.until(page, 'state',
+                /^state changeNo=0 StopUpdate=1 GameStopper=0 .*SaveGame=1 won=0 mover=-8.0399\d*,10,0$/);
+  assert.equal(await h.print(page, 'board'), 'board Sddd dddd dddd dddd');
+  assert.equal(await h.print(page, 'prefs Save'), 'prefs Save 1');
+  noProblems(seen, [/failed to open full screen content/, /failed to load an ad with error : No fill/]);
+  await context.close();
+});

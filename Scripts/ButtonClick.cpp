@@ -1,0 +1,9 @@
+#include "ButtonClick.h"
+
+#include "TouchInput.h"
+
+bool ButtonClick::onMessage(std::string_view name, const qf::MessageArg&) {
+    return TouchInput::whenTouchDown(name, [this] {
+        if (onClick) onClick();
+    });
+}
