@@ -1,9 +1,10 @@
 #include "HintButton.h"
 
 #include "MoveCounter.h"
+#include "TouchInput.h"
 
 bool HintButton::onMessage(std::string_view name, const qf::MessageArg&) {
-    if (name != "OnTouchDown") return false;
-    if (counter) counter->showHint();
-    return true;
+    return TouchInput::whenTouchDown(name, [this] {
+        if (counter) counter->showHint();
+    });
 }

@@ -1,13 +1,14 @@
 #include "LevelMarks.h"
 
 #include "BoardSolver.h"
+#include "LvlChangerTrigger.h"
 #include "MoveCounter.h"
 
 #include "host/Engine.h"
 
 void LevelMarks::start() {
     // Say once which stored bests cannot be: fewer moves than win the level.
-    for (int n = 1; n <= 15; ++n) {
+    for (int n = LvlChangerTrigger::kFirstLevel; n <= LvlChangerTrigger::kLastLevel; ++n) {
         const std::string key = MoveCounter::bestKey(n);
         if (!engine().prefs().hasKey(key) || MoveCounter::storedBest(gameObject(), n) >= 0)
             continue;
@@ -18,7 +19,7 @@ void LevelMarks::start() {
 }
 
 void LevelMarks::refresh() {
-    for (int n = 1; n <= 15; ++n) {
+    for (int n = LvlChangerTrigger::kFirstLevel; n <= LvlChangerTrigger::kLastLevel; ++n) {
         qf::SceneObject* button = buttons[n - 1];
         qf::SceneObject* badge = badges[n - 1];
         if (!button || !badge) continue;

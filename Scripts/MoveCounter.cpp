@@ -56,7 +56,9 @@ void MoveCounter::start() {
 
 void MoveCounter::laidOut() {
     const int n = LvlChangerTrigger::changeNo;
-    level_ = (n >= 1 && n <= 15) || n == 999 ? n : 0;
+    level_ = LvlChangerTrigger::isFixedLevel(n) || n == LvlChangerTrigger::kRandomLevel
+                 ? n
+                 : LvlChangerTrigger::kLevelMenu;
     moves_ = 0;
     par_ = BoardSolver::solve(board()).count;
     best_ = storedBest(gameObject(), level_);
@@ -90,7 +92,7 @@ void MoveCounter::recordWin() {
     recorded_ = true;
     taps_.clear();
     bool newBest = false;
-    if (level_ >= 1 && level_ <= 15 && !hinted_ && (best_ < 0 || moves_ < best_)) {
+    if (LvlChangerTrigger::isFixedLevel(level_) && !hinted_ && (best_ < 0 || moves_ < best_)) {
         best_ = moves_;
         newBest = true;
         gameObject().engine().prefs().setInt(bestKey(level_), moves_);

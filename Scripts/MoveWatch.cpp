@@ -1,10 +1,11 @@
 #include "MoveWatch.h"
 
 #include "MoveCounter.h"
+#include "TouchInput.h"
 #include "quad.h"
 
 bool MoveWatch::onMessage(std::string_view name, const qf::MessageArg&) {
-    if (name != "OnTouchDown" || !counter) return false;
+    if (name != TouchInput::kTouchDown || !counter) return false;
     switch (kind) {
     case Kind::Tile:
         counter->tileTouched(tile);

@@ -1,16 +1,17 @@
 #include "UndoButton.h"
 
 #include "MoveCounter.h"
+#include "TouchInput.h"
 
 bool UndoButton::onMessage(std::string_view name, const qf::MessageArg&) {
-    if (name != "OnTouchDown") return false;
+    if (name != TouchInput::kTouchDown) return false;
     if (!counter) return true;
     const int tile = counter->undoTile();
     qf::SceneObject* target = tile >= 0 ? counter->tiles[tile] : nullptr;
     if (!target) return true;
     // The message a touch sends; the touch on this button plays the tap sound.
     counter->beginUndo();
-    qf::sendNamedMessage(*target, "OnTouchDown", target->position);
+    qf::sendNamedMessage(*target, TouchInput::kTouchDown, target->position);
     counter->endUndo();
     return true;
 }
