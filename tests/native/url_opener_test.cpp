@@ -281,10 +281,11 @@ TEST(SpawnUrlOpener, OneReaperForAllChildren) {
     auto queue = std::make_shared<qf::MainThreadQueue>();
     qf::SpawnUrlOpener opener(&log, "xdg-open", {}, 1h);
     opener.reportOn(queue);
-    const int before = threadsOfThisProcess();
-    for (int i = 0; i < 8; ++i)
+    ASSERT_TRUE(opener.open("https://example.org/0"));
+    const int withOne = threadsOfThisProcess(); // the reaper, and whatever tools add
+    for (int i = 1; i < 8; ++i)
         ASSERT_TRUE(opener.open("https://example.org/" + std::to_string(i)));
-    EXPECT_LE(threadsOfThisProcess(), before + 1) << "a thread per child";
+    EXPECT_EQ(threadsOfThisProcess(), withOne) << "a thread per child";
     EXPECT_FALSE(opener.waitForChildren(50ms)) << "the children should still be waiting";
     writeBytes(go, "");
     ASSERT_TRUE(opener.waitForChildren(10s));
