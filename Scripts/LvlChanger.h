@@ -12,6 +12,8 @@ class LvlChanger : public qf::Component {
 
     void update() override;
     bool hasUpdate() const override { return true; }
+    // Still unless gliding (a held back key keeps the engine awake by itself).
+    bool idle() const override { return !LvlChangerEnabler; }
     void changePosition();
 
     // Where the mover stands for each screen.

@@ -36,6 +36,8 @@ class LvlManager : public qf::Component {
     void start() override;
     void update() override;
     bool hasUpdate() const override { return true; }
+    // Its update acts only while the win text shows.
+    bool idle() const override { return !DText || !DText->renderer.visible; }
 
     qf::DelayedRoutine moveToLvlSelect();
 

@@ -31,6 +31,7 @@ class TouchInput : public qf::Component {
     void start() override;
     void update() override;
     bool hasUpdate() const override { return true; }
+    bool idle() const override { return true; } // it acts on touches only
 
     const std::vector<qf::SceneObject*>& touched() const { return touchList; }
 

@@ -24,6 +24,8 @@ std::string usage(const std::string& scriptsDoc) {
            "  --prefs PATH      keep progress and settings in PATH instead of\n"
            "                    $XDG_DATA_HOME/quadflip/prefs.db (scripts: in memory)\n"
            "  --no-ads          no banner, and interstitials never load\n"
+           "  --no-rest         run every frame in full, even when nothing moves (a check\n"
+           "                    that resting changes nothing)\n"
            "  --seed N          seed the random levels (0 to 4294967295)\n"
            "  --ad-cap SECONDS  at most one interstitial per SECONDS of play (default 90;\n"
            "                    0: no cap; scripts: no cap unless they say 'ads cap')\n"
@@ -46,6 +48,8 @@ std::string parseOptions(int argc, char** argv, Options& out) {
             out.help = true;
         else if (a == "--no-ads")
             out.noAds = true;
+        else if (a == "--no-rest")
+            out.noRest = true;
         else if (a == "--script")
             e = value(out.script);
         else if (a == "--prefs")

@@ -11,6 +11,7 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool noAds = false;
+    bool noRest = false;               // every frame steps and paints, even when nothing moves
     std::string script;                // "" none, "-" standard input
     std::string prefs;                 // "" the default place
     std::optional<std::uint32_t> seed; // random source seed, for replays

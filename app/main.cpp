@@ -49,6 +49,7 @@ int runHeadless(const app::Options& opt) {
     qf::Services services{&log, prefs.get(), &random, &audio, &urls, &ads};
     qf::Engine engine(services, qf::RuntimePlatform::Desktop, 1080, 1920);
     qf::HeadlessDriver driver(engine);
+    driver.setRest(!opt.noRest);
     qf::ScriptRunner runner(driver, log, std::cout, std::cerr);
     game::addGameCommands(runner, {&engine, &audio, &urls});
     app::addAdsCommands(runner, ads);

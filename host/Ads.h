@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,10 @@ class AdsSdk {
     virtual void closeShown() {}
     // Called by the host once per frame on the main thread with the game time.
     virtual void tick(double /*gameTime*/) {}
+    // Game time by which a tick has something to deliver (now, when something is
+    // waiting already); infinity when nothing is on its way. An SDK that answers on
+    // its own, not in tick, says 0: the host then never rests.
+    virtual double nextDue() const { return std::numeric_limits<double>::infinity(); }
 };
 
 } // namespace qf::ads

@@ -20,6 +20,11 @@ std::vector<std::function<void()>> MainThreadQueue::takeAll() {
     return out;
 }
 
+bool MainThreadQueue::empty() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return tasks_.empty();
+}
+
 struct Engine::Fallbacks {
     BufferLog log;
     MemoryPrefs prefs;
@@ -158,6 +163,41 @@ void Engine::step(float dt, std::vector<Touch> touches) {
         pendingScene_.clear();
         doLoadScene(name);
     }
+}
+
+double Engine::nextDue() const {
+    double due = services_.ads->nextDue();
+    for (const RunningRoutine& r : routines_)
+        if (r.handle && r.resumeAt < due) due = r.resumeAt;
+    return due;
+}
+
+bool Engine::atRest(float dt) const {
+    if (!toStart_.empty() || !pendingScene_.empty() || !keysHeld_.empty() || !mainThread_->empty())
+        return false;
+    const double end = time_ + static_cast<double>(dt);
+    for (const RunningRoutine& r : routines_)
+        if (r.handle && (r.handle.promise().wait != WaitKind::Seconds || end >= r.resumeAt))
+            return false;
+    if (end >= services_.ads->nextDue()) return false;
+    const Scene& s = *scene_;
+    for (size_t i = 0; i < s.objects().size(); ++i) {
+        const SceneObject& o = *s.objects()[i];
+        if (!o.active) continue;
+        for (size_t j = 0; j < o.components().size(); ++j) {
+            const Component& c = *o.components()[j];
+            if (c.started_ && !c.idle()) return false;
+        }
+    }
+    return true;
+}
+
+void Engine::rest(float dt) {
+    deltaTime_ = dt;
+    time_ += static_cast<double>(dt);
+    ++frameCount_;
+    touches_.clear();
+    services_.ads->tick(time_);
 }
 
 bool Engine::settle(RunningRoutine& r) {

@@ -44,9 +44,10 @@ class MainThreadQueue {
   public:
     void post(std::function<void()> task);
     std::vector<std::function<void()>> takeAll();
+    bool empty() const;
 
   private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::vector<std::function<void()>> tasks_;
 };
 
@@ -78,6 +79,19 @@ class Engine {
     double time() const { return time_; }
     long frameCount() const { return frameCount_; }
     const std::vector<Touch>& touches() const { return touches_; }
+
+    // --- rest ---
+    // True when a step of `dt` with no touches would change nothing but the clock:
+    // no work from other threads, nothing to start, no key held, every updating
+    // component idle, no routine waiting for the next frame, and no routine or ads
+    // answer due by the end of that step.
+    bool atRest(float dt) const;
+    // Game time at which the next routine wait or ads answer is due; infinity when
+    // nothing is.
+    double nextDue() const;
+    // A frame at rest: the clock and the frame count move, the ads see the time,
+    // nothing else runs. Only when atRest(dt).
+    void rest(float dt);
 
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
     int targetFrameRate() const { return targetFrameRate_; }

@@ -41,7 +41,31 @@ bool FramePath::setWindowSize(int width, int height) {
     if (viewport_.width == engine_.screenWidth() && viewport_.height == engine_.screenHeight())
         return false;
     engine_.setScreenSize(viewport_.width, viewport_.height);
+    stale_ = true;
     return true;
+}
+
+bool FramePath::canRest(float dt) const {
+    if (!rest_ || stale_ || !engine_.atRest(dt)) return false;
+    ads::AdOverlay now = engine_.ads().overlay();
+    return now.bannerVisible == overlay_.bannerVisible &&
+           now.interstitialShown == overlay_.interstitialShown &&
+           now.bannerSize.width == overlay_.bannerSize.width &&
+           now.bannerSize.height == overlay_.bannerSize.height;
+}
+
+FrameResult FramePath::restResult() const {
+    FrameResult r;
+    r.atRest = canRest(0);
+    r.untilDue = r.atRest ? std::max(0.0, engine_.nextDue() - engine_.time()) : 0;
+    return r;
+}
+
+void FramePath::pass(double seconds) {
+    // Never past what is due: the frame that meets it runs as it would have.
+    double room = engine_.nextDue() - engine_.time();
+    float dt = static_cast<float>(std::min(seconds, room * 0.999));
+    if (dt > 0 && pointers_.empty() && canRest(dt)) engine_.rest(dt);
 }
 
 Touch FramePath::toScreen(Touch t) const {
@@ -59,6 +83,7 @@ FrameResult FramePath::run(float dt) {
 }
 
 void FramePath::key(Key k, bool down) {
+    stale_ = true; // the focus ring may move: the next frame paints
     if (k == Key::Escape) {
         engine_.setKeyHeld(KeyCode::Escape, down);
         return;
@@ -98,6 +123,10 @@ void FramePath::keyTouches(std::vector<Touch>& touches) {
 FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
     for (const Touch& t : windowTouches)
         if (t.phase == TouchPhase::Began) focus_.pointerUsed();
+    if (windowTouches.empty() && keyQueue_.empty() && !keyHeld_ && canRest(dt)) {
+        engine_.rest(dt);
+        return restResult();
+    }
     std::vector<Touch> touches;
     const int w = engine_.screenWidth(), h = engine_.screenHeight();
     ads::AdsSdk& ads = engine_.ads();
@@ -136,7 +165,9 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
 FrameResult FramePath::repaint() {
     DisplayList now = paint(engine_);
     focus_.paintRing(engine_, now);
-    FrameResult r;
+    overlay_ = engine_.ads().overlay();
+    stale_ = false;
+    FrameResult r = restResult();
     r.changed = !samePicture(now, picture_);
     if (r.changed) picture_ = std::move(now);
     return r;

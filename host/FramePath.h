@@ -33,6 +33,10 @@ bool samePicture(const DisplayList& a, const DisplayList& b);
 // What one frame tells its back end.
 struct FrameResult {
     bool changed = false; // the picture is not the one of the last frame (samePicture)
+    // The game is at rest: until input comes or `untilDue` seconds of game time have
+    // passed, frames would change nothing, and the back end may stop running them.
+    bool atRest = false;
+    double untilDue = 0; // infinity: nothing is due
 };
 
 class FramePath {
@@ -49,6 +53,15 @@ class FramePath {
     // whether the game's screen changed.
     bool setWindowSize(int width, int height);
     const Viewport& viewport() const { return viewport_; }
+
+    // Frames at rest let the clock pass without stepping or painting (on by default;
+    // off, every frame steps and paints, as a check that rest changes nothing).
+    void setRest(bool on) { rest_ = on; }
+    bool rest() const { return rest_; }
+    // Time that passed while the back end ran no frames, the game at rest: its clock
+    // moves on by that much, nothing else happens (when the game was not at rest
+    // after all, nothing at all happens).
+    void pass(double seconds);
 
     // One frame with the touches the pointers made since the last one.
     FrameResult run(float dt);
@@ -70,6 +83,9 @@ class FramePath {
   private:
     // Window pixels to the game's screen pixels (both top-left).
     Touch toScreen(Touch t) const;
+    // A step of dt would change nothing, and nothing outside the engine asks for a paint.
+    bool canRest(float dt) const;
+    FrameResult restResult() const;
 
     // The keyboard's finger: a touch on the focused object while Enter or Space is down.
     void keyTouches(std::vector<Touch>& touches);
@@ -87,6 +103,9 @@ class FramePath {
     KeyEvent keyAt_{TouchPhase::Began, 0, 0};
     Viewport viewport_;
     DisplayList picture_;
+    bool rest_ = true;
+    bool stale_ = true;        // the picture does not show the engine as it is
+    ads::AdOverlay overlay_{}; // the ads as the picture shows them
 };
 
 } // namespace qf

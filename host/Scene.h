@@ -67,6 +67,10 @@ class Component {
     virtual void start() {}
     virtual void update() {}
     virtual bool hasUpdate() const { return false; }
+    // True when update() would change nothing in a frame without touches: the engine
+    // may then let frames pass without running it. A component with an update that
+    // does not say so is never idle.
+    virtual bool idle() const { return !hasUpdate(); }
 
     // Named messages: return true when this component handles `name`.
     virtual bool onMessage(std::string_view name, const MessageArg& arg);

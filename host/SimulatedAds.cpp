@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -416,6 +417,17 @@ void SimulatedAds::tick(double gameTime) {
     for (auto& job : jobs)
         worker_->post(std::move(job));
     worker_->waitIdle();
+}
+
+double SimulatedAds::nextDue() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (!impl_->events.empty()) return -std::numeric_limits<double>::infinity();
+    double due = impl_->pending.empty() ? std::numeric_limits<double>::infinity()
+                                        : impl_->pending.front().due;
+    for (auto& [id, banner] : impl_->banners)
+        for (double t : banner.loadsDue)
+            due = std::min(due, t);
+    return due;
 }
 
 SimulatedAds::State SimulatedAds::interstitialState() const {

@@ -66,6 +66,7 @@ class SimulatedAds : public AdsSdk {
     // Delivers, on the SDK's thread, every answer and event due by `gameTime`, and
     // returns when they have all been delivered.
     void tick(double gameTime) override;
+    double nextDue() const override;
 
     // For the runner and tests.
     enum class State { None, Loading, Ready, Shown };

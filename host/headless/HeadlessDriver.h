@@ -19,6 +19,7 @@ class HeadlessDriver : public ScriptDriver {
     std::string focused() override { return frame_.focus().focused(); }
     const DisplayList& lastFrame() const { return frame_.picture(); }
     long redraws() const { return redraws_; }
+    void setRest(bool on) { frame_.setRest(on); }
 
   private:
     FramePath frame_;

@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -103,8 +104,9 @@ double seconds() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// The game as a player runs it: 60 frames a second kept by sleeping, each frame's
-// time step measured.
+// The game as a player runs it: up to 60 frames a second kept by sleeping, each
+// frame's time step measured; at rest, no frames at all: the program sleeps until
+// input comes or something is due.
 int play(Window& window, qf::Engine& engine, SdlAudio& audio) {
     auto events = [&audio](const SDL_Event& e) {
         if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture)
@@ -115,12 +117,26 @@ int play(Window& window, qf::Engine& engine, SdlAudio& audio) {
     while (true) {
         window.pump(events);
         if (window.closed() || engine.quitRequested()) break;
-        window.frame(dt);
+        qf::FrameResult r = window.frame(dt);
         if (engine.quitRequested()) break;
         if (!audio.opened() && window.firstPresentDone()) audio.open();
 
         int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 60;
         double period = 1.0 / fps, now = seconds();
+        if (r.atRest && audio.opened()) {
+            // Nothing moves: wait for an event, or for what is due. The frame that
+            // follows runs with the usual step, as if the frames between had run.
+            if (std::isinf(r.untilDue))
+                SDL_WaitEvent(nullptr);
+            else
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(r.untilDue * 1000.0)) + 1);
+            now = seconds();
+            window.pass(now - last - period);
+            last = now;
+            next = now;
+            dt = static_cast<float>(period);
+            continue;
+        }
         next += period;
         if (next < now - period) next = now; // fell behind (a stall): no rush to catch up
         if (next > now) SDL_Delay(static_cast<Uint32>((next - now) * 1000.0));
@@ -182,6 +198,7 @@ int runDesktop(const app::Options& opt) {
             if (!game::startGame(engine)) {
                 complain("the game scene could not be loaded");
             } else if (scripted) {
+                window.setRest(!opt.noRest);
                 WindowDriver driver(window, engine);
                 driver.setEventHook([&audio](const SDL_Event& e) {
                     if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture)
@@ -202,6 +219,7 @@ int runDesktop(const app::Options& opt) {
                 qf::addWaitCommand(runner, driver);
                 code = runner.run(script.text);
             } else {
+                window.setRest(!opt.noRest);
                 code = play(window, engine, audio);
             }
         }

@@ -152,6 +152,7 @@ std::string Window::open(const std::string& title, Log* log) {
 
 void Window::attach(Engine& engine) {
     frame_ = std::make_unique<FramePath>(engine);
+    frame_->setRest(rest_);
     syncScreenSize();
     dirty_ = true;
 }
@@ -275,15 +276,25 @@ void Window::draw(const DisplayList& list) {
     }
 }
 
-void Window::frame(float dt) {
-    if (!frame_ || !canvas_) return;
+FrameResult Window::frame(float dt) {
+    if (!frame_ || !canvas_) return {};
     syncScreenSize();
-    bool changed = frame_->run(dt).changed;
-    if (minimized_) return; // nothing to see: redrawn when restored
-    if (changed || dirty_) {
+    FrameResult r = frame_->run(dt);
+    if (minimized_) return r; // nothing to see: redrawn when restored
+    if (r.changed || dirty_) {
         draw(frame_->picture());
         dirty_ = false;
     }
+    return r;
+}
+
+void Window::pass(double seconds) {
+    if (frame_) frame_->pass(seconds);
+}
+
+void Window::setRest(bool on) {
+    rest_ = on;
+    if (frame_) frame_->setRest(on);
 }
 
 std::string Window::resizeToPixels(int w, int h) {

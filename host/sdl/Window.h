@@ -44,7 +44,12 @@ class Window {
     void pump(const std::function<void(const SDL_Event&)>& other = {});
     // One frame of the engine with this frame's touches (the one frame path); redrawn
     // when the picture changed or the window needs it.
-    void frame(float dt);
+    // Says whether the game is now at rest (and until when).
+    FrameResult frame(float dt);
+    // Time that passed with no frames while the game was at rest.
+    void pass(double seconds);
+    // Off: every frame steps and paints (see FramePath::setRest).
+    void setRest(bool on);
 
     bool closed() const { return closed_; }
     bool minimized() const { return minimized_; }
@@ -80,6 +85,7 @@ class Window {
     TouchInput touchInput_;
     std::unique_ptr<FramePath> frame_;
     bool dirty_ = true;
+    bool rest_ = true;
     bool closed_ = false;
     bool minimized_ = false;
     long presents_ = 0;

@@ -2,11 +2,11 @@
 
 #include "WebJs.h"
 
-#include <emscripten/html5.h>
+#include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 
 namespace qf::web {
 
@@ -141,78 +141,35 @@ bool NewTabUrls::open(const std::string& url) {
     return true;
 }
 
-// ---- the page's events ----
+// ---- the page's events (web_lib.js listens and calls these) ----
 
 namespace {
-
 WebHost* theHost = nullptr;
-double lastTouchMs = -1e9;
-
-TouchPhase touchPhase(int eventType) {
-    switch (eventType) {
-    case EMSCRIPTEN_EVENT_TOUCHSTART:
-        return TouchPhase::Began;
-    case EMSCRIPTEN_EVENT_TOUCHMOVE:
-        return TouchPhase::Moved;
-    case EMSCRIPTEN_EVENT_TOUCHEND:
-        return TouchPhase::Ended;
-    default:
-        return TouchPhase::Canceled;
-    }
-}
-
-EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* e, void*) {
-    lastTouchMs = emscripten_get_now();
-    float ratio = theHost->pixelRatio();
-    TouchPhase phase = touchPhase(eventType);
-    TouchCoalescer& fingers = theHost->fingers();
-    for (int i = 0; i < e->numTouches; ++i) {
-        const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;
-        fingers.event(TouchCoalescer::finger(0, t.identifier), phase,
-                      static_cast<float>(t.targetX) * ratio, static_cast<float>(t.targetY) * ratio);
-    }
-    return EM_TRUE; // consumed: the browser synthesises no mouse events from it
-}
-
-EM_BOOL onMouse(int eventType, const EmscriptenMouseEvent* e, void*) {
-    // Mouse events that a touch screen makes up after a touch are not a second finger.
-    if (emscripten_get_now() - lastTouchMs < 1000) return EM_TRUE;
-    TouchPhase phase;
-    switch (eventType) {
-    case EMSCRIPTEN_EVENT_MOUSEDOWN:
-        if (e->button != 0) return EM_FALSE;
-        phase = TouchPhase::Began;
-        break;
-    case EMSCRIPTEN_EVENT_MOUSEMOVE:
-        if ((e->buttons & 1) == 0) return EM_FALSE;
-        phase = TouchPhase::Moved;
-        break;
-    case EMSCRIPTEN_EVENT_MOUSEUP:
-        if (e->button != 0) return EM_FALSE;
-        phase = TouchPhase::Ended;
-        break;
-    default: // left the page with the button held
-        phase = TouchPhase::Canceled;
-        break;
-    }
-    float ratio = theHost->pixelRatio();
-    theHost->fingers().event(TouchCoalescer::mouse(), phase, static_cast<float>(e->targetX) * ratio,
-                             static_cast<float>(e->targetY) * ratio);
-    return EM_TRUE;
-}
-
-EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
-    theHost->fitCanvas();
-    return EM_FALSE;
-}
-
-EM_BOOL onAnimationFrame(double nowMs, void*) {
-    theHost->animationFrame(nowMs);
-    return EM_TRUE;
-}
-
 } // namespace
+
+extern "C" {
+
+// A pointer event at CSS pixels from the canvas's top-left. mouse: 1 the mouse, 0 a
+// finger `id`; phase: TouchPhase's value.
+EMSCRIPTEN_KEEPALIVE void qf_pointer(int mouse, int id, int phase, float x, float y) {
+    if (!theHost) return;
+    float ratio = theHost->pixelRatio();
+    TouchCoalescer::Source source = mouse ? TouchCoalescer::mouse() : TouchCoalescer::finger(0, id);
+    theHost->fingers().event(source, static_cast<TouchPhase>(phase), x * ratio, y * ratio);
+}
+
+EMSCRIPTEN_KEEPALIVE void qf_resize() {
+    if (theHost) theHost->fitCanvas();
+}
+
+// One animation frame. Returns -1 for another one, or (at rest) the milliseconds until
+// something is due, infinity when nothing is: the page then runs no frames until an
+// event or that time.
+EMSCRIPTEN_KEEPALIVE double qf_frame(double nowMs) {
+    return theHost ? theHost->animationFrame(nowMs) : -1;
+}
+
+} // extern "C"
 
 // ---- the host ----
 
@@ -231,34 +188,38 @@ void WebHost::fitCanvas() {
 
 void WebHost::start() {
     theHost = this;
-    const char* canvas = "#canvas";
-    emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, onTouch);
-    emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, onTouch);
-    emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, onTouch);
-    emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, onTouch);
-    emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, onMouse);
-    emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, onMouse);
-    emscripten_set_mouseup_callback(canvas, nullptr, EM_TRUE, onMouse);
-    emscripten_set_mouseleave_callback(canvas, nullptr, EM_TRUE, onMouse);
-    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     fitCanvas();
     frame_.repaint();
     draw();
-    emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+    qf_js_listen();
 }
 
-void WebHost::animationFrame(double nowMs) {
-    if (ended_) return;
+double WebHost::animationFrame(double nowMs) {
+    const double inf = std::numeric_limits<double>::infinity();
+    if (ended_) return inf;
     // The real time since the last frame; after the page was hidden, not all of it.
-    double dt = lastFrameMs_ < 0 ? 1.0 / 60.0 : (nowMs - lastFrameMs_) / 1000.0;
+    double dt = lastFrameMs_ < 0 ? kFrame : (nowMs - lastFrameMs_) / 1000.0;
     lastFrameMs_ = nowMs;
+    if (resting_) {
+        // No frames ran while the game was at rest: that time passes at once, and this
+        // frame is an ordinary one, as if they had run.
+        resting_ = false;
+        frame_.pass(dt - kFrame);
+        dt = kFrame;
+    }
     dt = std::clamp(dt, 0.0, 0.25);
-    afterFrame(frame_.run(static_cast<float>(dt)));
+    FrameResult r = frame_.run(static_cast<float>(dt));
+    afterFrame(r);
+    if (ended_) return inf;
+    if (!r.atRest || !fingers().empty()) return -1;
+    resting_ = true;
+    return r.untilDue * 1000.0;
 }
 
 void WebHost::runFrame(float dt, const std::vector<Touch>& topLeftTouches) {
     if (ended_) return;
     afterFrame(frame_.run(dt, topLeftTouches));
+    qf_js_wake(); // what the script did is the live game's: its frames look at it
 }
 
 void WebHost::afterFrame(const FrameResult& result) {
@@ -271,29 +232,25 @@ void WebHost::afterFrame(const FrameResult& result) {
 }
 
 namespace {
-// Colours in CSS form, 8 bits a channel.
-std::string cssColor(const Rgba& c) {
+// 0xRRGGBBAA, 8 bits a channel; web_lib.js makes the CSS colour.
+unsigned packed(const Rgba& c) {
     auto byte = [](float v) {
-        return static_cast<int>(std::lround(static_cast<double>(clamp01(v)) * 255.0));
+        return static_cast<unsigned>(std::lround(static_cast<double>(clamp01(v)) * 255.0));
     };
-    char out[48];
-    std::snprintf(out, sizeof out, "rgba(%d,%d,%d,%.3g)", byte(c.r), byte(c.g), byte(c.b),
-                  static_cast<double>(std::round(clamp01(c.a) * 255.0f) / 255.0f));
-    return out;
+    return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
 }
 } // namespace
 
 void WebHost::draw() {
     if (ended_) return;
     const DisplayList& list = frame_.picture();
-    qf_js_draw_clear(cssColor(list.background).c_str());
+    qf_js_draw_clear(packed(list.background));
     for (const DrawCmd& c : list.cmds) {
-        std::string color = cssColor(c.color);
         if (c.kind == DrawCmd::Kind::Rect)
-            qf_js_draw_rect(c.box.x, c.box.y, c.box.w, c.box.h, c.radius, color.c_str());
+            qf_js_draw_rect(c.box.x, c.box.y, c.box.w, c.box.h, c.radius, packed(c.color));
         else
             qf_js_draw_text(c.text.c_str(), c.box.x + c.box.w * 0.5f, c.box.y + c.box.h * 0.5f,
-                            c.textSize, c.bold ? 1 : 0, color.c_str());
+                            c.textSize, c.bold ? 1 : 0, packed(c.color));
     }
     drawn_ = true;
     ++redraws_;

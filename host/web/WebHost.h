@@ -74,7 +74,9 @@ class WebHost : public ScriptDriver {
     void start();
     TouchCoalescer& fingers() { return frame_.pointers(); }
     void fitCanvas();
-    void animationFrame(double nowMs);
+    // One animation frame: -1 for another, else the milliseconds the page may run
+    // none (the game at rest; infinity: until an event).
+    double animationFrame(double nowMs);
     long redraws() const { return redraws_; }
 
   private:
@@ -83,7 +85,9 @@ class WebHost : public ScriptDriver {
     FramePath frame_;
     bool drawn_ = false;
     bool ended_ = false;
+    static constexpr double kFrame = 1.0 / 60.0; // an ordinary frame's step
     double lastFrameMs_ = -1;
+    bool resting_ = false; // the page runs no frames until an event or a deadline
     float pixelRatio_ = 1;
     long redraws_ = 0;
 };

@@ -19,9 +19,16 @@ void qf_js_open_url(const char* url);
 
 // Sizes the canvas's pixels to its CSS size times the device pixel ratio.
 void qf_js_canvas_fit(int* width, int* height, float* ratio);
-void qf_js_draw_clear(const char* color);
-void qf_js_draw_rect(float x, float y, float w, float h, float radius, const char* color);
-void qf_js_draw_text(const char* text, float cx, float cy, float size, int bold, const char* color);
+// Colours are 0xRRGGBBAA.
+void qf_js_draw_clear(unsigned color);
+void qf_js_draw_rect(float x, float y, float w, float h, float radius, unsigned color);
+void qf_js_draw_text(const char* text, float cx, float cy, float size, int bold, unsigned color);
+// Listens to the canvas's touches and mouse, the window's size and the page's
+// visibility (calling qf_pointer, qf_resize), and starts the animation frames
+// (qf_frame), which stop while the game is at rest.
+void qf_js_listen();
+// Runs the animation frames again if they had stopped.
+void qf_js_wake();
 // The game has ended: says so on the canvas, and a touch starts it again.
 void qf_js_show_ended();
 

@@ -25,6 +25,31 @@ mergeInto(LibraryManager.library, {
       if (meta) meta.setAttribute('content', hex);
     },
 
+    // 0xRRGGBBAA as a CSS colour.
+    css: function(c) {
+      return 'rgba(' + (c >>> 24) + ',' + (c >>> 16 & 255) + ',' + (c >>> 8 & 255) + ',' +
+             +((c & 255) / 255).toPrecision(3) + ')';
+    },
+
+    // The animation frames: one at a time, none while the game is at rest.
+    raf: 0,
+    timer: 0,
+    frames: 0,
+    lastTouch: -1e9,
+    loop: function(now) {
+      QF.raf = 0;
+      var api = window['quadflip'];
+      if (api) api['frames'] = ++QF.frames;
+      var wait = _qf_frame(now);
+      if (wait < 0) QF.raf = requestAnimationFrame(QF.loop);
+      else if (wait !== Infinity) QF.timer = setTimeout(QF.wake, wait);
+    },
+    wake: function() {
+      if (QF.timer) clearTimeout(QF.timer);
+      QF.timer = 0;
+      if (!QF.raf) QF.raf = requestAnimationFrame(QF.loop);
+    },
+
     context: function() {
       if (!QF.ctx) {
         QF.canvas = document.getElementById('canvas');
@@ -171,13 +196,17 @@ mergeInto(LibraryManager.library, {
 
   qf_js_draw_clear__deps: ['$QF'],
   qf_js_draw_clear: function(color) {
+    var api = (window['quadflip'] = window['quadflip'] || {});
     if (QF.firstFrame === undefined) {
       // Milliseconds from navigation to the first frame drawn, for the benchmarks.
       QF.firstFrame = performance.now();
-      (window['quadflip'] = window['quadflip'] || {})['firstFrameMs'] = QF.firstFrame;
+      api['firstFrameMs'] = QF.firstFrame;
     }
+    // For the benchmarks too: pictures drawn, and the animation frame of the last.
+    api['draws'] = (api['draws'] || 0) + 1;
+    api['drawnInFrame'] = QF.frames;
     var ctx = QF.context();
-    var bg = UTF8ToString(color);
+    var bg = QF.css(color);
     ctx.fillStyle = bg;
     ctx.fillRect(0, 0, QF.canvas.width, QF.canvas.height);
     if (bg !== QF.bg) QF.theme(bg);
@@ -186,7 +215,7 @@ mergeInto(LibraryManager.library, {
   qf_js_draw_rect__deps: ['$QF'],
   qf_js_draw_rect: function(x, y, w, h, r, color) {
     var ctx = QF.context();
-    ctx.fillStyle = UTF8ToString(color);
+    ctx.fillStyle = QF.css(color);
     r = Math.min(r, w / 2, h / 2);
     if (r <= 0) {
       ctx.fillRect(x, y, w, h);
@@ -205,11 +234,63 @@ mergeInto(LibraryManager.library, {
   qf_js_draw_text__deps: ['$QF'],
   qf_js_draw_text: function(text, cx, cy, size, bold, color) {
     var ctx = QF.context();
-    ctx.fillStyle = UTF8ToString(color);
+    ctx.fillStyle = QF.css(color);
     ctx.font = (bold ? 'bold ' : '') + size + 'px ' + QF.font;
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     ctx.fillText(UTF8ToString(text), cx, cy);
+  },
+
+  qf_js_wake__deps: ['$QF'],
+  qf_js_wake: function() { QF.wake(); },
+
+  qf_js_listen__deps: ['$QF'],
+  qf_js_listen: function() {
+    var c = QF.canvas;
+    var at = function(e, p) {
+      var r = c.getBoundingClientRect();
+      return [p.clientX - r.left, p.clientY - r.top];
+    };
+    // Phases as the game numbers them: began 0, moved 1, ended 3, cancelled 4.
+    var touch = function(phase) {
+      return function(e) {
+        QF.lastTouch = performance.now();
+        for (var i = 0; i < e.changedTouches.length; ++i) {
+          var t = e.changedTouches[i], p = at(e, t);
+          _qf_pointer(0, t.identifier, phase, p[0], p[1]);
+        }
+        e.preventDefault(); // consumed: the browser makes no mouse events from it
+        QF.wake();
+      };
+    };
+    var mouse = function(phase) {
+      return function(e) {
+        // Mouse events that a touch screen makes up after a touch are not a second finger.
+        if (performance.now() - QF.lastTouch < 1000) return;
+        if (phase === 1 ? (e.buttons & 1) === 0 : phase !== 4 && e.button !== 0) return;
+        var p = at(e, e);
+        _qf_pointer(1, 0, phase, p[0], p[1]);
+        e.preventDefault();
+        QF.wake();
+      };
+    };
+    var on = function(type, fn) { c.addEventListener(type, fn, {passive: false}); };
+    on('touchstart', touch(0));
+    on('touchmove', touch(1));
+    on('touchend', touch(3));
+    on('touchcancel', touch(4));
+    on('mousedown', mouse(0));
+    on('mousemove', mouse(1));
+    on('mouseup', mouse(3));
+    on('mouseleave', mouse(4));
+    window.addEventListener('resize', function() {
+      _qf_resize();
+      QF.wake();
+    });
+    document.addEventListener('visibilitychange', function() {
+      if (!document.hidden) QF.wake();
+    });
+    QF.wake();
   },
 
   qf_js_show_ended__deps: ['$QF'],
