@@ -8,6 +8,7 @@
 
 #include "host/Basic.h"
 #include "host/Engine.h"
+#include "host/FramePath.h"
 #include "host/SimulatedAds.h"
 
 #include <memory>
@@ -57,10 +58,21 @@ class GameRun {
     explicit GameRun(bool simulatedAds = false)
         : quiet(simulatedAds), engine(quiet.services(), qf::RuntimePlatform::Desktop, 1080, 1920) {
         ok = game::startGame(engine);
+        path.setWindowSize(1080, 1920);
         step();
     }
 
     void step(std::vector<qf::Touch> touches = {}) { engine.step(kDt, std::move(touches)); }
+    // One frame as the programs run it: the frame path (at rest, or step, paint and
+    // the redraw decision). Touches in window pixels, origin top-left.
+    qf::FrameResult frame(const std::vector<qf::Touch>& windowTouches = {}) {
+        return path.run(kDt, windowTouches);
+    }
+    // Engine coordinates (bottom-left, y up) to window pixels (top-left, y down).
+    qf::Touch inWindow(qf::Touch t) const {
+        t.y = static_cast<float>(engine.screenHeight()) - t.y;
+        return t;
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             step();
@@ -106,6 +118,7 @@ class GameRun {
 
     QuietServices quiet;
     qf::Engine engine;
+    qf::FramePath path{engine};
     bool ok = false;
 };
 

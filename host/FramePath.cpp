@@ -11,8 +11,18 @@ Viewport gameViewport(int windowWidth, int windowHeight) {
 
 namespace {
 
+// lround of the channel on 0..255, without a call into the maths library.
 int level(float v) {
-    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    float x = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    int i = static_cast<int>(x);
+    return x - static_cast<float>(i) >= 0.5f ? i + 1 : i;
+}
+
+long whole(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return std::lround(v);
+    long i = static_cast<long>(v);
+    float rest = v - static_cast<float>(i);
+    return rest >= 0.5f ? i + 1 : rest <= -0.5f ? i - 1 : i;
 }
 
 bool sameColor8(const Rgba& a, const Rgba& b) {
@@ -27,7 +37,7 @@ bool samePicture(const DisplayList& a, const DisplayList& b) {
     for (size_t i = 0; i < a.cmds.size(); ++i) {
         const DrawCmd &x = a.cmds[i], &y = b.cmds[i];
         if (x.kind != y.kind || !(x.box == y.box) || x.radius != y.radius || x.text != y.text ||
-            std::lround(x.textSize) != std::lround(y.textSize) || x.bold != y.bold ||
+            whole(x.textSize) != whole(y.textSize) || x.bold != y.bold ||
             !sameColor8(x.color, y.color))
             return false;
     }
@@ -125,9 +135,14 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
         if (t.phase == TouchPhase::Began) focus_.pointerUsed();
     if (windowTouches.empty() && keyQueue_.empty() && !keyHeld_ && canRest(dt)) {
         engine_.rest(dt);
-        return restResult();
+        // Nothing ran, and nothing was due within dt: still at rest.
+        FrameResult r;
+        r.atRest = true;
+        r.untilDue = std::max(0.0, engine_.nextDue() - engine_.time());
+        return r;
     }
-    std::vector<Touch> touches;
+    std::vector<Touch>& touches = touches_;
+    touches.clear();
     const int w = engine_.screenWidth(), h = engine_.screenHeight();
     ads::AdsSdk& ads = engine_.ads();
     if (ads.coversGame()) {
@@ -157,19 +172,19 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
         for (size_t i = from; i < touches.size(); ++i)
             touches[i].y = static_cast<float>(h) - touches[i].y;
     }
-    engine_.step(dt, std::move(touches));
+    engine_.step(dt, touches);
     focus_.afterStep(engine_);
     return repaint();
 }
 
 FrameResult FramePath::repaint() {
-    DisplayList now = paint(engine_);
-    focus_.paintRing(engine_, now);
+    paint(engine_, scratch_);
+    focus_.paintRing(engine_, scratch_);
     overlay_ = engine_.ads().overlay();
     stale_ = false;
     FrameResult r = restResult();
-    r.changed = !samePicture(now, picture_);
-    if (r.changed) picture_ = std::move(now);
+    r.changed = !samePicture(scratch_, picture_);
+    if (r.changed) std::swap(scratch_, picture_); // the old list is the next one's room
     return r;
 }
 

@@ -103,6 +103,8 @@ class FramePath {
     KeyEvent keyAt_{TouchPhase::Began, 0, 0};
     Viewport viewport_;
     DisplayList picture_;
+    DisplayList scratch_;        // the next picture is painted here
+    std::vector<Touch> touches_; // this frame's, in engine coordinates
     bool rest_ = true;
     bool stale_ = true;        // the picture does not show the engine as it is
     ads::AdOverlay overlay_{}; // the ads as the picture shows them

@@ -51,49 +51,87 @@ const Rgba& chosen(const Rgba& look, const Rgba& otherwise) {
 }
 } // namespace
 
-static void pushText(DisplayList& out, PixelRect box, const std::string& label, Rgba color,
-                     float lineHeight, bool bold) {
-    // Lines are stacked and centred in the box.
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (true) {
-        size_t nl = label.find('\n', start);
-        lines.push_back(
-            label.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-        if (nl == std::string::npos) break;
-        start = nl + 1;
+namespace {
+
+// std::round, exactly (halves away from zero), without a call into the maths library.
+inline float nearest(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;        // already whole (or not a number)
+    float t = static_cast<float>(static_cast<int>(x)); // towards zero; x - t is exact
+    if (std::fabs(x - t) >= 0.5f) t += x < 0 ? -1.0f : 1.0f;
+    return t;
+}
+
+// Fills a display list in place: the commands and their texts reuse what the list held
+// before, so that painting the same picture again allocates nothing.
+class Emitter {
+  public:
+    explicit Emitter(DisplayList& out) : out_(out) {}
+    DrawCmd& next() {
+        if (n_ == out_.cmds.size()) out_.cmds.emplace_back();
+        return out_.cmds[n_++];
     }
-    float total = lineHeight * static_cast<float>(lines.size());
+    void push(const DrawCmd& c) { next() = c; }
+    void finish() { out_.cmds.resize(n_); }
+
+  private:
+    DisplayList& out_;
+    size_t n_ = 0;
+};
+
+void pushText(Emitter& out, PixelRect box, const std::string& label, Rgba color, float lineHeight,
+              bool bold) {
+    // Lines are stacked and centred in the box.
+    size_t lines = 1 + static_cast<size_t>(std::count(label.begin(), label.end(), '\n'));
+    float total = lineHeight * static_cast<float>(lines);
     float y = box.y + (box.h - total) * 0.5f;
-    for (auto& line : lines) {
-        if (!line.empty()) {
-            DrawCmd t;
+    for (size_t start = 0; start <= label.size();) {
+        size_t nl = label.find('\n', start);
+        size_t end = nl == std::string::npos ? label.size() : nl;
+        if (end > start) {
+            DrawCmd& t = out.next();
             t.kind = DrawCmd::Kind::Text;
             t.box = {box.x, y, box.w, lineHeight};
             t.color = color;
-            t.text = line;
+            t.radius = 0;
+            t.text.assign(label, start, end - start);
             t.textSize = lineHeight * 0.72f;
             t.bold = bold;
-            out.cmds.push_back(std::move(t));
         }
         y += lineHeight;
+        start = end + 1;
     }
 }
 
+} // namespace
+
 DisplayList paint(const Engine& engine) {
     DisplayList out;
+    paint(engine, out);
+    return out;
+}
+
+void paint(const Engine& engine, DisplayList& list) {
+    Emitter out(list);
+    list.background = DisplayList{}.background;
     Camera* cam = engine.mainCamera();
     int w = engine.screenWidth(), h = engine.screenHeight();
-    if (!cam || w <= 0 || h <= 0) return out;
-    out.background = cam->backgroundColor;
-    float upp = cam->unitsPerPixel();
-    if (upp <= 0) return out;
+    float upp = cam ? cam->unitsPerPixel() : 0;
+    if (!cam || w <= 0 || h <= 0 || upp <= 0) {
+        if (cam && w > 0 && h > 0) list.background = cam->backgroundColor;
+        out.finish();
+        return;
+    }
+    list.background = cam->backgroundColor;
     float ppu = 1.0f / upp;
     const Rgba& bg = cam->backgroundColor;
     // Dark mode, or any background darker than mid grey, takes the dark faces.
     const bool dark = 0.2126f * bg.r + 0.7152f * bg.g + 0.0722f * bg.b < 0.5f;
 
-    std::vector<const SceneObject*> visible;
+    const Vec3 eye = cam->gameObject().position;
+    const float halfW = static_cast<float>(w) * 0.5f, halfH = static_cast<float>(h) * 0.5f;
+    // Kept from frame to frame: no allocation once it has grown.
+    static thread_local std::vector<const SceneObject*> visible;
+    visible.clear();
     for (auto& o : engine.scene().objects())
         if (o->active && o->renderer.visible) visible.push_back(o.get());
     // Stable by draw layer; a scene has a few dozen objects on two or three layers, so
@@ -108,17 +146,17 @@ DisplayList paint(const Engine& engine) {
 
     for (const SceneObject* o : visible) {
         const Renderer& r = o->renderer;
-        Vec3 c = cam->worldToScreenPoint(o->position);
+        // Camera::worldToScreenPoint, with the camera's figures taken once a frame.
+        Vec3 c{(o->position.x - eye.x) / upp + halfW, (o->position.y - eye.y) / upp + halfH, 0};
         float bw = r.width * ppu, bh = r.height * ppu;
         // Screen pixels with the origin at the top-left, rounded so that edges are crisp
         // and an idle scene paints the very same list every frame.
-        PixelRect box{std::round(c.x - bw * 0.5f),
-                      std::round(static_cast<float>(h) - c.y - bh * 0.5f), std::round(bw),
-                      std::round(bh)};
+        PixelRect box{nearest(c.x - bw * 0.5f), nearest(static_cast<float>(h) - c.y - bh * 0.5f),
+                      nearest(bw), nearest(bh)};
         if (box.x > static_cast<float>(w) || box.y > static_cast<float>(h) || box.x + box.w < 0 ||
             box.y + box.h < 0)
             continue;
-        float lineHeight = std::round(r.textSize * ppu);
+        float lineHeight = nearest(r.textSize * ppu);
         const Look::Face* face = faceOf(*cam, r.material.color, dark);
         if (r.shape == Shape::Text) {
             pushText(out, box, r.label,
@@ -130,17 +168,17 @@ DisplayList paint(const Engine& engine) {
         DrawCmd rect;
         rect.box = box;
         rect.color = face ? chosen(face->fill, r.material.color) : r.material.color;
-        rect.radius = r.shape == Shape::RoundBox ? std::round(std::min(bw, bh) * 0.18f) : 0.0f;
+        rect.radius = r.shape == Shape::RoundBox ? nearest(std::min(bw, bh) * 0.18f) : 0.0f;
         if (face && face->ring.a > 0) {
             // The ring, and the fill inside it.
             DrawCmd ring = rect;
             ring.color = face->ring;
-            out.cmds.push_back(ring);
-            float inset = std::max(1.0f, std::round(std::min(bw, bh) * 0.06f));
+            out.push(ring);
+            float inset = std::max(1.0f, nearest(std::min(bw, bh) * 0.06f));
             rect.box = {box.x + inset, box.y + inset, box.w - 2 * inset, box.h - 2 * inset};
             rect.radius = std::max(0.0f, rect.radius - inset);
         }
-        out.cmds.push_back(rect);
+        out.push(rect);
         if (!r.label.empty()) {
             const Look::Face* own = faceOf(*cam, r.labelColor, dark);
             Rgba label = own ? chosen(own->text, r.labelColor) : r.labelColor;
@@ -154,51 +192,44 @@ DisplayList paint(const Engine& engine) {
     float s = dpScale(w, h);
     if (ad.bannerVisible) {
         PixelRect b = bannerRect(w, h);
-        out.cmds.push_back({DrawCmd::Kind::Rect, b, {0.93f, 0.93f, 0.90f, 1}, 0, {}, 0, false});
-        out.cmds.push_back({DrawCmd::Kind::Rect,
-                            {b.x, b.y, b.w, std::round(2 * s)},
-                            {0.75f, 0.75f, 0.72f, 1},
-                            0,
-                            {},
-                            0,
-                            false});
+        out.push({DrawCmd::Kind::Rect, b, {0.93f, 0.93f, 0.90f, 1}, 0, {}, 0, false});
+        out.push({DrawCmd::Kind::Rect,
+                  {b.x, b.y, b.w, nearest(2 * s)},
+                  {0.75f, 0.75f, 0.72f, 1},
+                  0,
+                  {},
+                  0,
+                  false});
         DrawCmd t{DrawCmd::Kind::Text,
                   b,
                   {0.25f, 0.25f, 0.25f, 1},
                   0,
                   "Test Ad \xC2\xB7 banner 320\xC3\x97"
                   "50",
-                  std::round(16 * s),
+                  nearest(16 * s),
                   false};
-        out.cmds.push_back(t);
+        out.push(t);
     }
     if (ad.interstitialShown) {
         PixelRect full{0, 0, static_cast<float>(w), static_cast<float>(h)};
-        out.cmds.push_back({DrawCmd::Kind::Rect, full, {0.12f, 0.13f, 0.16f, 1}, 0, {}, 0, false});
-        PixelRect mid{0, static_cast<float>(h) * 0.40f, static_cast<float>(w), std::round(40 * s)};
-        out.cmds.push_back(
-            {DrawCmd::Kind::Text, mid, {1, 1, 1, 1}, 0, "Test Ad", std::round(34 * s), true});
-        PixelRect sub{0, static_cast<float>(h) * 0.40f + std::round(44 * s), static_cast<float>(w),
-                      std::round(24 * s)};
-        out.cmds.push_back({DrawCmd::Kind::Text,
-                            sub,
-                            {0.8f, 0.8f, 0.8f, 1},
-                            0,
-                            "interstitial \xC2\xB7 tap \xC3\x97 to close",
-                            std::round(17 * s),
-                            false});
+        out.push({DrawCmd::Kind::Rect, full, {0.12f, 0.13f, 0.16f, 1}, 0, {}, 0, false});
+        PixelRect mid{0, static_cast<float>(h) * 0.40f, static_cast<float>(w), nearest(40 * s)};
+        out.push({DrawCmd::Kind::Text, mid, {1, 1, 1, 1}, 0, "Test Ad", nearest(34 * s), true});
+        PixelRect sub{0, static_cast<float>(h) * 0.40f + nearest(44 * s), static_cast<float>(w),
+                      nearest(24 * s)};
+        out.push({DrawCmd::Kind::Text,
+                  sub,
+                  {0.8f, 0.8f, 0.8f, 1},
+                  0,
+                  "interstitial \xC2\xB7 tap \xC3\x97 to close",
+                  nearest(17 * s),
+                  false});
         PixelRect x = adCloseRect(w, h);
-        out.cmds.push_back(
-            {DrawCmd::Kind::Rect, x, {1, 1, 1, 1}, std::round(x.w * 0.5f), {}, 0, false});
-        out.cmds.push_back({DrawCmd::Kind::Text,
-                            x,
-                            {0.1f, 0.1f, 0.1f, 1},
-                            0,
-                            "\xC3\x97",
-                            std::round(28 * s),
-                            true});
+        out.push({DrawCmd::Kind::Rect, x, {1, 1, 1, 1}, nearest(x.w * 0.5f), {}, 0, false});
+        out.push(
+            {DrawCmd::Kind::Text, x, {0.1f, 0.1f, 0.1f, 1}, 0, "\xC3\x97", nearest(28 * s), true});
     }
-    return out;
+    out.finish();
 }
 
 } // namespace qf

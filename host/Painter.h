@@ -39,6 +39,9 @@ struct DisplayList {
 };
 
 DisplayList paint(const Engine& engine);
+// The same into `out`, reusing what it holds: painting a picture like the last one
+// into the list that held it allocates nothing.
+void paint(const Engine& engine, DisplayList& out);
 
 // Density-independent pixel size on this screen (a 360 dp wide phone).
 float dpScale(int screenWidth, int screenHeight);
