@@ -174,7 +174,17 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
     }
     engine_.step(dt, touches);
     focus_.afterStep(engine_);
-    return repaint();
+    FrameResult r = repaint();
+    // A finger still down touches the next frame too: no rest to look for then.
+    bool held = false;
+    for (const Touch& t : windowTouches)
+        held = held || (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled);
+    if (!held && !keyHeld_ && keyQueue_.empty()) {
+        FrameResult rest = restResult();
+        r.atRest = rest.atRest;
+        r.untilDue = rest.untilDue;
+    }
+    return r;
 }
 
 FrameResult FramePath::repaint() {
@@ -182,7 +192,7 @@ FrameResult FramePath::repaint() {
     focus_.paintRing(engine_, scratch_);
     overlay_ = engine_.ads().overlay();
     stale_ = false;
-    FrameResult r = restResult();
+    FrameResult r;
     r.changed = !samePicture(scratch_, picture_);
     if (r.changed) std::swap(scratch_, picture_); // the old list is the next one's room
     return r;

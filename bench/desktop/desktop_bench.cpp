@@ -251,7 +251,9 @@ int main(int argc, char** argv) {
     // Starts taking turns, the floor first: neither gets a warmer machine.
     for (int r = 0; r < runs; ++r) {
         bool last = r == runs - 1;
-        if (!floor.empty() && !measure(floor, empty, settle, last ? idle : 0)) return 1;
+        // The empty window has nothing to settle.
+        if (!floor.empty() && !measure(floor, empty, std::min(settle, 1.0), last ? idle : 0))
+            return 1;
         if (!measure(command, game, settle, last ? idle : 0)) return 1;
     }
     print("", game);
