@@ -93,6 +93,11 @@ void SaveNotice::update() {
     if (shown_) place();
 }
 
+bool SaveNotice::idle() const {
+    const qf::StoreHealth& health = engine().prefs().health();
+    return !shown_ && savedFor_ < 0 && health.changes == seen_ && !(failing_ && health.retrying);
+}
+
 void SaveNotice::show(bool shown) {
     shown_ = shown;
     panel->renderer.visible = shown;

@@ -23,6 +23,8 @@ class SaveNotice : public qf::Component {
     void start() override;
     void update() override;
     bool hasUpdate() const override { return true; }
+    // Nothing to do while hidden, with no change of the store's health to tell.
+    bool idle() const override;
 
     // The notice's two lines of words for a store in this state.
     static std::string messageFor(const qf::StoreHealth& health);
