@@ -139,6 +139,12 @@ std::string Narrator::screenLine() const {
     return "Levels. " + std::to_string(openLevels()) + " of 16 open.";
 }
 
+bool Narrator::idle() const {
+    const bool won = LvlManager::DText && LvlManager::DText->renderer.visible;
+    return seen_ && LvlChangerTrigger::changeNo == lastChangeNo_ && boardBits() == lastBoard_ &&
+           won == wasWon_ && openLevels() == lastOpen_;
+}
+
 void Narrator::update() {
     qf::Accessibility& a = engine().accessibility();
     const int n = LvlChangerTrigger::changeNo;

@@ -18,6 +18,9 @@ class Narrator : public qf::Component {
     void start() override;
     void update() override;
     bool hasUpdate() const override { return true; }
+    // Nothing new to say: the screen, the board, the win and the open levels are as
+    // it last saw them.
+    bool idle() const override;
 
     // The words for a tile colour of the game's palette ("orange", "blue").
     static std::string colourName(const qf::Rgba& c);
