@@ -59,17 +59,19 @@ std::string parseOptions(int argc, char** argv, Options& out) {
             e = value(v);
             long long n = 0;
             if (e.empty() && (!qf::parseInt(v, n) || n < 0 || n > 4294967295LL))
-                e = "option --seed needs a whole number from 0 to 4294967295, not '" + v + "'";
+                e = "option --seed needs a whole number from 0 to 4294967295, not '" +
+                    qf::shown(v) + "'";
             if (e.empty()) out.seed = static_cast<std::uint32_t>(n);
         } else if (a == "--ad-cap") {
             std::string v;
             e = value(v);
             float s = 0;
             if (e.empty() && (!qf::parseFloat(v, s) || s < 0 || s > 86400))
-                e = "option --ad-cap needs game seconds from 0 to 86400, not '" + v + "'";
+                e = "option --ad-cap needs game seconds from 0 to 86400, not '" + qf::shown(v) +
+                    "'";
             if (e.empty()) out.adCap = static_cast<double>(s);
         } else
-            e = "unknown option '" + a + "'";
+            e = "unknown option '" + qf::shown(a) + "'";
         if (!e.empty()) return e;
     }
     if (out.headless && out.script.empty()) return "--headless needs --script FILE";

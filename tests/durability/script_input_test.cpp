@@ -150,6 +150,16 @@ TEST(ScriptFile, EchoedTextIsCutAndEscaped) {
     }
 }
 
+// The same for the program's own options.
+TEST(ScriptFile, AnUnknownOptionIsShownCutAndEscaped) {
+    RunOptions o;
+    o.args = {"--\x1b[2J" + std::string(200, 'q')};
+    Outcome out = runProgram(o);
+    EXPECT_EQ(out.exitCode, 2);
+    const std::string line = out.errors.substr(0, out.errors.find('\n'));
+    EXPECT_EQ(line, "quadflip: unknown option '--\\x1b[2J" + std::string(80 - 6, 'q') + "...'");
+}
+
 // Stopped by Ctrl-C or a termination request while its output goes to a pipe, the
 // run leaves every line it printed, and the store as it was.
 TEST(ScriptRun, ASignalLosesNoPrintedLine) {
