@@ -403,6 +403,13 @@ const char* kSecondGame = "another game is already running in this program, and 
 
 } // namespace
 
+std::vector<std::string> fewestMovesKeys() {
+    std::vector<std::string> keys;
+    for (int level = 1; level <= 15; ++level)
+        keys.push_back(MoveCounter::bestKey(level));
+    return keys;
+}
+
 bool startGame(qf::Engine& engine) {
     if (liveGame && liveGame != &engine) {
         engine.log().error(std::string("the game cannot start: ") + kSecondGame);

@@ -3,12 +3,17 @@
 
 #include "host/Engine.h"
 
+#include <string>
+#include <vector>
+
 namespace game {
 
 inline constexpr const char* kSceneName = "GameScene";
 inline constexpr int kTouchLayer = 8;
 // The store key of the levels unlocked: a count that the store only ever raises.
 inline constexpr const char* kProgressKey = "Save";
+// The store keys of the fewest moves that won each level: only ever lowered.
+std::vector<std::string> fewestMovesKeys();
 
 // The game's two tile colours.
 inline constexpr qf::Rgba kDefaultColor{0.22f, 0.30f, 0.42f, 1.0f};

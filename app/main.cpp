@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <set>
+#include <vector>
 
 #ifdef QF_HAVE_SDL
 #include "host/sdl/Desktop.h"
@@ -35,7 +35,8 @@ int runHeadless(const app::Options& opt) {
     std::unique_ptr<qf::PrefsStore> prefs;
     if (!opt.prefs.empty()) {
         auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs, nullptr,
-                                                       std::set<std::string>{game::kProgressKey});
+                                                       std::vector<std::string>{game::kProgressKey},
+                                                       game::fewestMovesKeys());
         if (!store->problem().empty()) std::cerr << "quadflip: " << store->problem() << '\n';
         if (!store->notice().empty()) std::cerr << "quadflip: " << store->notice() << '\n';
         prefs = std::move(store);

@@ -18,7 +18,7 @@ namespace {
 
 struct Page {
     qf::web::ConsoleLog log;
-    qf::web::LocalStoragePrefs prefs{{game::kProgressKey}};
+    qf::web::LocalStoragePrefs prefs{{game::kProgressKey}, game::fewestMovesKeys()};
     qf::SeededRandom random;
     qf::web::WebAudio audio;
     qf::web::NewTabUrls urls;

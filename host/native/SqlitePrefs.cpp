@@ -182,8 +182,10 @@ std::string describeValue(sqlite3_stmt* st, int column) {
 
 } // namespace
 
-SqlitePrefs::SqlitePrefs(std::string path, Log* log, std::set<std::string> counts)
-    : path_(std::move(path)), log_(log), counts_(std::move(counts)) {
+SqlitePrefs::SqlitePrefs(std::string path, Log* log, const std::vector<std::string>& counts,
+                         const std::vector<std::string>& fewest)
+    : path_(std::move(path)), log_(log), counts_(counts.begin(), counts.end()),
+      fewest_(fewest.begin(), fewest.end()) {
     health_.where = path_;
     open();
     started_ = true;
@@ -636,7 +638,8 @@ bool SqlitePrefs::writeHeld(Failure& failure) {
     if (rc != SQLITE_OK) return failed(rc);
     for (const auto& key : held_) {
         int value = values_[key];
-        if (counts_.count(key)) {
+        const bool count = counts_.count(key) != 0, fewest = fewest_.count(key) != 0;
+        if (count || fewest) {
             Statement st(db_, "SELECT value FROM prefs WHERE key = ?1");
             sqlite3_bind_text(st.get(), 1, key.data(), static_cast<int>(key.size()),
                               SQLITE_TRANSIENT);
@@ -644,12 +647,14 @@ bool SqlitePrefs::writeHeld(Failure& failure) {
             if (rc == SQLITE_ROW) {
                 if (sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER) {
                     sqlite3_int64 stored = sqlite3_column_int64(st.get(), 0);
-                    if (stored > value && stored <= INT_MAX) value = static_cast<int>(stored);
+                    if (count && stored > value && stored <= INT_MAX)
+                        value = static_cast<int>(stored);
+                    if (fewest && stored >= 1 && stored < value) value = static_cast<int>(stored);
                 }
             } else if (rc != SQLITE_DONE) {
                 return failed(rc);
             }
-            values_[key] = value; // another program's higher count is this one's too
+            values_[key] = value; // another program's better value is this one's too
         }
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(upsert_, 2, value);

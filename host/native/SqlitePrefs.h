@@ -21,8 +21,10 @@
 // never gives up on a run.
 // Counts (the keys given as `counts`, such as the levels unlocked) are only ever
 // raised in the file: within one transaction the larger of the stored and the new
-// value wins, so that a second program on the same store never lowers them. Every
-// other key is last-writer-wins.
+// value wins, so that a second program on the same store never lowers them. Keys
+// given as `fewest` (the fewest moves that won a level) are only ever lowered the same
+// way: the smaller of the stored (when 1 or more) and the new value wins. Every other
+// key is last-writer-wins.
 // Each problem is told once through problem() (and the log, when one is given),
 // naming the file and the system's cause.
 #pragma once
@@ -50,7 +52,9 @@ class SqlitePrefs : public PrefsStore {
 
     // Opens or creates the store at `path`. When `log` is given, every problem is also
     // written to it as an error line, including those found later by a failed write.
-    explicit SqlitePrefs(std::string path, Log* log = nullptr, std::set<std::string> counts = {});
+    explicit SqlitePrefs(std::string path, Log* log = nullptr,
+                         const std::vector<std::string>& counts = {},
+                         const std::vector<std::string>& fewest = {});
     ~SqlitePrefs() override;
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
@@ -103,6 +107,7 @@ class SqlitePrefs : public PrefsStore {
     std::string notice_;
     std::map<std::string, int> values_;
     std::set<std::string> counts_;
+    std::set<std::string> fewest_;
     std::set<std::string> held_; // set in memory, not yet in the file
     StoreHealth health_;
     bool permanent_ = false; // never to be written in this run (no place, a newer layout)

@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
-#include <set>
+#include <vector>
 
 // Sanitizer builds: what the system's libraries under SDL keep until exit (D-Bus, X11,
 // the sound libraries) is theirs to free, not a leak of the game's.
@@ -81,8 +81,8 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const app::Options& opt, bool scripted
             return std::make_unique<qf::MemoryPrefs>();
         }
     }
-    auto store =
-        std::make_unique<qf::SqlitePrefs>(path, nullptr, std::set<std::string>{game::kProgressKey});
+    auto store = std::make_unique<qf::SqlitePrefs>(
+        path, nullptr, std::vector<std::string>{game::kProgressKey}, game::fewestMovesKeys());
     if (!store->problem().empty()) {
         complain(store->problem());
         log.error(store->problem());

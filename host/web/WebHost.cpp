@@ -34,7 +34,7 @@ bool LocalStoragePrefs::read(const std::string& key, int& out) {
     if (n < static_cast<int>(sizeof raw) && parseInt(raw, v) && v >= -2147483648LL &&
         v <= 2147483647LL) {
         out = static_cast<int>(v);
-        if (out < 0 && isCount(key)) {
+        if (out < 0 && has(counts_, key)) {
             std::string msg = "quadflip: \"" + key + "\" is below 0 (" + raw + "); read as 0";
             qf_js_console(2, msg.c_str());
             out = 0;
@@ -53,7 +53,9 @@ bool LocalStoragePrefs::read(const std::string& key, int& out) {
     return false;
 }
 
-LocalStoragePrefs::LocalStoragePrefs(std::vector<std::string> counts) : counts_(std::move(counts)) {
+LocalStoragePrefs::LocalStoragePrefs(std::vector<std::string> counts,
+                                     std::vector<std::string> fewest)
+    : counts_(std::move(counts)), fewest_(std::move(fewest)) {
     health_.where = "the browser";
 }
 
@@ -76,8 +78,11 @@ void LocalStoragePrefs::flush() {
     using Trouble = StoreHealth::Trouble;
     for (auto it = held_.begin(); it != held_.end();) {
         int value = it->second;
-        // Another tab may have got further: its count stays.
-        if (int now = 0; isCount(it->first) && read(it->first, now) && now > value) {
+        // Another tab may have done better: its count or fewest moves stays.
+        int now = 0;
+        const bool count = has(counts_, it->first), fewest = has(fewest_, it->first);
+        if ((count || fewest) && read(it->first, now) &&
+            (count ? now > value : now >= 1 && now < value)) {
             it = held_.erase(it);
             continue;
         }
@@ -114,8 +119,8 @@ void LocalStoragePrefs::flush() {
     }
 }
 
-bool LocalStoragePrefs::isCount(const std::string& key) const {
-    return std::find(counts_.begin(), counts_.end(), key) != counts_.end();
+bool LocalStoragePrefs::has(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 bool LocalStoragePrefs::hasKey(const std::string& key) {

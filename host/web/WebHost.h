@@ -27,10 +27,12 @@ class ConsoleLog : public Log {
 // nothing is lost, and read as missing; a count below 0 reads as 0. A set that the
 // browser refuses (its quota, say) is kept in memory, told through health() and
 // written again at the next set or retry(). Counts (the levels unlocked) are only
-// ever raised, so that a second tab never lowers another's progress.
+// ever raised, and the fewest moves only lowered, so that a second tab never undoes
+// another's progress.
 class LocalStoragePrefs : public PrefsStore {
   public:
-    explicit LocalStoragePrefs(std::vector<std::string> counts = {});
+    explicit LocalStoragePrefs(std::vector<std::string> counts = {},
+                               std::vector<std::string> fewest = {});
     int getInt(const std::string& key, int defaultValue = 0) override;
     void setInt(const std::string& key, int value) override;
     bool hasKey(const std::string& key) override;
@@ -40,8 +42,9 @@ class LocalStoragePrefs : public PrefsStore {
   private:
     bool read(const std::string& key, int& out);
     void flush();
-    bool isCount(const std::string& key) const;
+    static bool has(const std::vector<std::string>& keys, const std::string& key);
     std::vector<std::string> counts_;
+    std::vector<std::string> fewest_; // only ever lowered (the fewest moves)
     std::map<std::string, int> held_; // refused by the browser, not yet stored
     StoreHealth health_;
 };

@@ -597,3 +597,21 @@ TEST(SqlitePrefs, AWriteThatMeetsALockIsKeptAndLandsLater) {
     EXPECT_EQ(storedValue(path, "Save"), 8);
     EXPECT_EQ(storedValue(path, "mode"), 0);
 }
+
+// The fewest moves that won a level, kept by two stores on one file: only ever lowered
+// (a stored value below 1 is no best and gives way).
+TEST(SqlitePrefs, FewestMovesAreOnlyLowered) {
+    TempDir dir;
+    const std::string path = dir / "prefs.db";
+    qf::SqlitePrefs a(path, nullptr, {}, {"Best2"});
+    qf::SqlitePrefs b(path, nullptr, {}, {"Best2"});
+    b.setInt("Best2", 4);
+    a.setInt("Best2", 9);
+    EXPECT_EQ(storedValue(path, "Best2"), 4);
+    EXPECT_EQ(a.getInt("Best2"), 4);
+    a.setInt("Best2", 3);
+    EXPECT_EQ(storedValue(path, "Best2"), 3);
+    sql(path, "UPDATE prefs SET value = 0 WHERE key = 'Best2'");
+    b.setInt("Best2", 5);
+    EXPECT_EQ(storedValue(path, "Best2"), 5);
+}
