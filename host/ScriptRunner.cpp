@@ -574,11 +574,11 @@ std::string ScriptRunner::checkPrint(const Args& a) const {
 
 // Checks a line's shape before anything runs; returns what is wrong or "".
 std::string ScriptRunner::check(const Line& line) const {
-    const std::string& name = line.words[0];
+    const std::string& name = line.name;
     auto it = commands_.find(name);
     if (it == commands_.end()) return "unknown command " + quote(name);
     const Entry& c = it->second;
-    Args args(line.words.begin() + 1, line.words.end());
+    const Args& args = line.args;
     std::string e = countProblem(name, c.minArgs, c.maxArgs, c.exactWording, args.size());
     if (e.empty() && c.check) e = c.check(*this, args);
     return e;
@@ -692,10 +692,14 @@ int ScriptRunner::run(const std::string& text) {
         const char* space = " \t\n\v\f\r";
         size_t first = raw.find_first_not_of(space);
         if (first == std::string::npos || raw[first] == '#') continue;
-        Line l{number, {}, {}};
-        for (size_t w = raw.find_first_not_of(space); w != std::string::npos;) {
+        Line l{number, {}, {}, {}};
+        for (size_t w = first; w != std::string::npos;) {
             size_t end = raw.find_first_of(space, w);
-            l.words.push_back(raw.substr(w, end == std::string::npos ? end : end - w));
+            std::string word = raw.substr(w, end == std::string::npos ? end : end - w);
+            if (w == first)
+                l.name = std::move(word);
+            else
+                l.args.push_back(std::move(word));
             w = end == std::string::npos ? end : raw.find_first_not_of(space, end);
         }
         size_t afterCmd = raw.find_first_of(" \t", first);
@@ -713,8 +717,7 @@ int ScriptRunner::run(const std::string& text) {
     }
     for (const Line& l : lines) {
         int code = 2;
-        Args args(l.words.begin() + 1, l.words.end());
-        std::string e = commands_.find(l.words[0])->second.action({*this, args, l.rest, code});
+        std::string e = commands_.find(l.name)->second.action({*this, l.args, l.rest, code});
         if (!e.empty()) {
             fail(l.number, e);
             return code;

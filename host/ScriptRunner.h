@@ -140,7 +140,8 @@ class ScriptRunner {
   private:
     struct Line {
         int number;
-        Args words;
+        std::string name; // the first word
+        Args args;        // the words after it
         std::string rest; // text after the first word
     };
     // What an action is given: the words after the name, the text after the name as
