@@ -225,7 +225,7 @@ void buildGameScene(qf::Scene& s) {
             kInk, 0.24f);
     }
     text(s, "HowCaption", at(kHowTo, 0, 0.02f), 3.2f, 0.36f,
-         "\xE2\x97\x8F touched: it and its 8 neighbours flip", kMuted, 0.22f);
+         "\xE2\x97\x8F touched: it and its neighbours flip", kMuted, 0.22f);
     text(s, "HowText", at(kHowTo, 0, -0.95f), 3.2f, 1.6f,
          "Touch a tile to flip it\nand the tiles around it.\nTurn all 16 tiles to one\ncolour "
          "to win. Each win\nopens the next level.",
@@ -284,6 +284,7 @@ void buildGameScene(qf::Scene& s) {
         SceneObject& t = box(s, "quad" + std::to_string(i), at(kBoard, kColumn[i % 4], y), kCell,
                              kCell, kDefaultColor, "");
         touchable(t, kCell, kCell);
+        t.renderer.flips = true; // a flip shows as the tile turning over
         auto& q = t.addComponent<quad>();
         q.defaultColor = kDefaultColor;
         q.selectedColor = kSelectedColor;

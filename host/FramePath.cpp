@@ -6,6 +6,15 @@
 namespace qf {
 
 Viewport gameViewport(int windowWidth, int windowHeight) {
+    const long w = windowWidth, h = windowHeight;
+    if (w * 4 > h * 3) { // wider than 3:4
+        int fw = std::max(1, static_cast<int>((h * 3 + 2) / 4));
+        return {(windowWidth - fw) / 2, 0, fw, windowHeight};
+    }
+    if (w * 21 < h * 9) { // taller than 9:21
+        int fh = std::max(1, static_cast<int>((w * 21 + 4) / 9));
+        return {0, (windowHeight - fh) / 2, windowWidth, fh};
+    }
     return {0, 0, windowWidth, windowHeight};
 }
 
@@ -47,6 +56,7 @@ bool samePicture(const DisplayList& a, const DisplayList& b) {
 bool FramePath::setWindowSize(int width, int height) {
     // A minimised window may report no drawable at all: the game keeps its last size.
     if (width <= 0 || height <= 0) return false;
+    framed_ = true;
     viewport_ = gameViewport(width, height);
     if (viewport_.width == engine_.screenWidth() && viewport_.height == engine_.screenHeight())
         return false;
@@ -56,7 +66,7 @@ bool FramePath::setWindowSize(int width, int height) {
 }
 
 bool FramePath::canRest(float dt) const {
-    if (!rest_ || stale_ || !engine_.atRest(dt)) return false;
+    if (!rest_ || stale_ || flips_.moving() || !engine_.atRest(dt)) return false;
     ads::AdOverlay now = engine_.ads().overlay();
     return now.bannerVisible == overlay_.bannerVisible &&
            now.interstitialShown == overlay_.interstitialShown &&
@@ -157,9 +167,15 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
         }
     } else {
         touches.reserve(windowTouches.size());
+        const bool banner = framed_ && ads.overlay().bannerVisible;
+        const PixelRect bannerBox = bannerRect(w, h);
         for (const Touch& wt : windowTouches) {
-            // Engine coordinates: origin bottom-left, y up.
+            // The margins around the frame, and the test banner, take what lands on
+            // them: nothing beneath is reached.
+            if (framed_ && !viewport_.contains(wt.x, wt.y)) continue;
             Touch t = toScreen(wt);
+            if (banner && bannerBox.contains(t.x, t.y)) continue;
+            // Engine coordinates: origin bottom-left, y up.
             t.y = static_cast<float>(h) - t.y;
             touches.push_back(t);
         }
@@ -174,6 +190,7 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
     }
     engine_.step(dt, touches);
     focus_.afterStep(engine_);
+    flips_.advance(dt);
     FrameResult r = repaint();
     // A finger still down touches the next frame too: no rest to look for then.
     bool held = false;
@@ -187,9 +204,42 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
     return r;
 }
 
+void FramePath::toWindow(DisplayList& now) const {
+    if (viewport_.x == 0 && viewport_.y == 0) return;
+    // Into window pixels; nothing of the game reaches the margins.
+    const float fx = static_cast<float>(viewport_.x), fy = static_cast<float>(viewport_.y);
+    const float fr = fx + static_cast<float>(viewport_.width);
+    const float fb = fy + static_cast<float>(viewport_.height);
+    size_t kept = 0;
+    for (DrawCmd& c : now.cmds) {
+        c.box.x += fx;
+        c.box.y += fy;
+        if (c.kind == DrawCmd::Kind::Text) {
+            float cx = c.box.x + c.box.w * 0.5f, cy = c.box.y + c.box.h * 0.5f;
+            if (cx < fx || cx > fr || cy < fy || cy > fb) continue;
+        } else {
+            float l = std::max(c.box.x, fx), t = std::max(c.box.y, fy);
+            float r = std::min(c.box.x + c.box.w, fr), b = std::min(c.box.y + c.box.h, fb);
+            if (r <= l || b <= t) continue;
+            c.box = {l, t, r - l, b - t};
+        }
+        if (&now.cmds[kept] != &c) now.cmds[kept] = std::move(c);
+        ++kept;
+    }
+    now.cmds.resize(kept);
+}
+
+DisplayList FramePath::settledPicture() const {
+    DisplayList now = paint(engine_);
+    focus_.paintRing(engine_, now);
+    toWindow(now);
+    return now;
+}
+
 FrameResult FramePath::repaint() {
-    paint(engine_, scratch_);
+    paint(engine_, scratch_, &flips_);
     focus_.paintRing(engine_, scratch_);
+    toWindow(scratch_);
     overlay_ = engine_.ads().overlay();
     stale_ = false;
     FrameResult r;

@@ -19,10 +19,16 @@
 namespace qf {
 
 // Where the game's screen lies in the platform's window, in window pixels. The one
-// place that decides it: today the game's screen is the whole window.
+// place that decides it: the layout is made for portrait screens from 3:4 to 9:21, so a
+// wider window shows the game in the largest centred 3:4 frame, a taller one in the
+// largest centred 9:21 frame, and the margins show the plain background.
 struct Viewport {
     int x = 0, y = 0, width = 0, height = 0;
     bool operator==(const Viewport&) const = default;
+    bool contains(float px, float py) const {
+        return px >= static_cast<float>(x) && py >= static_cast<float>(y) &&
+               px < static_cast<float>(x + width) && py < static_cast<float>(y + height);
+    }
 };
 Viewport gameViewport(int windowWidth, int windowHeight);
 
@@ -49,7 +55,10 @@ class FramePath {
     // The platform's pointers, coalesced into each frame's touches by run(dt).
     TouchCoalescer& pointers() { return pointers_; }
 
-    // The window's drawable size in pixels; the game's screen follows it. Returns
+    // The window's drawable size in pixels; the game's screen follows it (its frame:
+    // gameViewport). From then on touches in the margins, and on a shown banner, reach
+    // nothing, and the picture is in window pixels. Without a window size (the headless
+    // runner) the game's screen is the engine's own and every touch reaches it. Returns
     // whether the game's screen changed.
     bool setWindowSize(int width, int height);
     const Viewport& viewport() const { return viewport_; }
@@ -77,12 +86,17 @@ class FramePath {
     bool activate(std::string_view objectName);
     const KeyFocus& focus() const { return focus_; }
 
-    // The latest picture: what the screen should show.
+    // The latest picture: what the window should show (window pixels).
     const DisplayList& picture() const { return picture_; }
+    // The same with every tile's turn over: what the game shows once nothing moves
+    // (what a screenshot saves).
+    DisplayList settledPicture() const;
 
   private:
     // Window pixels to the game's screen pixels (both top-left).
     Touch toScreen(Touch t) const;
+    // The game's screen pixels to window pixels, nothing outside the frame.
+    void toWindow(DisplayList& picture) const;
     // A step of dt would change nothing, and nothing outside the engine asks for a paint.
     bool canRest(float dt) const;
     FrameResult restResult() const;
@@ -102,6 +116,8 @@ class FramePath {
     bool keyHeld_ = false;
     KeyEvent keyAt_{TouchPhase::Began, 0, 0};
     Viewport viewport_;
+    FlipMotion flips_;
+    bool framed_ = false; // a window size was given
     DisplayList picture_;
     DisplayList scratch_;        // the next picture is painted here
     std::vector<Touch> touches_; // this frame's, in engine coordinates

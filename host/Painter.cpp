@@ -104,13 +104,46 @@ void pushText(Emitter& out, PixelRect box, const std::string& label, Rgba color,
 
 } // namespace
 
+void FlipMotion::advance(float dt) {
+    for (Turn& t : turns_)
+        t.t = std::min(kDuration, t.t + std::max(0.0f, dt));
+}
+
+bool FlipMotion::moving() const {
+    for (const Turn& t : turns_)
+        if (t.t < kDuration) return true;
+    return false;
+}
+
+void FlipMotion::apply(const void* key, Rgba& color, PixelRect& box) {
+    Turn* turn = nullptr;
+    for (Turn& t : turns_)
+        if (t.key == key) turn = &t;
+    if (!turn) {
+        turns_.push_back({key, color, color, kDuration});
+        return;
+    }
+    if (!sameColor(turn->shown, color)) {
+        turn->from = turn->shown;
+        turn->shown = color;
+        turn->t = 0;
+    }
+    if (turn->t >= kDuration) return;
+    float p = turn->t / kDuration;
+    float scale = p < 0.5f ? 1 - 2 * p : 2 * p - 1;
+    if (p < 0.5f) color = turn->from;
+    float w = std::max(1.0f, nearest(box.w * scale));
+    box.x = nearest(box.x + (box.w - w) * 0.5f);
+    box.w = w;
+}
+
 DisplayList paint(const Engine& engine) {
     DisplayList out;
     paint(engine, out);
     return out;
 }
 
-void paint(const Engine& engine, DisplayList& list) {
+void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
     Emitter out(list);
     list.background = DisplayList{}.background;
     Camera* cam = engine.mainCamera();
@@ -157,7 +190,9 @@ void paint(const Engine& engine, DisplayList& list) {
             box.y + box.h < 0)
             continue;
         float lineHeight = nearest(r.textSize * ppu);
-        const Look::Face* face = faceOf(*cam, r.material.color, dark);
+        Rgba color = r.material.color;
+        if (motion && r.flips) motion->apply(o, color, box);
+        const Look::Face* face = faceOf(*cam, color, dark);
         if (r.shape == Shape::Text) {
             pushText(out, box, r.label,
                      face ? chosen(face->text, chosen(face->fill, r.material.color))
@@ -167,14 +202,15 @@ void paint(const Engine& engine, DisplayList& list) {
         }
         DrawCmd rect;
         rect.box = box;
-        rect.color = face ? chosen(face->fill, r.material.color) : r.material.color;
-        rect.radius = r.shape == Shape::RoundBox ? nearest(std::min(bw, bh) * 0.18f) : 0.0f;
+        rect.color = face ? chosen(face->fill, color) : color;
+        rect.radius = r.shape == Shape::RoundBox ? nearest(std::min(box.w, box.h) * 0.18f) : 0.0f;
         if (face && face->ring.a > 0) {
             // The ring, and the fill inside it.
             DrawCmd ring = rect;
             ring.color = face->ring;
             out.push(ring);
             float inset = std::max(1.0f, nearest(std::min(bw, bh) * 0.06f));
+            inset = std::min(inset, std::floor(box.w * 0.5f));
             rect.box = {box.x + inset, box.y + inset, box.w - 2 * inset, box.h - 2 * inset};
             rect.radius = std::max(0.0f, rect.radius - inset);
         }

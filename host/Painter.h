@@ -38,10 +38,34 @@ struct DisplayList {
     bool operator!=(const DisplayList& o) const { return !(*this == o); }
 };
 
+// Shows a change of colour of the boxes that ask for it (Renderer::flips) as a tile
+// turning over: for kDuration seconds the box narrows to nothing in its old colour and
+// widens again in its new one. Only the picture moves: the object has its new colour
+// at once, and nothing moves while no colour changes.
+class FlipMotion {
+  public:
+    static constexpr float kDuration = 0.12f;
+    // Game time passes.
+    void advance(float dt);
+    // A tile is still turning: the picture will change without the engine.
+    bool moving() const;
+    // The colour and box to draw for the object `key`, whose colour now is `color`.
+    void apply(const void* key, Rgba& color, PixelRect& box);
+
+  private:
+    struct Turn {
+        const void* key;
+        Rgba shown, from;
+        float t;
+    };
+    std::vector<Turn> turns_;
+};
+
 DisplayList paint(const Engine& engine);
 // The same into `out`, reusing what it holds: painting a picture like the last one
-// into the list that held it allocates nothing.
-void paint(const Engine& engine, DisplayList& out);
+// into the list that held it allocates nothing. With `motion`, the turns of changed
+// tiles in it.
+void paint(const Engine& engine, DisplayList& out, FlipMotion* motion = nullptr);
 
 // Density-independent pixel size on this screen (a 360 dp wide phone).
 float dpScale(int screenWidth, int screenHeight);

@@ -43,7 +43,8 @@ struct Renderer {
     Rgba labelColor{1, 1, 1, 1};
     float textSize = 0.3f; // line height in world units
     bool bold = false;
-    int layer = 0; // draw order: higher draws later
+    int layer = 0;      // draw order: higher draws later
+    bool flips = false; // a change of its colour is shown turning over (FlipMotion)
 };
 
 // An axis-aligned box around the object's position that ray casts can hit.

@@ -414,7 +414,9 @@ void ScriptRunner::addBuiltins() {
         if (!e.empty()) return e;
         assert(eng.mainCamera() && "an object on screen is seen through a camera");
         Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
-        Touch t{0, p.x, static_cast<float>(eng.screenHeight()) - p.y, TouchPhase::Began};
+        float ox = 0, oy = 0;
+        r.driver_.screenOrigin(ox, oy);
+        Touch t{0, ox + p.x, oy + static_cast<float>(eng.screenHeight()) - p.y, TouchPhase::Began};
         r.queued_.push_back(t);
         e = r.runFrames(1);
         if (!e.empty()) return e;
@@ -537,9 +539,10 @@ void ScriptRunner::addBuiltins() {
         if (!e.empty()) return e;
         assert(eng.mainCamera() && "an object found on screen is seen through a camera");
         Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
-        float ratio = r.driver_.pixelRatio();
-        line = "screenpoint " + o->name + " " + formatFloat(p.x / ratio) + " " +
-               formatFloat((static_cast<float>(eng.screenHeight()) - p.y) / ratio);
+        float ratio = r.driver_.pixelRatio(), ox = 0, oy = 0;
+        r.driver_.screenOrigin(ox, oy);
+        line = "screenpoint " + o->name + " " + formatFloat((ox + p.x) / ratio) + " " +
+               formatFloat((oy + static_cast<float>(eng.screenHeight()) - p.y) / ratio);
         return std::string();
     });
     builtinPrint("screenbox", 1, 1, [](ScriptRunner& r, const Args& a, std::string& line) {
@@ -550,12 +553,14 @@ void ScriptRunner::addBuiltins() {
         Camera* cam = eng.mainCamera();
         assert(cam && "an object found on screen is seen through a camera");
         Vec3 p = cam->worldToScreenPoint(o->position);
-        float ratio = r.driver_.pixelRatio(), upp = cam->unitsPerPixel();
+        float ratio = r.driver_.pixelRatio(), upp = cam->unitsPerPixel(), ox = 0, oy = 0;
+        r.driver_.screenOrigin(ox, oy);
         float bw = upp > 0 ? o->renderer.width / upp : 0,
               bh = upp > 0 ? o->renderer.height / upp : 0;
-        line = "screenbox " + o->name + " " + formatFloat((p.x - bw * 0.5f) / ratio) + " " +
-               formatFloat((static_cast<float>(eng.screenHeight()) - p.y - bh * 0.5f) / ratio) +
-               " " + formatFloat(bw / ratio) + " " + formatFloat(bh / ratio);
+        line =
+            "screenbox " + o->name + " " + formatFloat((ox + p.x - bw * 0.5f) / ratio) + " " +
+            formatFloat((oy + static_cast<float>(eng.screenHeight()) - p.y - bh * 0.5f) / ratio) +
+            " " + formatFloat(bw / ratio) + " " + formatFloat(bh / ratio);
         return std::string();
     });
 }

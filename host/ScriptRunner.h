@@ -42,6 +42,10 @@ class ScriptDriver {
     }
     // The name of the object the keyboard focus is on, or empty.
     virtual std::string focused() { return ""; }
+    // Where the game's screen begins in the window, in screen pixels (a window or a
+    // page shows the game in a portrait frame); the runner's positions are the
+    // window's. Headless: the game's screen is all there is.
+    virtual void screenOrigin(float& x, float& y) const { x = y = 0; }
 };
 
 // Where the runner's text goes. The runner itself uses no streams, so that a build

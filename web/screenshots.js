@@ -48,6 +48,18 @@ async function main() {
     await shot(page, '8-title-dark');
     await context.close();
 
+    // Wide screens: the game in its portrait frame.
+    for (const [name, device, width, height] of [['9-desktop-1366x768', h.DESKTOP, 1366, 768],
+                                                 ['10-phone-turned-844x390', h.PHONE, 844, 390]]) {
+      const wide = await browser.newContext({ ...device, viewport: { width, height } });
+      const p = await wide.newPage();
+      await h.open(p, server.url);
+      await h.until(p, 'ads', /banner=1/);
+      await h.run(p, 'tap Play\nframes 150');
+      await shot(p, name);
+      await wide.close();
+    }
+
     // The win itself, with the ads off: nothing covers it.
     const quiet = await browser.newContext(h.PHONE);
     const p2 = await quiet.newPage();

@@ -323,8 +323,8 @@ std::string Window::screenshot(const std::string& path) {
     if (!renderer_ || !canvas_) return "no window to capture: " + path;
     WindowGeometry g = geometry();
     // The back buffer is undefined after a present: draw the frame again and read it
-    // before presenting.
-    canvas_->draw(frame_ ? frame_->picture() : DisplayList{});
+    // before presenting. A tile still turning over is saved turned.
+    canvas_->draw(frame_ ? frame_->settledPicture() : DisplayList{});
     std::vector<std::uint8_t> rgb(static_cast<size_t>(g.pixelWidth) *
                                   static_cast<size_t>(g.pixelHeight) * 3);
     int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),

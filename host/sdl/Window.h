@@ -57,6 +57,8 @@ class Window {
     // The drawable size in pixels that the engine sees.
     int pixelWidth() const { return geometry().pixelWidth; }
     int pixelHeight() const { return geometry().pixelHeight; }
+    // Where the game's screen lies in the window (the portrait frame).
+    Viewport viewport() const { return frame_ ? frame_->viewport() : Viewport{}; }
 
     // Asks for a drawable of this many pixels and waits (a little) for the window to
     // follow. Returns "" or why the window has another size.

@@ -99,10 +99,10 @@ void WindowDriver::pause(double seconds) {
 }
 
 void WindowDriver::runFrame(float dt, const std::vector<Touch>& topLeftTouches) {
-    // The engine's size differs from the window's only when the script set it
-    // (`screen W H`): the window takes that size.
-    if (engine_.screenWidth() != window_.pixelWidth() ||
-        engine_.screenHeight() != window_.pixelHeight()) {
+    // The engine's size differs from the game's screen in the window only when the
+    // script set it (`screen W H`): the window takes that size, and the game its frame.
+    const Viewport v = window_.viewport();
+    if (engine_.screenWidth() != v.width || engine_.screenHeight() != v.height) {
         std::string e = window_.resizeToPixels(engine_.screenWidth(), engine_.screenHeight());
         if (!e.empty()) std::fprintf(stderr, "quadflip: %s\n", e.c_str());
     }

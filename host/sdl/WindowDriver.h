@@ -26,6 +26,10 @@ class WindowDriver : public ScriptDriver {
     // A script's key becomes an SDL key event in the window's queue, as a player's.
     void key(Key k, bool down) override;
     std::string focused() override { return window_.focused(); }
+    void screenOrigin(float& x, float& y) const override {
+        x = static_cast<float>(window_.viewport().x);
+        y = static_cast<float>(window_.viewport().y);
+    }
 
     void addCommands(ScriptRunner& runner);
     // Sees the events the window passes on (the program's own, e.g. audio devices).

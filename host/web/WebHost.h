@@ -72,6 +72,10 @@ class WebHost : public ScriptDriver {
     // One frame, as the page runs it: touches in device pixels from the top-left.
     void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
     float pixelRatio() const override { return pixelRatio_; }
+    void screenOrigin(float& x, float& y) const override {
+        x = static_cast<float>(frame_.viewport().x);
+        y = static_cast<float>(frame_.viewport().y);
+    }
 
     // Sizes the canvas, listens to the page and starts the frames.
     void start();

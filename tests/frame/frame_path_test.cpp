@@ -161,3 +161,112 @@ TEST(FramePath, PictureChangesOnlyForChangesThatShow) {
     for (const Case& c : cases)
         EXPECT_EQ(samePicture(oneRect(base), c.other), c.same) << c.name;
 }
+
+// The game's screen in a window: the window itself from 3:4 to 9:21, else the largest
+// centred frame of the nearest of those two aspects.
+TEST(FramePath, PortraitFrameIsTheLargestCentredOneTheLayoutIsMadeFor) {
+    struct Case {
+        int w, h;
+        Viewport want;
+    };
+    for (Case c : {Case{390, 844, {0, 0, 390, 844}}, Case{450, 800, {0, 0, 450, 800}},
+                   Case{768, 1024, {0, 0, 768, 1024}}, Case{900, 2100, {0, 0, 900, 2100}},
+                   Case{1366, 768, {395, 0, 576, 768}}, Case{844, 390, {275, 0, 293, 390}},
+                   Case{769, 1024, {0, 0, 768, 1024}}, Case{1024, 768, {224, 0, 576, 768}},
+                   Case{300, 800, {0, 50, 300, 700}}, Case{1, 1, {0, 0, 1, 1}},
+                   Case{5000, 1, {2499, 0, 1, 1}}}) {
+        Viewport v = gameViewport(c.w, c.h);
+        EXPECT_EQ(v, c.want) << c.w << "x" << c.h << " gives " << v.x << "," << v.y << " "
+                             << v.width << "x" << v.height;
+    }
+}
+
+namespace {
+// A banner is up at the bottom of the screen.
+class BannerUp : public ads::NoAds {
+  public:
+    ads::AdOverlay overlay() const override {
+        ads::AdOverlay o;
+        o.bannerVisible = true;
+        return o;
+    }
+};
+} // namespace
+
+// In a wide window the margins and the banner take what lands on them; the game gets
+// the rest in its own screen's pixels, and draws nothing in the margins. Headless,
+// with no window, every touch reaches the game as before.
+TEST(FramePath, MarginsAndTheBannerTakeTheirTouchesAndTheGameStaysInItsFrame) {
+    BannerUp banner;
+    Stage st(&banner);
+    st.box->renderer.width = 100; // wider than any screen
+    ASSERT_TRUE(st.frame.setWindowSize(1000, 800));
+    EXPECT_EQ(st.engine.screenWidth(), 600);
+    EXPECT_EQ(st.engine.screenHeight(), 800);
+    const PixelRect b = bannerRect(600, 800);
+    const float bannerX = 200 + b.x + b.w / 2, bannerY = b.y + b.h / 2;
+    st.frame.run(1.0f / 60, {{0, 100, 400, TouchPhase::Began},
+                             {1, 900, 400, TouchPhase::Began},
+                             {2, 300, 100, TouchPhase::Began},
+                             {3, bannerX, bannerY, TouchPhase::Began},
+                             {4, 199.5f, 400, TouchPhase::Moved}});
+    EXPECT_EQ(describe(st.seen), "2@100,700") << "only the touch in the frame, off the banner";
+    ASSERT_FALSE(st.frame.picture().cmds.empty());
+    for (const DrawCmd& c : st.frame.picture().cmds) {
+        EXPECT_GE(c.box.x, 200);
+        EXPECT_LE(c.box.x + c.box.w, 800);
+    }
+
+    Stage headless(&banner);
+    headless.frame.run(1.0f / 60, {{0, 100, 790, TouchPhase::Began}});
+    EXPECT_EQ(describe(headless.seen), "0@100,10") << "no window: the screen is the engine's";
+}
+
+// A tile's change of colour shows as a short turn in the picture, from the old colour
+// to the new; the object itself has the new colour at once, and a picture at rest
+// stays at rest.
+TEST(FramePath, AChangedTileTurnsOverInTheUpcomingFramesAndNothingElseMoves) {
+    Stage st;
+    st.box->renderer.flips = true;
+    const Rgba a{0.2f, 0.3f, 0.4f, 1}, b{0.9f, 0.6f, 0.1f, 1};
+    st.box->renderer.material.color = a;
+    st.frame.run(1.0f / 60);
+    const PixelRect full = st.frame.picture().cmds.back().box;
+    for (int i = 0; i < 30; ++i)
+        EXPECT_FALSE(st.frame.run(1.0f / 60).changed) << "nothing changed, nothing moves";
+
+    st.box->renderer.material.color = b;
+    std::vector<float> widths;
+    std::vector<bool> showsNew;
+    float t = 0;
+    while (t < FlipMotion::kDuration + 0.1f) {
+        EXPECT_TRUE(colorsEqual(st.box->renderer.material.color, b)) << "the state changed at once";
+        st.frame.run(1.0f / 60);
+        t += 1.0f / 60;
+        const DrawCmd& c = st.frame.picture().cmds.back();
+        widths.push_back(c.box.w);
+        showsNew.push_back(colorsEqual(c.color, b));
+        EXPECT_NEAR(c.box.x + c.box.w / 2, full.x + full.w / 2, 1) << "it turns about its middle";
+        EXPECT_EQ(c.box.h, full.h);
+    }
+    // Narrowing in the old colour, then widening in the new one, then still.
+    ASSERT_GE(widths.size(), 8u);
+    EXPECT_FALSE(showsNew[1]);
+    EXPECT_LT(widths[2], widths[1]);
+    size_t turned = 0;
+    while (turned < showsNew.size() && !showsNew[turned])
+        ++turned;
+    EXPECT_GE(turned, 2u);
+    EXPECT_LE(static_cast<float>(turned) / 60, FlipMotion::kDuration * 0.5f + 1.0f / 60);
+    for (size_t i = turned + 1; i < widths.size(); ++i)
+        EXPECT_GE(widths[i], widths[i - 1]);
+    EXPECT_EQ(widths.back(), full.w);
+    EXPECT_TRUE(showsNew.back());
+    EXPECT_FALSE(st.frame.run(1.0f / 60).changed) << "at rest again";
+
+    // A box that does not ask for it changes at once.
+    st.box->renderer.flips = false;
+    st.box->renderer.material.color = a;
+    st.frame.run(1.0f / 60);
+    EXPECT_EQ(st.frame.picture().cmds.back().box, full);
+}
