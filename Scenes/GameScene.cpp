@@ -306,7 +306,7 @@ void buildGameScene(qf::Scene& s) {
         text(s, "WinMessage", at(kBoard, 0, -2.16f), 3.2f, 0.7f, "Solved!", kWin, 0.6f, true);
     win.renderer.visible = false;
     SceneObject& winNote =
-        box(s, "WinNote", at(kBoard, 0, -2.72f), 3.0f, 0.36f, kPanel, "", kInk, 0.22f);
+        box(s, "WinNote", at(kBoard, 0, -2.62f), 3.0f, 0.36f, kPanel, "", kInk, 0.22f);
     winNote.renderer.visible = false;
     SceneObject& boardHint = text(s, "BoardHint", at(kBoard, 0, -2.35f), 3.2f, 0.4f,
                                   "make all 16 tiles one colour", kMuted, 0.24f);

@@ -43,7 +43,7 @@ int marginPixelsOff(const Picture& pic, const qf::Viewport& frame, Picture::Pixe
 const char* const kScreens[][2] = {
     {"title", "Play How Exit ModeSwitchDark Privacy"},
     {"levels", "Level1 Level13 LevelR Back"},
-    {"board", "LevelMenu Restart quad0 quad15"},
+    {"board", "LevelMenu Restart quad0 quad15 Undo Hint"},
 };
 
 } // namespace

@@ -45,7 +45,7 @@ function marginsOff(frame) {
 const SCREENS = [
   ['title', '', ['Play', 'How', 'Exit', 'ModeSwitchDark', 'Privacy']],
   ['levels', 'tap Play\nframes 150', ['Level1', 'Level13', 'LevelR', 'Back']],
-  ['board', 'tap Level1\nframes 150', ['LevelMenu', 'Restart', 'quad0', 'quad15']],
+  ['board', 'tap Level1\nframes 150', ['LevelMenu', 'Restart', 'quad0', 'quad15', 'Undo', 'Hint']],
 ];
 
 const SIZES = [
