@@ -68,7 +68,7 @@ async function main() {
     await h.settled(p2, 777);
     await h.tap(p2, 'Level1');
     await h.settled(p2, 1);
-    await h.run(p2, 'tap quad9'); // two frames at once: the message is up for 0.6 s
+    await h.run(p2, 'tap quad9\nframes 10'); // the tiles turned; the message is up for 0.6 s
     await p2.screenshot({ path: path.join(out, '5-solved.png') });
     console.log('5-solved.png');
     // Level 2 in four moves where two do, then a hint on level 3; the level select shows
