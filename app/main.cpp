@@ -59,7 +59,10 @@ int runHeadless(const app::Options& opt) {
         std::cerr << "quadflip: the game scene could not be loaded\n";
         return 1;
     }
-    return runner.run(script.text);
+    const int code = runner.run(script.text);
+    if (std::string lost = qf::unsavedAtExit(*prefs); !lost.empty())
+        std::cerr << "quadflip: " << lost << '\n';
+    return code;
 }
 
 // The script format's document: the installed copy beside an installed program, the

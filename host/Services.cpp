@@ -7,6 +7,15 @@ const StoreHealth& PrefsStore::health() const {
     return fine;
 }
 
+std::string unsavedAtExit(PrefsStore& prefs) {
+    if (prefs.health().trouble == StoreHealth::Trouble::None) return "";
+    prefs.retry();
+    const StoreHealth& h = prefs.health();
+    if (h.trouble == StoreHealth::Trouble::None) return "";
+    return "progress could not be saved to " + h.where + " (" + h.cause +
+           "): what changed since is lost with this run";
+}
+
 bool isWebUrl(std::string_view url) {
     std::string_view rest;
     auto startsWith = [&](std::string_view p) {

@@ -50,6 +50,11 @@ class PrefsStore {
     virtual void retry() {}
 };
 
+// For the end of a run: writes what waits in memory once more; when that fails too,
+// what the player loses, in one sentence naming the store and the cause ("" when all
+// is stored).
+std::string unsavedAtExit(PrefsStore& prefs);
+
 // Uniform 32-bit floats in the closed range [lo, hi], both ends included.
 class Random {
   public:

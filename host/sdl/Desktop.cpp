@@ -223,6 +223,10 @@ int runDesktop(const app::Options& opt) {
                 code = play(window, engine, audio);
             }
         }
+        if (std::string lost = qf::unsavedAtExit(*prefs); !lost.empty()) {
+            complain(lost);
+            log.error(lost);
+        }
     }
     SDL_Quit();
     return code;

@@ -319,6 +319,10 @@ TEST(StoreFault, NewStoreOnADiskThatStaysFullLeavesNothing) {
         << out.errors;
     EXPECT_NE(out.errors.find(disk.real() ? "full" : "File too large"), std::string::npos)
         << out.errors;
+    // At the end, once more and then what is lost, in so many words.
+    EXPECT_NE(out.errors.find("quadflip: progress could not be saved to " + path + " ("),
+              std::string::npos)
+        << out.errors;
     EXPECT_FALSE(fs::exists(path)) << "an empty store was left behind";
     EXPECT_FALSE(fs::exists(path + "-journal"));
 }
