@@ -85,6 +85,8 @@ PARTS = [
     ('scene builder (Scenes/)', r'(startGame|game::)'),
     ('web back end (host/web)', r'(qf::web::|qf_pointer|qf_frame|qf_resize|^main$)'),
     ('frame path, painter, touches', r'(FramePath|paint|Painter|pushText|Emitter|DisplayList|DrawCmd|TouchCoalescer|samePicture)'),
+    ('moves, hints, undo, level marks, save notice (Scripts/)', r'^(BoardSolver|ButtonClick|HintButton|LevelMarks|MoveCounter|MoveWatch|SaveNotice|UndoButton|qf::solve|solve)'),
+    ('keyboard focus and narrator (KeyFocus, Narrator)', r'(KeyFocus|Narrator|touchablesInView|Touchable|Accessibility|focusFirst)'),
     ('game components (Scripts/)', r'^(LvlManager|LvlChanger|LvlReload|quad|TouchInput|MainLerp|CamRatio|NightMode|privacy|surroundChanger|flipTile)'),
     ('engine (host/)', r'(qf::)'),
     ('C++ library: strings, vectors, maps, functions', r'^(std::|void std::|bool std::|unsigned long std::|char\* std::)'),

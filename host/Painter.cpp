@@ -177,22 +177,37 @@ void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
         visible[j] = o;
     }
 
+    // Many objects share a colour (the tiles, the level buttons): the last answers are
+    // kept, one for fills and one for labels.
+    struct Cached {
+        Rgba color{-1, -1, -1, -1};
+        const Look::Face* face = nullptr;
+    } fillSeen, labelSeen;
+    auto lookUp = [&](Cached& seen, const Rgba& c) {
+        if (!sameColor(seen.color, c)) seen = {c, faceOf(*cam, c, dark)};
+        return seen.face;
+    };
+
     for (const SceneObject* o : visible) {
         const Renderer& r = o->renderer;
         // Camera::worldToScreenPoint, with the camera's figures taken once a frame.
         Vec3 c{(o->position.x - eye.x) / upp + halfW, (o->position.y - eye.y) / upp + halfH, 0};
         float bw = r.width * ppu, bh = r.height * ppu;
+        // Well off the screen (most of the scene: the other screens): no further look.
+        const float left = c.x - bw * 0.5f, top = static_cast<float>(h) - c.y - bh * 0.5f;
+        if (left > static_cast<float>(w) + 1 || top > static_cast<float>(h) + 1 || left + bw < -2 ||
+            top + bh < -2)
+            continue;
         // Screen pixels with the origin at the top-left, rounded so that edges are crisp
         // and an idle scene paints the very same list every frame.
-        PixelRect box{nearest(c.x - bw * 0.5f), nearest(static_cast<float>(h) - c.y - bh * 0.5f),
-                      nearest(bw), nearest(bh)};
+        PixelRect box{nearest(left), nearest(top), nearest(bw), nearest(bh)};
         if (box.x > static_cast<float>(w) || box.y > static_cast<float>(h) || box.x + box.w < 0 ||
             box.y + box.h < 0)
             continue;
         float lineHeight = nearest(r.textSize * ppu);
         Rgba color = r.material.color;
         if (motion && r.flips) motion->apply(o, color, box);
-        const Look::Face* face = faceOf(*cam, color, dark);
+        const Look::Face* face = lookUp(fillSeen, color);
         if (r.shape == Shape::Text) {
             pushText(out, box, r.label,
                      face ? chosen(face->text, chosen(face->fill, r.material.color))
@@ -216,7 +231,7 @@ void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
         }
         out.push(rect);
         if (!r.label.empty()) {
-            const Look::Face* own = faceOf(*cam, r.labelColor, dark);
+            const Look::Face* own = lookUp(labelSeen, r.labelColor);
             Rgba label = own ? chosen(own->text, r.labelColor) : r.labelColor;
             pushText(out, box, r.label, face ? chosen(face->label, label) : label, lineHeight,
                      r.bold);
