@@ -16,10 +16,9 @@ constexpr qf::Rgba kLightText{0.255f, 0.196f, 0.0f, 1.0f};
 constexpr qf::Rgba kDarkPanel{0.239f, 0.204f, 0.098f, 1.0f};
 constexpr qf::Rgba kDarkText{1.0f, 0.933f, 0.722f, 1.0f};
 
-constexpr float kLine = 0.15f;            // line height of the notice's three lines
-constexpr float kPanelHeight = 0.465f;    // the room above the highest button of any screen
+constexpr float kLine = 0.15f;         // line height of the notice's three lines
+constexpr float kPanelHeight = 0.465f; // the room above the highest button top (3.13) of any screen
 constexpr float kContentHalfWidth = 2.1f; // the widest row of any screen, with its margin
-constexpr float kContentTop = 3.13f;      // the highest button top of any screen
 constexpr float kFullWidth = 3.9f;        // the panel's width where there is room
 constexpr size_t kDetailChars = 64;       // what fits of the detail line at full width
 
@@ -110,8 +109,8 @@ void SaveNotice::place() {
     const float halfH = cam->orthographicSize;
     const float halfW = halfH * static_cast<float>(engine().screenWidth()) /
                         static_cast<float>(std::max(1, engine().screenHeight()));
-    // Above the content where the view is tall enough, else in the margin beside it.
-    const bool side = halfH - kContentTop < kPanelHeight && halfW - kContentHalfWidth >= 1.6f;
+    // In the margin beside the content where the view is wide enough, else above it.
+    const bool side = halfW - kContentHalfWidth >= 1.6f;
     float width = std::min(kFullWidth, 2 * halfW - 0.1f), x = 0, top = halfH - 0.003f;
     qf::Renderer& r = panel->renderer;
     if (side) {
