@@ -17,7 +17,7 @@
 #include <vector>
 
 #ifdef QF_HAVE_SDL
-#include "host/sdl/Desktop.h"
+#include "Desktop.h"
 #endif
 
 namespace {
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     }
     if (opt.headless) return runHeadless(opt);
 #ifdef QF_HAVE_SDL
-    return qf::sdl::runDesktop(opt);
+    return app::runDesktop(opt);
 #else
     std::cerr << "quadflip: this build has no window (built without SDL2); use --headless --script "
                  "FILE\n";

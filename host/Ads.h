@@ -1,14 +1,21 @@
 // The mobile ads SDK as the game sees it: banner views and interstitial ads.
 // Handles are shared: the SDK and the caller both hold them. Completions and
 // events may arrive on any thread; callers that need the main thread must bring
-// them there themselves (see Component::onMainThread).
+// them there themselves (see mainThreadCallback in Engine.h).
 #pragma once
+
+#include "Input.h"
 
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace qf {
+class Emitter;
+}
 
 namespace qf::ads {
 
@@ -75,11 +82,21 @@ class AdsSdk {
     virtual void loadInterstitial(const std::string& adUnitId, const AdRequest& request,
                                   InterstitialLoadCallback onLoaded) = 0;
 
-    // Presentation side, for the host: what to draw, and whether a full-screen ad
-    // takes the touches. The player closes it through closeShown().
+    // Presentation side, for the engine's frame, on the main thread. What the SDK
+    // shows over the game it draws itself, after the game, into the frame's display
+    // list (screen pixels, origin top-left). It takes the frame's touches (the same
+    // pixels) that land on what it shows: takeTouches removes them from `touches`
+    // (the banner's only where `bannerTakes`, as in a frame around the game) and
+    // answers true while a full-screen ad covers the game and so takes them all. The
+    // player closes that with a tap on its close button, or through closeShown().
     virtual AdOverlay overlay() const { return {}; }
     virtual bool coversGame() const { return overlay().interstitialShown; }
     virtual void closeShown() {}
+    virtual void drawOverlay(int /*screenWidth*/, int /*screenHeight*/, Emitter& /*out*/) const {}
+    virtual bool takeTouches(std::vector<Touch>& /*touches*/, int /*screenWidth*/,
+                             int /*screenHeight*/, bool /*bannerTakes*/) {
+        return coversGame();
+    }
     // Called by the host once per frame on the main thread with the game time.
     virtual void tick(double /*gameTime*/) {}
     // Game time by which a tick has something to deliver (now, when something is

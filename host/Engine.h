@@ -122,6 +122,7 @@ class Engine {
     AudioSink& audio() { return *services_.audio; }
     UrlOpener& urls() { return *services_.urls; }
     ads::AdsSdk& ads() { return *services_.ads; }
+    const ads::AdsSdk& ads() const { return *services_.ads; }
     const std::shared_ptr<MainThreadQueue>& mainThread() const { return mainThread_; }
     // What the game tells players who use a keyboard or a screen reader; cleared with
     // the scene that set it.

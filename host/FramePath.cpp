@@ -155,33 +155,22 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
     touches.clear();
     const int w = engine_.screenWidth(), h = engine_.screenHeight();
     ads::AdsSdk& ads = engine_.ads();
-    if (ads.coversGame()) {
-        // A full-screen ad takes every touch; a tap on its close button closes it.
-        PixelRect close = adCloseRect(w, h);
-        for (const Touch& wt : windowTouches) {
-            Touch t = toScreen(wt);
-            if (t.phase == TouchPhase::Began && close.contains(t.x, t.y)) {
-                ads.closeShown();
-                break;
-            }
-        }
-    } else {
-        touches.reserve(windowTouches.size());
-        const bool banner = framed_ && ads.overlay().bannerVisible;
-        const PixelRect bannerBox = bannerRect(w, h);
-        for (const Touch& wt : windowTouches) {
-            // The margins around the frame, and the test banner, take what lands on
-            // them: nothing beneath is reached.
-            if (framed_ && !viewport_.contains(wt.x, wt.y)) continue;
-            Touch t = toScreen(wt);
-            if (banner && bannerBox.contains(t.x, t.y)) continue;
-            // Engine coordinates: origin bottom-left, y up.
-            t.y = static_cast<float>(h) - t.y;
-            touches.push_back(t);
-        }
+    touches.reserve(windowTouches.size());
+    for (const Touch& wt : windowTouches) {
+        // The margins around the frame take what lands on them: nothing beneath is reached.
+        if (framed_ && !viewport_.contains(wt.x, wt.y)) continue;
+        touches.push_back(toScreen(wt));
     }
+    // The ads take what lands on them (a shown full-screen ad: everything, and a tap on
+    // its close button closes it; in a frame, the banner too); the rest goes to the game
+    // in engine coordinates: origin bottom-left, y up.
+    if (ads.takeTouches(touches, w, h, framed_))
+        touches.clear();
+    else
+        for (Touch& t : touches)
+            t.y = static_cast<float>(h) - t.y;
     if (!keyQueue_.empty() || keyHeld_) {
-        // Already the game's screen pixels, top-left.
+        // Already the game's screen pixels, top-left; none while an ad still covers it.
         size_t from = touches.size();
         keyTouches(touches);
         if (ads.coversGame()) touches.resize(from);

@@ -25,18 +25,6 @@ float dpScale(int w, int h) {
     return shortSide > 0 ? static_cast<float>(shortSide) / 360.0f : 1.0f;
 }
 
-PixelRect bannerRect(int w, int h) {
-    float s = dpScale(w, h);
-    float bw = 320.0f * s, bh = 50.0f * s;
-    return {(static_cast<float>(w) - bw) * 0.5f, static_cast<float>(h) - bh, bw, bh};
-}
-
-PixelRect adCloseRect(int w, int h) {
-    float s = dpScale(w, h);
-    float size = 44.0f * s, margin = 12.0f * s;
-    return {static_cast<float>(w) - size - margin, margin, size, size};
-}
-
 namespace {
 
 // The face the camera's looks give colour `c` on this background, if any.
@@ -52,31 +40,6 @@ const Rgba& chosen(const Rgba& look, const Rgba& otherwise) {
 } // namespace
 
 namespace {
-
-// std::round, exactly (halves away from zero), without a call into the maths library.
-inline float nearest(float x) {
-    if (!(std::fabs(x) < 8388608.0f)) return x;        // already whole (or not a number)
-    float t = static_cast<float>(static_cast<int>(x)); // towards zero; x - t is exact
-    if (std::fabs(x - t) >= 0.5f) t += x < 0 ? -1.0f : 1.0f;
-    return t;
-}
-
-// Fills a display list in place: the commands and their texts reuse what the list held
-// before, so that painting the same picture again allocates nothing.
-class Emitter {
-  public:
-    explicit Emitter(DisplayList& out) : out_(out) {}
-    DrawCmd& next() {
-        if (n_ == out_.cmds.size()) out_.cmds.emplace_back();
-        return out_.cmds[n_++];
-    }
-    void push(const DrawCmd& c) { next() = c; }
-    void finish() { out_.cmds.resize(n_); }
-
-  private:
-    DisplayList& out_;
-    size_t n_ = 0;
-};
 
 void pushText(Emitter& out, PixelRect box, const std::string& label, Rgba color, float lineHeight,
               bool bold) {
@@ -238,48 +201,8 @@ void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
         }
     }
 
-    // The ads, drawn over the game.
-    ads::AdOverlay ad = const_cast<Engine&>(engine).ads().overlay();
-    float s = dpScale(w, h);
-    if (ad.bannerVisible) {
-        PixelRect b = bannerRect(w, h);
-        out.push({DrawCmd::Kind::Rect, b, {0.93f, 0.93f, 0.90f, 1}, 0, {}, 0, false});
-        out.push({DrawCmd::Kind::Rect,
-                  {b.x, b.y, b.w, nearest(2 * s)},
-                  {0.75f, 0.75f, 0.72f, 1},
-                  0,
-                  {},
-                  0,
-                  false});
-        DrawCmd t{DrawCmd::Kind::Text,
-                  b,
-                  {0.25f, 0.25f, 0.25f, 1},
-                  0,
-                  "Test Ad \xC2\xB7 banner 320\xC3\x97"
-                  "50",
-                  nearest(16 * s),
-                  false};
-        out.push(t);
-    }
-    if (ad.interstitialShown) {
-        PixelRect full{0, 0, static_cast<float>(w), static_cast<float>(h)};
-        out.push({DrawCmd::Kind::Rect, full, {0.12f, 0.13f, 0.16f, 1}, 0, {}, 0, false});
-        PixelRect mid{0, static_cast<float>(h) * 0.40f, static_cast<float>(w), nearest(40 * s)};
-        out.push({DrawCmd::Kind::Text, mid, {1, 1, 1, 1}, 0, "Test Ad", nearest(34 * s), true});
-        PixelRect sub{0, static_cast<float>(h) * 0.40f + nearest(44 * s), static_cast<float>(w),
-                      nearest(24 * s)};
-        out.push({DrawCmd::Kind::Text,
-                  sub,
-                  {0.8f, 0.8f, 0.8f, 1},
-                  0,
-                  "interstitial \xC2\xB7 tap \xC3\x97 to close",
-                  nearest(17 * s),
-                  false});
-        PixelRect x = adCloseRect(w, h);
-        out.push({DrawCmd::Kind::Rect, x, {1, 1, 1, 1}, nearest(x.w * 0.5f), {}, 0, false});
-        out.push(
-            {DrawCmd::Kind::Text, x, {0.1f, 0.1f, 0.1f, 1}, 0, "\xC3\x97", nearest(28 * s), true});
-    }
+    // The ads, drawn over the game by the ads SDK's side.
+    engine.ads().drawOverlay(w, h, out);
     out.finish();
 }
 

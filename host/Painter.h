@@ -5,6 +5,9 @@
 
 #include "Types.h"
 
+#include <cmath>
+#include <cstddef>
+
 #include <string>
 #include <vector>
 
@@ -69,8 +72,31 @@ void paint(const Engine& engine, DisplayList& out, FlipMotion* motion = nullptr)
 
 // Density-independent pixel size on this screen (a 360 dp wide phone).
 float dpScale(int screenWidth, int screenHeight);
-// The banner's place at the bottom of the screen, and the shown interstitial's close button.
-PixelRect bannerRect(int screenWidth, int screenHeight);
-PixelRect adCloseRect(int screenWidth, int screenHeight);
+
+// std::round, exactly (halves away from zero), without a call into the maths library.
+inline float nearest(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;        // already whole (or not a number)
+    float t = static_cast<float>(static_cast<int>(x)); // towards zero; x - t is exact
+    if (std::fabs(x - t) >= 0.5f) t += x < 0 ? -1.0f : 1.0f;
+    return t;
+}
+
+// Fills a display list in place: the commands and their texts reuse what the list held
+// before, so that painting the same picture again allocates nothing. The painter hands
+// one to whatever draws over the game (the ads SDK's overlay).
+class Emitter {
+  public:
+    explicit Emitter(DisplayList& out) : out_(out) {}
+    DrawCmd& next() {
+        if (n_ == out_.cmds.size()) out_.cmds.emplace_back();
+        return out_.cmds[n_++];
+    }
+    void push(const DrawCmd& c) { next() = c; }
+    void finish() { out_.cmds.resize(n_); }
+
+  private:
+    DisplayList& out_;
+    size_t n_ = 0;
+};
 
 } // namespace qf

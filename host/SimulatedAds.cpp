@@ -1,6 +1,7 @@
 #include "SimulatedAds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -360,6 +361,84 @@ void SimulatedAds::closeShown() {
     auto ad = std::move(impl_->shown);
     impl_->shown.reset();
     impl_->events.push_back([ad] { ad->fireClosed(); });
+}
+
+// ---- what the player sees and touches ----
+
+PixelRect bannerRect(int w, int h) {
+    float s = dpScale(w, h);
+    float bw = 320.0f * s, bh = 50.0f * s;
+    return {(static_cast<float>(w) - bw) * 0.5f, static_cast<float>(h) - bh, bw, bh};
+}
+
+PixelRect adCloseRect(int w, int h) {
+    float s = dpScale(w, h);
+    float size = 44.0f * s, margin = 12.0f * s;
+    return {static_cast<float>(w) - size - margin, margin, size, size};
+}
+
+void SimulatedAds::drawOverlay(int w, int h, Emitter& out) const {
+    AdOverlay ad = overlay();
+    float s = dpScale(w, h);
+    if (ad.bannerVisible) {
+        PixelRect b = bannerRect(w, h);
+        out.push({DrawCmd::Kind::Rect, b, {0.93f, 0.93f, 0.90f, 1}, 0, {}, 0, false});
+        out.push({DrawCmd::Kind::Rect,
+                  {b.x, b.y, b.w, nearest(2 * s)},
+                  {0.75f, 0.75f, 0.72f, 1},
+                  0,
+                  {},
+                  0,
+                  false});
+        DrawCmd t{DrawCmd::Kind::Text,
+                  b,
+                  {0.25f, 0.25f, 0.25f, 1},
+                  0,
+                  "Test Ad \xC2\xB7 banner 320\xC3\x97"
+                  "50",
+                  nearest(16 * s),
+                  false};
+        out.push(t);
+    }
+    if (ad.interstitialShown) {
+        PixelRect full{0, 0, static_cast<float>(w), static_cast<float>(h)};
+        out.push({DrawCmd::Kind::Rect, full, {0.12f, 0.13f, 0.16f, 1}, 0, {}, 0, false});
+        PixelRect mid{0, static_cast<float>(h) * 0.40f, static_cast<float>(w), nearest(40 * s)};
+        out.push({DrawCmd::Kind::Text, mid, {1, 1, 1, 1}, 0, "Test Ad", nearest(34 * s), true});
+        PixelRect sub{0, static_cast<float>(h) * 0.40f + nearest(44 * s), static_cast<float>(w),
+                      nearest(24 * s)};
+        out.push({DrawCmd::Kind::Text,
+                  sub,
+                  {0.8f, 0.8f, 0.8f, 1},
+                  0,
+                  "interstitial \xC2\xB7 tap \xC3\x97 to close",
+                  nearest(17 * s),
+                  false});
+        PixelRect x = adCloseRect(w, h);
+        out.push({DrawCmd::Kind::Rect, x, {1, 1, 1, 1}, nearest(x.w * 0.5f), {}, 0, false});
+        out.push(
+            {DrawCmd::Kind::Text, x, {0.1f, 0.1f, 0.1f, 1}, 0, "\xC3\x97", nearest(28 * s), true});
+    }
+}
+
+bool SimulatedAds::takeTouches(std::vector<Touch>& touches, int w, int h, bool bannerTakes) {
+    if (coversGame()) {
+        PixelRect close = adCloseRect(w, h);
+        for (const Touch& t : touches)
+            if (t.phase == TouchPhase::Began && close.contains(t.x, t.y)) {
+                closeShown();
+                break;
+            }
+        return true;
+    }
+    if (bannerTakes && overlay().bannerVisible) {
+        PixelRect banner = bannerRect(w, h);
+        touches.erase(
+            std::remove_if(touches.begin(), touches.end(),
+                           [&banner](const Touch& t) { return banner.contains(t.x, t.y); }),
+            touches.end());
+    }
+    return false;
 }
 
 void SimulatedAds::tick(double gameTime) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Ads.h"
+#include "Painter.h"
 
 #include <memory>
 #include <string>
@@ -60,6 +61,13 @@ class SimulatedAds : public AdsSdk {
 
     AdOverlay overlay() const override;
     bool coversGame() const override;
+    // Draws the test banner at the bottom of the screen and the shown test
+    // interstitial over everything, with its close button.
+    void drawOverlay(int screenWidth, int screenHeight, Emitter& out) const override;
+    // A shown interstitial takes every touch, and one that lands on its close button
+    // closes it; the banner takes those on it where `bannerTakes`.
+    bool takeTouches(std::vector<Touch>& touches, int screenWidth, int screenHeight,
+                     bool bannerTakes) override;
     // The player closes the shown interstitial; its closed event follows at the next
     // tick. Nothing happens when none is shown.
     void closeShown() override;
@@ -87,5 +95,10 @@ class SimulatedAds : public AdsSdk {
 };
 
 const char* stateName(SimulatedAds::State state);
+
+// Where the simulated ads are on a screen of this many pixels (origin top-left): the
+// banner's place at the bottom, and the shown interstitial's close button.
+PixelRect bannerRect(int screenWidth, int screenHeight);
+PixelRect adCloseRect(int screenWidth, int screenHeight);
 
 } // namespace qf::ads

@@ -38,7 +38,7 @@ fi
 
 # The compiled program where the browser tests also find it (they bundle builds of their own).
 mkdir -p "$build/program"
-cp "$build/host/web/quadflip.js" "$build/host/web/quadflip.wasm" "$build/program/"
+cp "$build/app/quadflip.js" "$build/app/quadflip.wasm" "$build/program/"
 bash scripts/bundle-web.sh "$out" "$build/program/quadflip.js" "$build/program/quadflip.wasm"
 
 # The folder as one file, for a host's upload or a release.

@@ -1,11 +1,50 @@
-// The desktop program: the game in an SDL2 window, played by mouse or finger, or a
-// script played through that window (--script without --headless).
+// What a desktop program needs around its window, with no game in it: the runner's
+// text and a played game's log on stdio, and the window's frame loop. The programs in
+// app/ put the game in it.
 #pragma once
 
-#include "app/Options.h"
+#include "SdlAudio.h"
+#include "Window.h"
+
+#include "host/ScriptRunner.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string_view>
 
 namespace qf::sdl {
 
-int runDesktop(const app::Options& opt);
+// Standard output or error for the runner, through stdio like the rest of the desktop
+// program's few lines of text.
+class StdioOut : public TextOut {
+  public:
+    explicit StdioOut(FILE* file) : file_(file) {}
+    void write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), file_); }
+    void flush() override { std::fflush(file_); }
+
+  private:
+    FILE* file_;
+};
+
+// The log of a game as a player runs it: one line each, flushed, on standard output.
+class StdoutLog : public Log {
+  public:
+    void info(std::string_view text) override { line("[info] ", text); }
+    void error(std::string_view text) override { line("[error] ", text); }
+
+  private:
+    static void line(const char* level, std::string_view text);
+};
+
+// The window's other events that the sound wants: its output device went away.
+void audioEvent(SdlAudio& audio, const SDL_Event& e);
+
+// Plays the engine in the window until the window closes or the game quits: the
+// engine's target frame rate (60 when it sets none) kept by sleeping, each frame's time
+// step measured, the sound device opened once the first frame is on the screen; at
+// rest, no frames at all: it sleeps until input comes or something is due.
+// Returns the program's exit code.
+int play(Window& window, Engine& engine, SdlAudio& audio);
 
 } // namespace qf::sdl

@@ -239,7 +239,7 @@ void Window::windowEvent(const SDL_WindowEvent& e) {
 void Window::pump(const std::function<void(const SDL_Event&)>& other) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (frame_ && touchInput_.handle(e, geometry(), frame_->pointers())) continue;
+        if (frame_ && pointerInput_.handle(e, geometry(), frame_->pointers())) continue;
         switch (e.type) {
         case SDL_QUIT:
             closed_ = true;

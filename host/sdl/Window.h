@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Canvas.h"
-#include "TouchInput.h"
+#include "PointerInput.h"
 
 #include "host/FramePath.h"
 
@@ -68,7 +68,7 @@ class Window {
 
     SDL_Window* sdlWindow() const { return window_; }
     Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
-    TouchInput& touchInput() { return touchInput_; }
+    PointerInput& pointerInput() { return pointerInput_; }
     long presents() const { return presents_; }
     // The keyboard focus of the game shown (none before attach).
     std::string focused() const { return frame_ ? frame_->focus().focused() : std::string(); }
@@ -84,7 +84,7 @@ class Window {
     SDL_Renderer* renderer_ = nullptr;
     bool video_ = false;
     std::unique_ptr<Canvas> canvas_;
-    TouchInput touchInput_;
+    PointerInput pointerInput_;
     std::unique_ptr<FramePath> frame_;
     bool dirty_ = true;
     bool rest_ = true;

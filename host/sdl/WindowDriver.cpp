@@ -7,7 +7,7 @@ namespace qf::sdl {
 WindowDriver::WindowDriver(Window& window, Engine& engine) : window_(window), engine_(engine) {
     cancelEvent_ = SDL_RegisterEvents(1);
     if (cancelEvent_ == static_cast<Uint32>(-1)) cancelEvent_ = 0;
-    window_.touchInput().setCancelEvent(cancelEvent_, kScriptTouchId);
+    window_.pointerInput().setCancelEvent(cancelEvent_, kScriptTouchId);
 }
 
 void WindowDriver::inject(const std::vector<Touch>& touches) {

@@ -194,6 +194,90 @@ TEST(SimulatedAds, ShownInterstitialCoversTheGameUntilClosedThenSaysSoOnItsThrea
 
 // The frequency cap: for `cap` game seconds after an interstitial opened, loads are
 // answered "No fill"; what counts is when the answer comes, not when it was asked.
+TEST(SimulatedAds, AShownInterstitialTakesEveryTouchAndClosesOnItsCross) {
+    const qf::PixelRect close = qf::ads::adCloseRect(400, 800);
+    const float cx = close.x + close.w / 2, cy = close.y + close.h / 2;
+    using qf::TouchPhase;
+    struct Case {
+        const char* what;
+        std::vector<qf::Touch> touches;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"no touch", {}, false},
+        {"a tap elsewhere", {{0, 200, 400, TouchPhase::Began}}, false},
+        {"a finger moving over the cross", {{0, cx, cy, TouchPhase::Moved}}, false},
+        {"a lift on the cross", {{0, cx, cy, TouchPhase::Ended}}, false},
+        {"a tap on the cross", {{0, cx, cy, TouchPhase::Began}}, true},
+        {"two fingers, the second on the cross",
+         {{0, 200, 400, TouchPhase::Began}, {1, cx, cy, TouchPhase::Began}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SimulatedAds sdk(opts());
+        std::vector<qf::Touch> touches = c.touches;
+        EXPECT_FALSE(sdk.takeTouches(touches, 400, 800, true)) << c.what << ": nothing shown";
+        EXPECT_EQ(touches.size(), c.touches.size()) << c.what;
+        auto ad = loadOne(sdk);
+        ASSERT_TRUE(ad);
+        ad->show();
+        EXPECT_TRUE(sdk.takeTouches(touches, 400, 800, false)) << c.what;
+        EXPECT_EQ(!sdk.coversGame(), c.closes) << c.what;
+    }
+}
+
+// In a frame around the game the banner takes the touches that land on it, and only
+// those; elsewhere it takes none.
+TEST(SimulatedAds, TheBannerTakesTouchesOnItInAFrame) {
+    SimulatedAds sdk(opts());
+    auto banner = sdk.createBanner("unit", AdSize::Banner(), AdPosition::Bottom);
+    banner->loadAd(AdRequest{});
+    sdk.tick(sdk.options().loadDelay);
+    ASSERT_TRUE(sdk.bannerShown());
+    const qf::PixelRect b = qf::ads::bannerRect(400, 800);
+    const std::vector<qf::Touch> both{{0, b.x + b.w / 2, b.y + b.h / 2, qf::TouchPhase::Began},
+                                      {1, 200, 300, qf::TouchPhase::Began}};
+    std::vector<qf::Touch> framed = both, whole = both;
+    EXPECT_FALSE(sdk.takeTouches(framed, 400, 800, true));
+    ASSERT_EQ(framed.size(), 1u);
+    EXPECT_EQ(framed[0].fingerId, 1);
+    EXPECT_FALSE(sdk.takeTouches(whole, 400, 800, false));
+    EXPECT_EQ(whole.size(), 2u);
+}
+
+// What the player sees of the ads: the banner at the bottom once it has loaded, the
+// interstitial over everything with its cross where a tap closes it.
+TEST(SimulatedAds, DrawsItsTestAdsOverTheGame) {
+    SimulatedAds sdk(opts());
+    auto draw = [&sdk] {
+        qf::DisplayList list;
+        qf::Emitter out(list);
+        sdk.drawOverlay(400, 800, out);
+        out.finish();
+        return list;
+    };
+    qf::DisplayList none = draw();
+    EXPECT_TRUE(none.cmds.empty());
+
+    auto banner = sdk.createBanner("unit", AdSize::Banner(), AdPosition::Bottom);
+    banner->loadAd(AdRequest{});
+    sdk.tick(sdk.options().loadDelay);
+    qf::DisplayList withBanner = draw();
+    ASSERT_FALSE(withBanner.cmds.empty());
+    EXPECT_EQ(withBanner.cmds[0].box, qf::ads::bannerRect(400, 800));
+    EXPECT_EQ(withBanner.cmds.back().text, "Test Ad \xC2\xB7 banner 320\xC3\x97"
+                                           "50");
+
+    auto ad = loadOne(sdk, 1);
+    ASSERT_TRUE(ad);
+    ad->show();
+    qf::DisplayList shown = draw();
+    ASSERT_GT(shown.cmds.size(), withBanner.cmds.size());
+    const qf::DrawCmd& cover = shown.cmds[withBanner.cmds.size()];
+    EXPECT_EQ(cover.box, (qf::PixelRect{0, 0, 400, 800})) << "the interstitial covers it all";
+    EXPECT_EQ(shown.cmds.back().box, qf::ads::adCloseRect(400, 800)) << "its cross is on top";
+}
+
 TEST(SimulatedAds, FrequencyCapAnswersNoFillUntilItHasPassedSinceTheLastOpening) {
     struct Case {
         double cap;

@@ -1,6 +1,7 @@
 // The one frame path every back end runs: touches from the window to the engine, a
 // shown full-screen ad taking them, and when the picture counts as changed.
 #include "host/FramePath.h"
+#include "host/SimulatedAds.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,19 @@ struct TouchRecorder : Component {
     bool hasUpdate() const override { return true; }
 };
 
-// A full-screen ad that is up until closed.
+// A full-screen ad that is up until the test takes it down, and keeps the touches
+// it was offered.
 class ShownAd : public ads::NoAds {
   public:
     bool coversGame() const override { return shown; }
-    void closeShown() override {
-        shown = false;
-        ++closes;
+    bool takeTouches(std::vector<Touch>& touches, int w, int h, bool) override {
+        offered = touches;
+        screen = std::to_string(w) + "x" + std::to_string(h);
+        return shown;
     }
     bool shown = true;
-    int closes = 0;
+    std::vector<Touch> offered;
+    std::string screen;
 };
 
 // An engine with a camera, a grey box in the middle and a touch recorder.
@@ -87,32 +91,16 @@ TEST(FramePath, TouchesReachTheEngineWithTheOriginBottomLeft) {
 }
 
 TEST(FramePath, AShownFullScreenAdTakesEveryTouch) {
-    const PixelRect close = adCloseRect(400, 800);
-    const float cx = close.x + close.w / 2, cy = close.y + close.h / 2;
-    struct Case {
-        const char* what;
-        std::vector<Touch> touches;
-        int closes;
-    };
-    const Case cases[] = {
-        {"a tap elsewhere", {{0, 200, 400, TouchPhase::Began}}, 0},
-        {"a lift on the close button", {{0, cx, cy, TouchPhase::Ended}}, 0},
-        {"a tap on the close button", {{0, cx, cy, TouchPhase::Began}}, 1},
-        {"two fingers, one on the close button",
-         {{0, 200, 400, TouchPhase::Began}, {1, cx, cy, TouchPhase::Began}},
-         1},
-    };
-    for (const Case& c : cases) {
-        ShownAd ad;
-        Stage st(&ad);
-        st.frame.run(1.0f / 60, c.touches);
-        EXPECT_EQ(describe(st.seen), "") << c.what << ": the game gets none";
-        EXPECT_EQ(ad.closes, c.closes) << c.what;
-        // Once the ad is gone the game gets its touches again.
-        ad.shown = false;
-        st.frame.run(1.0f / 60, {{0, 200, 400, TouchPhase::Began}});
-        EXPECT_EQ(describe(st.seen), "0@200,400") << c.what;
-    }
+    ShownAd ad;
+    Stage st(&ad);
+    st.frame.run(1.0f / 60, {{0, 10, 30, TouchPhase::Began}, {1, 200, 400, TouchPhase::Moved}});
+    EXPECT_EQ(describe(st.seen), "") << "the game gets none";
+    EXPECT_EQ(describe(ad.offered), "0@10,30 1@200,400") << "the ad sees them as they came";
+    EXPECT_EQ(ad.screen, "400x800");
+    // Once the ad is gone the game gets its touches again.
+    ad.shown = false;
+    st.frame.run(1.0f / 60, {{0, 200, 300, TouchPhase::Began}});
+    EXPECT_EQ(describe(st.seen), "0@200,500");
 }
 
 TEST(FramePath, AnswersChangedOnlyWhenThePictureChanged) {
@@ -183,13 +171,15 @@ TEST(FramePath, PortraitFrameIsTheLargestCentredOneTheLayoutIsMadeFor) {
 
 namespace {
 // A banner is up at the bottom of the screen.
-class BannerUp : public ads::NoAds {
-  public:
-    ads::AdOverlay overlay() const override {
-        ads::AdOverlay o;
-        o.bannerVisible = true;
-        return o;
+// The simulated ads SDK with its test banner up.
+struct BannerUp {
+    BannerUp() {
+        banner = sdk.createBanner("unit", ads::AdSize::Banner(), ads::AdPosition::Bottom);
+        banner->loadAd(ads::AdRequest{});
+        sdk.tick(sdk.options().loadDelay);
     }
+    ads::SimulatedAds sdk;
+    std::shared_ptr<ads::BannerView> banner;
 };
 } // namespace
 
@@ -198,12 +188,13 @@ class BannerUp : public ads::NoAds {
 // with no window, every touch reaches the game as before.
 TEST(FramePath, MarginsAndTheBannerTakeTheirTouchesAndTheGameStaysInItsFrame) {
     BannerUp banner;
-    Stage st(&banner);
+    ASSERT_TRUE(banner.sdk.bannerShown());
+    Stage st(&banner.sdk);
     st.box->renderer.width = 100; // wider than any screen
     ASSERT_TRUE(st.frame.setWindowSize(1000, 800));
     EXPECT_EQ(st.engine.screenWidth(), 600);
     EXPECT_EQ(st.engine.screenHeight(), 800);
-    const PixelRect b = bannerRect(600, 800);
+    const PixelRect b = ads::bannerRect(600, 800);
     const float bannerX = 200 + b.x + b.w / 2, bannerY = b.y + b.h / 2;
     st.frame.run(1.0f / 60, {{0, 100, 400, TouchPhase::Began},
                              {1, 900, 400, TouchPhase::Began},
@@ -217,7 +208,7 @@ TEST(FramePath, MarginsAndTheBannerTakeTheirTouchesAndTheGameStaysInItsFrame) {
         EXPECT_LE(c.box.x + c.box.w, 800);
     }
 
-    Stage headless(&banner);
+    Stage headless(&banner.sdk);
     headless.frame.run(1.0f / 60, {{0, 100, 790, TouchPhase::Began}});
     EXPECT_EQ(describe(headless.seen), "0@100,10") << "no window: the screen is the engine's";
 }

@@ -235,7 +235,7 @@ class Stream {
         if (engine_.ads().coversGame()) {
             // A full-screen ad: taps anywhere, and now and then on its close button.
             if (chance(0.2)) {
-                qf::PixelRect close = qf::adCloseRect(shape_.width, shape_.height);
+                qf::PixelRect close = qf::ads::adCloseRect(shape_.width, shape_.height);
                 touches.push_back({0, close.x + close.w / 2, close.y + close.h / 2,
                                    chance(0.5) ? qf::TouchPhase::Began : qf::TouchPhase::Ended});
                 ++adTaps_;

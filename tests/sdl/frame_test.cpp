@@ -7,6 +7,7 @@
 
 #include "host/FramePath.h"
 #include "host/Painter.h"
+#include "host/SimulatedAds.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(PortraitFrame, EverySizeShowsOneScreenInItsFrameWithButtonsClearOfTheBanner
         dirs.push_back(std::make_unique<ScratchDir>());
         const ScratchDir& d = *dirs.back();
         qf::Viewport f = qf::gameViewport(s.w, s.h);
-        qf::PixelRect banner = qf::bannerRect(f.width, f.height);
+        qf::PixelRect banner = qf::ads::bannerRect(f.width, f.height);
         // A click in the left margin (where the how-to screen would be) and one on the
         // banner: neither may change anything.
         std::string margin = std::to_string(f.x / 2) + " " + std::to_string(s.h / 2);
@@ -99,7 +100,7 @@ TEST(PortraitFrame, EverySizeShowsOneScreenInItsFrameWithButtonsClearOfTheBanner
         GameRun run = finishGame(*dirs[k], pids[k], 120);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         const qf::Viewport f = qf::gameViewport(s.w, s.h);
-        const qf::PixelRect banner = qf::bannerRect(f.width, f.height);
+        const qf::PixelRect banner = qf::ads::bannerRect(f.width, f.height);
         auto answers = run.answers();
         // The clicks changed nothing: the same state, the mode untouched, no page opened.
         std::vector<std::string> states;

@@ -1,6 +1,6 @@
 // The mouse and fingers as the engine sees them: one touch per finger and frame, from
 // SDL's events through the window's translation and the engine's touch coalescer.
-#include "host/sdl/TouchInput.h"
+#include "host/sdl/PointerInput.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 using qf::TouchCoalescer;
 using qf::TouchPhase;
-using qf::sdl::TouchInput;
+using qf::sdl::PointerInput;
 using qf::sdl::WindowGeometry;
 
 namespace {
@@ -80,7 +80,7 @@ std::string describe(const std::vector<qf::Touch>& frame) {
 // Each inner vector is what arrives before one frame.
 std::string play(const std::vector<std::vector<SDL_Event>>& frames,
                  const WindowGeometry& g = kPlain) {
-    TouchInput input;
+    PointerInput input;
     TouchCoalescer fingers;
     input.setCancelEvent(SDL_USEREVENT + 3, 99);
     std::string out;
@@ -102,7 +102,7 @@ struct Case {
 
 } // namespace
 
-TEST(TouchInput, FramesOfTouches) {
+TEST(PointerInput, FramesOfTouches) {
     SDL_Event cancelScriptFinger{};
     cancelScriptFinger.type = SDL_USEREVENT + 3;
     cancelScriptFinger.user.code = 2;
@@ -199,8 +199,8 @@ TEST(TouchInput, FramesOfTouches) {
         EXPECT_EQ(play(c.frames, c.geometry), c.expected) << c.name;
 }
 
-TEST(TouchInput, WindowEventsAreLeftToTheWindow) {
-    TouchInput input;
+TEST(PointerInput, WindowEventsAreLeftToTheWindow) {
+    PointerInput input;
     TouchCoalescer fingers;
     EXPECT_FALSE(input.handle(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), kPlain, fingers));
     EXPECT_FALSE(input.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), kPlain, fingers));

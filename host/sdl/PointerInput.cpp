@@ -1,4 +1,4 @@
-#include "TouchInput.h"
+#include "PointerInput.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ bool inside(int x, int y, const WindowGeometry& g) {
 
 } // namespace
 
-bool TouchInput::handle(const SDL_Event& e, const WindowGeometry& g, TouchCoalescer& out) const {
+bool PointerInput::handle(const SDL_Event& e, const WindowGeometry& g, TouchCoalescer& out) const {
     const TouchCoalescer::Source mouse = TouchCoalescer::mouse();
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:

@@ -18,7 +18,7 @@ struct WindowGeometry {
     int pixelWidth = 1, pixelHeight = 1;
 };
 
-class TouchInput {
+class PointerInput {
   public:
     // Events of this type (a registered user event whose code is a finger id) cancel
     // that finger of `touchId`: the scripted runner sends them for a cancelled touch,
