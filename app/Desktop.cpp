@@ -23,13 +23,6 @@
 #include <random>
 #include <vector>
 
-// Sanitizer builds: what the system's libraries under SDL keep until exit (D-Bus, X11,
-// the sound libraries) is theirs to free, not a leak of the game's.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libasound.so\n"
-           "leak:libpulse\n";
-}
-
 namespace app {
 
 namespace {

@@ -8,6 +8,14 @@
 #include <cstdlib>
 #include <vector>
 
+// Sanitizer builds: what the system's libraries under SDL keep until exit (D-Bus, X11,
+// the sound libraries) is theirs to free, not a leak of the program's. Here, since every
+// program and test that opens a window has this file.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libasound.so\n"
+           "leak:libpulse\n";
+}
+
 namespace qf::sdl {
 
 namespace {
