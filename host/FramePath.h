@@ -84,6 +84,11 @@ class FramePath {
     // A screen reader activated the named object: a touch on its centre in the next
     // frame, as for Enter. False when no such object can be touched now.
     bool activate(std::string_view objectName);
+    // A screen reader's focus went to the named object: the keyboard's goes there too.
+    bool focusOn(std::string_view objectName) {
+        stale_ = true; // the ring moves: the next frame paints
+        return focus_.focusOn(engine_, objectName);
+    }
     const KeyFocus& focus() const { return focus_; }
 
     // The latest picture: what the window should show (window pixels).

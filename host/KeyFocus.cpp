@@ -189,14 +189,26 @@ std::optional<KeyFocus::Press> KeyFocus::activate(const Engine& engine, std::str
     return Press{true, now->cx, now->cy};
 }
 
+bool KeyFocus::focusOn(const Engine& engine, std::string_view name) {
+    std::vector<Touchable> all = touchablesInView(engine, false);
+    if (!findNamed(all, name)) return false;
+    engaged_ = ringShown_ = true;
+    focused_ = std::string(name);
+    last_ = std::move(all);
+    return true;
+}
+
 void KeyFocus::afterStep(const Engine& engine) {
     if (!engaged_) return;
     std::vector<Touchable> all = touchablesInView(engine, false);
     if (!sameTouchables(all, last_)) {
         arriving_ = true;
     } else if (arriving_) {
+        // At rest again. Another screen takes its first choice; where the focused
+        // object is still there (a banner came, a button went live), the focus stays.
         arriving_ = false;
-        focusFirst(all, engine);
+        const Touchable* kept = findNamed(all, focused_);
+        if (!kept || !kept->enabled) focusFirst(all, engine);
     } else if (!focused_.empty() && !findNamed(all, focused_)) {
         focusFirst(all, engine);
     }

@@ -48,6 +48,9 @@ class KeyFocus {
     std::optional<Press> key(const Engine& engine, Key k, bool down);
     // The touch for the named object, as a screen reader's activation asks. Focuses it.
     std::optional<Press> activate(const Engine& engine, std::string_view name);
+    // Moves the focus to the named object, as a screen reader's own focus asks, and
+    // shows the ring. False when it cannot be touched now.
+    bool focusOn(const Engine& engine, std::string_view name);
     // After each step: when a screen has arrived (what can be touched has come to
     // rest somewhere new), the focus goes to its first choice.
     void afterStep(const Engine& engine);

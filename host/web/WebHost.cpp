@@ -174,6 +174,15 @@ EMSCRIPTEN_KEEPALIVE double qf_frame(double nowMs) {
     return theHost ? theHost->animationFrame(nowMs) : -1;
 }
 
+EMSCRIPTEN_KEEPALIVE void qf_key(int key, int down) {
+    if (theHost && key >= 0 && key <= static_cast<int>(Key::Escape))
+        theHost->key(static_cast<Key>(key), down != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void qf_mirrored(int index, int activate) {
+    if (theHost) theHost->mirrored(index, activate != 0);
+}
+
 } // extern "C"
 
 // ---- the host ----
@@ -234,6 +243,74 @@ void WebHost::afterFrame(const FrameResult& result) {
         return;
     }
     if (result.changed || !drawn_) draw();
+    const Accessibility& a = frame_.engine().accessibility();
+    if (a.saidCount() != said_) {
+        for (const std::string& line : a.saidSince(said_))
+            qf_js_say(line.c_str());
+        said_ = a.saidCount();
+    }
+}
+
+void WebHost::mirror() {
+    Engine& engine = frame_.engine();
+    const Viewport& vp = frame_.viewport();
+    const float w = static_cast<float>(engine.screenWidth());
+    const float h = static_cast<float>(engine.screenHeight());
+    std::string list;
+    auto item = [&](char kind, const PixelRect& b, const std::string& words) {
+        auto css = [&](float v, int offset) {
+            return static_cast<int>(std::lround((v + static_cast<float>(offset)) / pixelRatio_));
+        };
+        char head[80];
+        std::snprintf(head, sizeof head, "%s%c\t%d\t%d\t%d\t%d\t", list.empty() ? "" : "\n", kind,
+                      css(b.x, vp.x), css(b.y, vp.y), css(b.w, 0), css(b.h, 0));
+        list += head;
+        list += words;
+    };
+    int want = -1; // the button of the keyboard's focus
+    if (engine.ads().coversGame()) {
+        // A full-screen ad covers the game: its close button is all there is.
+        item('b', {0, 0, w, h}, "Close ad");
+        want = 0;
+    } else {
+        std::vector<Touchable> all = touchablesInView(engine, true);
+        // The screen's texts that are not a button's label.
+        for (const DrawCmd& c : frame_.picture().cmds) {
+            float x = c.box.x + c.box.w * 0.5f, y = c.box.y + c.box.h * 0.5f;
+            if (c.kind == DrawCmd::Kind::Text && !c.text.empty() && c.color.a > 0.5f && x > 0 &&
+                x < w && y > 0 && y < h &&
+                std::none_of(all.begin(), all.end(),
+                             [&](const Touchable& t) { return t.box.contains(x, y); }))
+                item('t', c.box, c.text);
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i].object->name == frame_.focus().focused()) want = static_cast<int>(i);
+            item(all[i].enabled ? 'b' : 'x', all[i].box,
+                 engine.accessibility().describe(*all[i].object));
+        }
+    }
+    if (list != mirrorSent_) {
+        qf_js_mirror(list.c_str());
+        mirrorSent_ = std::move(list);
+    }
+    // The page's focus follows the keyboard's, so that a screen reader says where it is.
+    if (frame_.focus().ringShown() && want >= 0) qf_js_mirror_focus(want);
+}
+
+void WebHost::mirrored(int index, bool activate) {
+    Engine& engine = frame_.engine();
+    if (engine.ads().coversGame()) {
+        if (activate) frame_.key(Key::Enter, true); // closes the ad
+        return;
+    }
+    // The buttons stand for these, in this order (the mirror is sent when they change).
+    std::vector<Touchable> all = touchablesInView(engine, true);
+    if (index < 0 || static_cast<size_t>(index) >= all.size()) return;
+    const std::string& name = all[static_cast<size_t>(index)].object->name;
+    if (activate)
+        frame_.activate(name);
+    else
+        frame_.focusOn(name);
 }
 
 namespace {
@@ -259,6 +336,7 @@ void WebHost::draw() {
     }
     drawn_ = true;
     ++redraws_;
+    mirror();
 }
 
 } // namespace qf::web

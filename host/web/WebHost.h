@@ -65,6 +65,8 @@ class NewTabUrls : public RecordingUrls {
 
 // Runs the engine in the page: one frame per animation frame, with the real time
 // step, drawn only when the picture changed. Scripts run through the same frames.
+// Over the canvas lies a mirror for screen readers: a button for each object that
+// can be touched, the screen's texts, and a polite live region for what changed.
 class WebHost : public ScriptDriver {
   public:
     explicit WebHost(Engine& engine) : frame_(engine) {}
@@ -76,6 +78,11 @@ class WebHost : public ScriptDriver {
         x = static_cast<float>(frame_.viewport().x);
         y = static_cast<float>(frame_.viewport().y);
     }
+    void key(Key k, bool down) override { frame_.key(k, down); }
+    std::string focused() override { return frame_.focus().focused(); }
+    // The page's control for item `index` of the mirror last sent: activated (a click,
+    // or Enter or Space on it) or, when `activate` is false, focused.
+    void mirrored(int index, bool activate);
 
     // Sizes the canvas, listens to the page and starts the frames.
     void start();
@@ -89,7 +96,12 @@ class WebHost : public ScriptDriver {
   private:
     void afterFrame(const FrameResult& result);
     void draw();
+    void mirror();
     FramePath frame_;
+    // The mirror of the screen for screen readers: what was last sent to the page, and
+    // the live region's lines already said.
+    std::string mirrorSent_;
+    long said_ = 0;
     bool drawn_ = false;
     bool ended_ = false;
     static constexpr double kFrame = 1.0 / 60.0; // an ordinary frame's step

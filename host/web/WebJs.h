@@ -23,12 +23,20 @@ void qf_js_canvas_fit(int* width, int* height, float* ratio);
 void qf_js_draw_clear(unsigned color);
 void qf_js_draw_rect(float x, float y, float w, float h, float radius, unsigned color);
 void qf_js_draw_text(const char* text, float cx, float cy, float size, int bold, unsigned color);
-// Listens to the canvas's touches and mouse, the window's size and the page's
-// visibility (calling qf_pointer, qf_resize), and starts the animation frames
+// Listens to the canvas's touches and mouse, the page's keys, the window's size and
+// the page's visibility (calling qf_pointer, qf_key, qf_resize), and starts the animation frames
 // (qf_frame), which stop while the game is at rest.
 void qf_js_listen();
 // Runs the animation frames again if they had stopped.
 void qf_js_wake();
+// The mirror for screen readers. list: one item a line, its fields apart by tabs:
+// kind ('b' a button, 'x' a locked one, 't' a text), left, top, width, height in CSS
+// pixels, and its words. The buttons, counted apart from the texts, call
+// qf_mirrored(index, activate). focus: the index of the button that should have the
+// page's focus (unless it has). said: a line for the live region.
+void qf_js_mirror(const char* list);
+void qf_js_mirror_focus(int index);
+void qf_js_say(const char* line);
 // The game has ended: says so on the canvas, and a touch starts it again.
 void qf_js_show_ended();
 
@@ -37,4 +45,8 @@ void qf_js_query(const char* name, char* buf, int size);
 // Makes window.quadflip.run(text) call qf_run_script.
 void qf_js_install_api();
 double qf_js_seed();
+
+// Called by the page: a key (a Key's number) down or up, and the mirror's buttons.
+void qf_key(int key, int down);
+void qf_mirrored(int index, int activate);
 }

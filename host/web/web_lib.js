@@ -287,6 +287,23 @@ mergeInto(LibraryManager.library, {
       _qf_resize();
       QF.wake();
     });
+    // The keys the game plays by, in the order of its Key, heard on the whole page. Tab
+    // stays in the game. Enter and Space on a mirror's button are the button's own:
+    // its click acts, once. Held, they act once too.
+    var names = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Tab', 0, 'Enter', ' ', 'Escape'];
+    var key = function(e) {
+      var k = names.indexOf(e.key), down = e.type == 'keydown';
+      if (k < 0 || e.altKey || e.ctrlKey || e.metaKey) return;
+      if (k == 4 && e.shiftKey) k = 5;
+      var own = k > 5 && k < 8 && e.target.parentNode === QF.m;
+      if (!own || (down && e.repeat)) e.preventDefault();
+      if (!(down && (own || (e.repeat && k > 5)))) {
+        _qf_key(k, down);
+        QF.wake();
+      }
+    };
+    window.addEventListener('keydown', key);
+    window.addEventListener('keyup', key);
     document.addEventListener('visibilitychange', function() {
       if (!document.hidden) QF.wake();
     });
@@ -312,6 +329,49 @@ mergeInto(LibraryManager.library, {
     var again = function() { location.reload(); };
     c.addEventListener('touchend', again, {once: true});
     c.addEventListener('mouseup', again, {once: true});
+  },
+
+  // The mirror over the canvas: buttons, and texts apart, reused in place so that the
+  // focused button keeps its focus.
+  qf_js_mirror__deps: ['$QF'],
+  qf_js_mirror: function(list) {
+    var m = QF.m, boxes = [m || (m = QF.m = document.getElementById('m')), QF.t], n = [0, 0];
+    if (!QF.t) {
+      boxes[1] = QF.t = document.getElementById('t');
+      var send = function(act) {
+        return function(e) {
+          _qf_mirrored([].indexOf.call(m.children, e.target), act);
+          QF.wake();
+        };
+      };
+      m.addEventListener('click', send(1));
+      m.addEventListener('focusin', send(0));
+    }
+    var s = UTF8ToString(list);
+    (s ? s.split('\n') : []).forEach(function(item) {
+      var f = item.split('\t'), k = +(f[0] == 't'), box = boxes[k], el = box.children[n[k]++];
+      if (!el) box.appendChild(el = document.createElement(k ? 'P' : 'BUTTON'));
+      el.disabled = f[0] == 'x';
+      el.style.cssText = 'left:' + f[1] + 'px;top:' + f[2] + 'px;width:' + f[3] + 'px;height:' + f[4] + 'px';
+      if (el.textContent != f[5]) el.textContent = f[5];
+    });
+    boxes.forEach(function(box, k) {
+      while (box.children.length > n[k]) box.removeChild(box.lastChild);
+    });
+  },
+
+  qf_js_mirror_focus__deps: ['$QF'],
+  qf_js_mirror_focus: function(i) {
+    var el = QF.m && QF.m.children[i];
+    if (el && el !== document.activeElement) el.focus();
+  },
+
+  // The polite live region: its latest few lines.
+  qf_js_say: function(line) {
+    var r = document.getElementById('said'), p = document.createElement('p');
+    p.textContent = UTF8ToString(line);
+    r.appendChild(p);
+    if (r.children.length > 4) r.removeChild(r.firstChild);
   },
 
   qf_js_query: function(name, buf, size) {
