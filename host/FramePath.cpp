@@ -66,7 +66,8 @@ bool FramePath::setWindowSize(int width, int height) {
 }
 
 bool FramePath::canRest(float dt) const {
-    if (!rest_ || stale_ || flips_.moving() || !engine_.atRest(dt)) return false;
+    if (!rest_ || stale_ || flips_.moving() || focus_.settling() || !engine_.atRest(dt))
+        return false;
     ads::AdOverlay now = engine_.ads().overlay();
     return now.bannerVisible == overlay_.bannerVisible &&
            now.interstitialShown == overlay_.interstitialShown &&

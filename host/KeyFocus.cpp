@@ -87,6 +87,7 @@ std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled)
 }
 
 void KeyFocus::focusFirst(const std::vector<Touchable>& all, const Engine& engine) {
+    chosen_ = false;
     for (const std::string& name : engine.accessibility().firstChoices()) {
         const Touchable* t = findNamed(all, name);
         if (t && t->enabled) {
@@ -111,6 +112,7 @@ void KeyFocus::move(const std::vector<Touchable>& all, Key k) {
             open.push_back(&t);
         }
     if (open.empty()) return;
+    chosen_ = true;
     const Touchable& from = *open[at];
     if (k == Key::Tab || k == Key::ShiftTab) {
         size_t n = open.size();
@@ -182,7 +184,7 @@ std::optional<KeyFocus::Press> KeyFocus::activate(const Engine& engine, std::str
     std::vector<Touchable> all = touchablesInView(engine, false);
     const Touchable* t = findNamed(all, name);
     if (!t) return std::nullopt;
-    engaged_ = true;
+    engaged_ = chosen_ = true;
     focused_ = std::string(name);
     last_ = std::move(all);
     const Touchable* now = findNamed(last_, focused_);
@@ -192,7 +194,7 @@ std::optional<KeyFocus::Press> KeyFocus::activate(const Engine& engine, std::str
 bool KeyFocus::focusOn(const Engine& engine, std::string_view name) {
     std::vector<Touchable> all = touchablesInView(engine, false);
     if (!findNamed(all, name)) return false;
-    engaged_ = ringShown_ = true;
+    engaged_ = ringShown_ = chosen_ = true;
     focused_ = std::string(name);
     last_ = std::move(all);
     return true;
@@ -202,13 +204,15 @@ void KeyFocus::afterStep(const Engine& engine) {
     if (!engaged_) return;
     std::vector<Touchable> all = touchablesInView(engine, false);
     if (!sameTouchables(all, last_)) {
+        if (!arriving_) focusedBefore_ = focused_;
         arriving_ = true;
     } else if (arriving_) {
-        // At rest again. Another screen takes its first choice; where the focused
-        // object is still there (a banner came, a button went live), the focus stays.
+        // At rest again. Another screen takes its first choice; where the player had
+        // put the focus before the change and it is still there (a banner came, a
+        // button went live), it stays.
         arriving_ = false;
-        const Touchable* kept = findNamed(all, focused_);
-        if (!kept || !kept->enabled) focusFirst(all, engine);
+        if (!chosen_ || focused_ != focusedBefore_ || !findNamed(all, focused_))
+            focusFirst(all, engine);
     } else if (!focused_.empty() && !findNamed(all, focused_)) {
         focusFirst(all, engine);
     }

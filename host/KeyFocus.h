@@ -62,6 +62,9 @@ class KeyFocus {
     bool ringShown() const { return ringShown_ && !focused_.empty(); }
     // The ring around the focused object, drawn over the picture.
     void paintRing(const Engine& engine, DisplayList& picture) const;
+    // The objects in view have changed and not yet come to rest: the focus waits for
+    // one more step before it settles.
+    bool settling() const { return arriving_; }
     // Whether a key has been used in this run (the focus is kept up to date from then).
     bool engaged() const { return engaged_; }
 
@@ -74,8 +77,10 @@ class KeyFocus {
     bool engaged_ = false;
     bool pressed_ = false; // Enter or Space is holding a touch down
     Key pressedBy_ = Key::Enter;
-    Press lastPress_;       // where the key's touch landed
-    bool arriving_ = false; // the screen changed and has not come to rest
+    Press lastPress_;           // where the key's touch landed
+    bool arriving_ = false;     // the screen changed and has not come to rest
+    std::string focusedBefore_; // the focus when the screen began to change
+    bool chosen_ = false;       // the player put the focus there (not focusFirst)
     std::vector<Touchable> last_;
 };
 

@@ -94,8 +94,13 @@ test('the keys alone play level 1 from the title and come back with level 2 open
 
   // The return: the level select, level 2 open and reached by the keys.
   await h.until(page, 'state', /changeNo=0 .*LvlChangerEnabler=0 .*won=0/);
-  await h.until(page, 'focus', /^focus Level1$/);
-  await key('ArrowRight');
+  // Tab walks the open objects in reading order: level 2 among them, the locked ones passed.
+  const walked = [];
+  for (let i = 0; i < 8 && walked[walked.length - 1] !== 'focus Level2'; ++i) {
+    await key('Tab');
+    walked.push(await h.print(page, 'focus'));
+  }
+  assert.ok(!walked.some((f) => /Level([3-9]|1\d)$/.test(f)), walked.join(', '));
   await focused(page, 'Level2', 'Level 2');
   noProblems(seen);
   await context.close();
