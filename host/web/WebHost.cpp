@@ -258,14 +258,13 @@ void WebHost::mirror() {
     const float h = static_cast<float>(engine.screenHeight());
     std::string list;
     auto item = [&](char kind, const PixelRect& b, const std::string& words) {
-        auto css = [&](float v, int offset) {
-            return static_cast<int>(std::lround((v + static_cast<float>(offset)) / pixelRatio_));
-        };
-        char head[80];
-        std::snprintf(head, sizeof head, "%s%c\t%d\t%d\t%d\t%d\t", list.empty() ? "" : "\n", kind,
-                      css(b.x, vp.x), css(b.y, vp.y), css(b.w, 0), css(b.h, 0));
-        list += head;
-        list += words;
+        if (!list.empty()) list += '\n';
+        list += kind;
+        const float at[] = {b.x + static_cast<float>(vp.x), b.y + static_cast<float>(vp.y), b.w,
+                            b.h};
+        for (float v : at) // in CSS pixels, rounded (floor is one instruction, no libm)
+            (list += '\t') += std::to_string(static_cast<int>(std::floor(v / pixelRatio_ + 0.5f)));
+        (list += '\t') += words;
     };
     int want = -1; // the button of the keyboard's focus
     if (engine.ads().coversGame()) {
