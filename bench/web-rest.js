@@ -80,11 +80,13 @@ async function main() {
     const answer = await page.evaluate(() => window.quadflip.run('print screenpoint quad0\n'));
     const m = /screenpoint quad0 ([-\d.]+) ([-\d.]+)/.exec(answer);
     if (!m) throw new Error(`no screen point for quad0: ${answer}`);
-    const before = await page.evaluate(counters);
     await page.mouse.move(Number(m[1]), Number(m[2]));
     await page.mouse.down();
-    await page.waitForFunction((d) => window.quadflip.draws > d, before.draws, { timeout: 10000 });
-    figures.web_touch_frames = (await page.evaluate(() => window.quadflip.drawnInFrame)) - before.frames;
+    await page.waitForFunction(() => window.quadflip.answeredInFrame >= 0, null, { timeout: 10000 });
+    // Counted from the frames run when the event came (a timer's frame may come between),
+    // to the first picture drawn after it.
+    figures.web_touch_frames =
+      await page.evaluate(() => window.quadflip.answeredInFrame - window.quadflip.inputFrame);
     await page.mouse.up();
     await context.close();
   } finally {

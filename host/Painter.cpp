@@ -68,6 +68,7 @@ void pushText(Emitter& out, PixelRect box, const std::string& label, Rgba color,
 } // namespace
 
 void FlipMotion::advance(float dt) {
+    step_ = std::max(0.0f, dt);
     for (Turn& t : turns_)
         t.t = std::min(kDuration, t.t + std::max(0.0f, dt));
 }
@@ -89,7 +90,9 @@ void FlipMotion::apply(const void* key, Rgba& color, PixelRect& box) {
     if (!sameColor(turn->shown, color)) {
         turn->from = turn->shown;
         turn->shown = color;
-        turn->t = 0;
+        // The frame that made the change has run its time already: the turn shows in it,
+        // so that a touch is answered on the screen in the first frame after it.
+        turn->t = std::min(step_, kDuration);
     }
     if (turn->t >= kDuration) return;
     float p = turn->t / kDuration;

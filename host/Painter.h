@@ -62,6 +62,7 @@ class FlipMotion {
         float t;
     };
     std::vector<Turn> turns_;
+    float step_ = 0; // the latest frame's time step
 };
 
 DisplayList paint(const Engine& engine);

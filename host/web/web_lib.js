@@ -205,6 +205,7 @@ mergeInto(LibraryManager.library, {
     // For the benchmarks too: pictures drawn, and the animation frame of the last.
     api['draws'] = (api['draws'] || 0) + 1;
     api['drawnInFrame'] = QF.frames;
+    if (api['answeredInFrame'] === -1) api['answeredInFrame'] = QF.frames;
     var ctx = QF.context();
     var bg = QF.css(color);
     ctx.fillStyle = bg;
@@ -251,6 +252,14 @@ mergeInto(LibraryManager.library, {
       var r = c.getBoundingClientRect();
       return [p.clientX - r.left, p.clientY - r.top];
     };
+    // For the benchmarks: the animation frames run when the last pointer event came,
+    // and (set by the next picture drawn) the frame that drew the answer.
+    var seen = function() {
+      var api = window['quadflip'];
+      if (!api) return;
+      api['inputFrame'] = QF.frames;
+      api['answeredInFrame'] = -1;
+    };
     // Phases as the game numbers them: began 0, moved 1, ended 3, cancelled 4.
     var touch = function(phase) {
       return function(e) {
@@ -260,6 +269,7 @@ mergeInto(LibraryManager.library, {
           _qf_pointer(0, t.identifier, phase, p[0], p[1]);
         }
         e.preventDefault(); // consumed: the browser makes no mouse events from it
+        seen();
         QF.wake();
       };
     };
@@ -271,6 +281,7 @@ mergeInto(LibraryManager.library, {
         var p = at(e, e);
         _qf_pointer(1, 0, phase, p[0], p[1]);
         e.preventDefault();
+        seen();
         QF.wake();
       };
     };

@@ -242,6 +242,7 @@ TEST(FramePath, AChangedTileTurnsOverInTheUpcomingFramesAndNothingElseMoves) {
     }
     // Narrowing in the old colour, then widening in the new one, then still.
     ASSERT_GE(widths.size(), 8u);
+    EXPECT_LT(widths[0], full.w) << "the turn shows in the frame of the change";
     EXPECT_FALSE(showsNew[1]);
     EXPECT_LT(widths[2], widths[1]);
     size_t turned = 0;
