@@ -72,15 +72,23 @@ std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled)
     }
     // Reading order: by rows from the top; objects whose centres lie within half a
     // height of a row's first one share its row, and a row reads from the left.
-    std::sort(out.begin(), out.end(),
-              [](const Touchable& a, const Touchable& b) { return a.cy < b.cy; });
+    // A screen has a few dozen touchables: insertion sorts are quick and small.
+    auto sortBy = [&out](size_t from, size_t to, bool byX) {
+        for (size_t i = from + 1; i < to; ++i) {
+            Touchable t = out[i];
+            size_t j = i;
+            for (; j > from && (byX ? out[j - 1].cx > t.cx : out[j - 1].cy > t.cy); --j)
+                out[j] = out[j - 1];
+            out[j] = t;
+        }
+    };
+    sortBy(0, out.size(), false);
     for (size_t start = 0; start < out.size();) {
         size_t end = start + 1;
         const float band = out[start].box.h * 0.5f;
         while (end < out.size() && out[end].cy - out[start].cy <= band)
             ++end;
-        std::sort(out.begin() + static_cast<long>(start), out.begin() + static_cast<long>(end),
-                  [](const Touchable& a, const Touchable& b) { return a.cx < b.cx; });
+        sortBy(start, end, true);
         start = end;
     }
     return out;
