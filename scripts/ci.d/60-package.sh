@@ -88,13 +88,13 @@ left=$(cd "$root" && find . -mindepth 1 -not -path ./var -not -path ./var/lib -n
 
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' quadflip 2>/dev/null | grep -q installed; then
   echo "-- installed on this machine with apt, then purged"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "./$deb" >"$work/apt.log" 2>&1 ||
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "./$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt could not install the package"; }
   listed=$(dpkg -L quadflip)
   man -w quadflip | grep -qx /usr/share/man/man6/quadflip.6.gz || fail "man does not find the page by name"
   /usr/games/quadflip --headless --script tests/scripts/play_level1.qf >/dev/null ||
     fail "the installed program did not win level 1"
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quadflip >"$work/apt.log" 2>&1 ||
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 quadflip >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt could not remove the package"; }
   while read -r path; do
     [ -f "$path" ] && fail "$path is still there after the purge"
