@@ -3,7 +3,7 @@
 // texts and the polite live region), with axe-core's audit on every screen in both
 // modes. Every test also checks that the page raised no error.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const h = require('./helpers.js');
@@ -11,13 +11,9 @@ const h = require('./helpers.js');
 const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
+h.useBrowser((s, b) => {
+  server = s;
+  browser = b;
 });
 
 async function fresh(device, query = '') {

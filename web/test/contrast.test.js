@@ -3,20 +3,16 @@
 // on the canvas's own pixels with the WCAG 2.1 formula (the window's twin is
 // tests/sdl/contrast_test.cpp). The lowest ratios are printed.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./helpers.js');
 
 let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
+h.useBrowser((s, b) => {
+  server = s;
+  browser = b;
 });
 
 function screens() {

@@ -3,18 +3,14 @@
 // plain margins, every button clear of the banner, and touches in a margin or on the
 // banner reaching nothing.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./helpers.js');
 
 let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
+h.useBrowser((s, b) => {
+  server = s;
+  browser = b;
 });
 
 // The frame in CSS pixels, as the game computes it.

@@ -144,7 +144,23 @@ const frames = (page, n) =>
 const settled = (page, changeNo) =>
   until(page, 'state', new RegExp(`changeNo=${changeNo} .*LvlChangerEnabler=0`));
 
+// One static server and one browser for a test file, started before its tests and
+// closed after them; `take(server, browser)` hands them over.
+function useBrowser(take) {
+  const { before, after } = require('node:test');
+  let server, browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+    take(server, browser);
+  });
+  after(async () => {
+    await browser.close();
+    await server.close();
+  });
+}
+
 module.exports = {
   serve, launch, PHONE, DESKTOP, watch, open, run, print, screenpoint, tap, click, until, settled,
-  eventually, frames,
+  eventually, frames, useBrowser,
 };

@@ -3,18 +3,14 @@
 // landmark, and the page around the game, the browser's bar and the closing screen in
 // the game's mode.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./helpers.js');
 
 let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
+h.useBrowser((s, b) => {
+  server = s;
+  browser = b;
 });
 
 // Width, height and the colour type of a PNG, from its header.

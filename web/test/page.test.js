@@ -7,13 +7,9 @@ const assert = require('node:assert/strict');
 const h = require('./helpers.js');
 
 let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  await server.close();
+h.useBrowser((s, b) => {
+  server = s;
+  browser = b;
 });
 
 // A fresh phone with an empty store; `expectErrors` lists console errors a test causes on purpose.
@@ -22,6 +18,22 @@ async function phone(options = {}) {
   const page = await context.newPage();
   const seen = h.watch(page);
   return { context, page, seen };
+}
+
+// A phone that loaded the page from a server of its own, then lost it and went offline,
+// and started the page again: what the service worker kept is all there is.
+async function offlineAfterLoad() {
+  const own = await h.serve();
+  const session = await phone();
+  const { context, page } = session;
+  await h.open(page, own.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await own.close();
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  return session;
 }
 
 function noProblems(seen, expected = []) {
@@ -266,15 +278,7 @@ test('"Save" below 0 reads as 0 and is told; a win stores 1, another tab never l
 });
 
 test('works offline once loaded', async () => {
-  const own = await h.serve();
-  const { context, page, seen } = await phone();
-  await h.open(page, own.url);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  await own.close();
-  await context.setOffline(true);
-  await page.reload();
-  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  const { context, page, seen } = await offlineAfterLoad();
   await h.tap(page, 'Play');
   await h.settled(page, 777);
   noProblems(seen);
@@ -282,15 +286,7 @@ test('works offline once loaded', async () => {
 });
 
 test('the privacy page opens offline, from the cache', async () => {
-  const own = await h.serve();
-  const { context, page, seen } = await phone();
-  await h.open(page, own.url);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  await own.close();
-  await context.setOffline(true);
-  await page.reload();
-  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  const { context, page, seen } = await offlineAfterLoad();
   const popup = context.waitForEvent('page');
   await h.tap(page, 'Privacy');
   const tab = await popup;
