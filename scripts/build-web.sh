@@ -26,9 +26,11 @@ if [ "$(cat "$EM_CACHE/.qf-version" 2>/dev/null)" != "$version" ]; then
   echo "$version" > "$EM_CACHE/.qf-version"
 fi
 
+# Link-time optimisation: the whole program is optimised as one, with the LTO builds of
+# the C and C++ libraries that Debian's emscripten ships (a tenth less wasm code).
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="-fno-exceptions -fno-rtti" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
-  -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Oz" >/dev/null
+  -DCMAKE_CXX_FLAGS="-fno-exceptions -fno-rtti -flto" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Oz -flto" >/dev/null
 cmake --build "$build"
 
 if [ -e "$EM_CACHE/ports" ] || [ -e "$EM_CACHE/ports-builds" ]; then
