@@ -22,8 +22,13 @@
 #include "Scripts/quad.h"
 #include "Scripts/surroundChanger.h"
 
+#include <algorithm>
 #include <array>
+#include <cassert>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -39,6 +44,7 @@ constexpr Vec3 kTitle = LvlChanger::kTitle;        // title: Play, How to play, 
 constexpr Vec3 kHowTo = LvlChanger::kHowToPlay;    // 5.96 left of the title
 constexpr Vec3 kLevels = LvlChanger::kLevelSelect; // 12 below the title
 constexpr Vec3 kBoard = LvlChanger::kBoard;        // 10.08 right of the level select
+constexpr Vec3 kNowhere{};                         // holders of components only
 constexpr float kDepth = 5.0f;                     // objects stand in front of the camera
 constexpr float kFullWidthNotice = 3.9f;
 
@@ -57,26 +63,24 @@ constexpr Rgba kDarkGrey{0.1568628f, 0.1568628f, 0.1568628f, 1}; // the dark mod
 // How those colours are drawn on the white and on the dark grey background, so that
 // every text reads at 4.5:1 and every tile, button and state stands at 3:1 or more:
 // {fill, ring, label, text} on light, then on dark.
-std::vector<qf::Look> looks() {
-    using F = qf::Look::Face;
-    constexpr Rgba kDeepOrange{0.70f, 0.33f, 0.0f, 1};
-    constexpr Rgba kButtonInk{0.02f, 0.06f, 0.07f, 1};
-    return {
-        // The tiles, and the open level buttons: a lighter blue on the dark grey; the
-        // orange tile ringed on white. The headings in the selected colour, deeper on white.
-        {kDefaultColor, F{}, F{{0.21f, 0.45f, 0.83f, 1}, kNone, kNone, kNone}},
-        {kSelectedColor, F{kNone, kDeepOrange, kNone, kDeepOrange}, F{}},
-        {kButton, F{kNone, kNone, kButtonInk, kNone}, F{kNone, kNone, kButtonInk, kNone}},
-        // Locked levels: hollow, a grey ring round a grey number.
-        {kLocked, F{kWhite, {0.46f, 0.46f, 0.46f, 1}, {0.33f, 0.35f, 0.38f, 1}, kNone},
-         F{kDarkGrey, {0.50f, 0.50f, 0.50f, 1}, {0.72f, 0.72f, 0.72f, 1}, kNone}},
-        {kMuted, F{kNone, kNone, kNone, {0.36f, 0.40f, 0.47f, 1}},
-         F{kNone, kNone, kNone, {0.74f, 0.77f, 0.82f, 1}}},
-        // The privacy button: outlined.
-        {kSubtle, F{kWhite, kMuted, {0.25f, 0.29f, 0.35f, 1}, kNone},
-         F{kDarkGrey, {0.62f, 0.65f, 0.70f, 1}, {0.86f, 0.87f, 0.89f, 1}, kNone}},
-    };
-}
+using Face = qf::Look::Face;
+constexpr Rgba kDeepOrange{0.70f, 0.33f, 0.0f, 1};
+constexpr Rgba kButtonInk{0.02f, 0.06f, 0.07f, 1};
+constexpr qf::Look kLooks[] = {
+    // The tiles, and the open level buttons: a lighter blue on the dark grey; the
+    // orange tile ringed on white. The headings in the selected colour, deeper on white.
+    {kDefaultColor, Face{}, Face{{0.21f, 0.45f, 0.83f, 1}, kNone, kNone, kNone}},
+    {kSelectedColor, Face{kNone, kDeepOrange, kNone, kDeepOrange}, Face{}},
+    {kButton, Face{kNone, kNone, kButtonInk, kNone}, Face{kNone, kNone, kButtonInk, kNone}},
+    // Locked levels: hollow, a grey ring round a grey number.
+    {kLocked, Face{kWhite, {0.46f, 0.46f, 0.46f, 1}, {0.33f, 0.35f, 0.38f, 1}, kNone},
+     Face{kDarkGrey, {0.50f, 0.50f, 0.50f, 1}, {0.72f, 0.72f, 0.72f, 1}, kNone}},
+    {kMuted, Face{kNone, kNone, kNone, {0.36f, 0.40f, 0.47f, 1}},
+     Face{kNone, kNone, kNone, {0.74f, 0.77f, 0.82f, 1}}},
+    // The privacy button: outlined.
+    {kSubtle, Face{kWhite, kMuted, {0.25f, 0.29f, 0.35f, 1}, kNone},
+     Face{kDarkGrey, {0.62f, 0.65f, 0.70f, 1}, {0.86f, 0.87f, 0.89f, 1}, kNone}},
+};
 // Moves, hints and marks: dark text on a light face reads on either background.
 constexpr Rgba kPanel{0.92f, 0.93f, 0.95f, 1};
 constexpr Rgba kParMark{0.10f, 0.45f, 0.22f, 1};
@@ -86,63 +90,272 @@ constexpr Rgba kHintRing{0.86f, 0.13f, 0.52f, 1}; // apart from both tiles and b
 constexpr float kCell = 0.70f;
 constexpr float kPitch = 0.78f;
 constexpr float kColumn[4] = {-1.5f * kPitch, -0.5f * kPitch, 0.5f * kPitch, 1.5f * kPitch};
+// The small board of the how-to screen.
+constexpr float kMini = 0.34f, kMiniPitch = 0.39f;
 
-Vec3 at(Vec3 screen, float dx, float dy) {
-    return {screen.x + dx, screen.y + dy, kDepth};
+// ---- The scene as data: one piece is one object, or a run of numbered objects. ----
+enum class Paint : std::uint8_t {
+    Nothing, // a holder of components, or a hit area: the renderer as it comes, hidden
+    Box,     // a rounded box of its colour, its label on top
+    Text,    // the label alone, in its colour
+};
+
+enum Flag : unsigned {
+    Bold = 1u << 0,
+    Hidden = 1u << 1,
+    Touch = 1u << 2,       // touchable, a collider of its size on the touch layer
+    Locked = 1u << 3,      // that collider, off for now
+    Nav = 1u << 4,         // a navigation button: its name says where it leads
+    Flips = 1u << 5,       // a change of its colour is shown turning over
+    AtCamera = 1u << 6,    // stands where the camera stands (on the screen, at depth 0)
+    DesktopOnly = 1u << 7, // where a keyboard is at hand
+};
+
+struct Piece {
+    const char* name;
+    Vec3 screen;
+    float x = 0, y = 0; // from the screen's centre
+    Paint paint = Paint::Nothing;
+    float w = 1, h = 1;
+    Rgba color{1, 1, 1, 1};
+    const char* label = ""; // nullptr: the object's number
+    Rgba labelColor = kWhite;
+    float textSize = 0.3f;
+    int layer = 0;
+    unsigned flags = Hidden;
+    // A run: the cells first .. first + count - 1 of the 4-column grid, `pitch` apart
+    // (cell 0 at x - 1.5 pitch, y), each named by its name and its number, cell + number.
+    int first = 0, count = 1, number = -1;
+    float pitch = 0;
+    float nudge = 0; // from the cell to its upper right corner
+
+    constexpr Piece with(unsigned more) const {
+        Piece p = *this;
+        p.flags |= more;
+        return p;
+    }
+    constexpr Piece onLayer(int l) const {
+        Piece p = *this;
+        p.layer = l;
+        return p;
+    }
+    constexpr Piece sized(float size) const {
+        Piece p = *this;
+        p.textSize = size;
+        return p;
+    }
+    constexpr Piece cornered(float by) const {
+        Piece p = *this;
+        p.nudge = by;
+        return p;
+    }
+    constexpr Piece run(int firstCell, int n, float cellPitch, int firstNumber) const {
+        Piece p = *this;
+        p.first = firstCell;
+        p.count = n;
+        p.pitch = cellPitch;
+        p.number = firstNumber;
+        return p;
+    }
+};
+
+constexpr Piece holder(const char* name) {
+    return {name, kNowhere};
 }
 
-SceneObject& object(qf::Scene& s, const std::string& name, Vec3 pos) {
-    SceneObject& o = s.create(name);
-    o.position = pos;
-    return o;
+constexpr Piece box(const char* name, Vec3 screen, float x, float y, float w, float h, Rgba color,
+                    const char* label, Rgba labelColor = kWhite, float textSize = 0.28f) {
+    return {name, screen, x, y, Paint::Box, w, h, color, label, labelColor, textSize, 1, 0};
 }
 
-// A holder for components only: nothing to see.
-SceneObject& holder(qf::Scene& s, const std::string& name) {
-    SceneObject& o = object(s, name, {0, 0, kDepth});
-    o.renderer.visible = false;
-    return o;
+constexpr Piece text(const char* name, Vec3 screen, float x, float y, float w, float h,
+                     const char* words, Rgba color, float textSize) {
+    return {name, screen, x, y, Paint::Text, w, h, color, words, kWhite, textSize, 2, 0};
 }
 
-void touchable(SceneObject& o, float w, float h, bool enabled = true) {
-    o.collider = qf::Collider{enabled, kTouchLayer, w, h, 0.2f};
+constexpr Piece navButton(const char* name, Vec3 screen, float x, float y, float w, float h,
+                          const char* label, Rgba color = kButton) {
+    return box(name, screen, x, y, w, h, color, label).with(Touch | Nav);
 }
 
-SceneObject& box(qf::Scene& s, const std::string& name, Vec3 pos, float w, float h, Rgba color,
-                 const std::string& label, Rgba labelColor = kWhite, float textSize = 0.28f) {
-    SceneObject& o = object(s, name, pos);
-    o.renderer.shape = Shape::RoundBox;
-    o.renderer.width = w;
-    o.renderer.height = h;
-    o.renderer.material.color = color;
-    o.renderer.label = label;
-    o.renderer.labelColor = labelColor;
-    o.renderer.textSize = textSize;
-    o.renderer.layer = 1;
-    return o;
+constexpr Piece button(const char* name, Vec3 screen, float x, float y, float w, float h,
+                       const char* label) {
+    return box(name, screen, x, y, w, h, kButton, label).with(Touch);
 }
 
-SceneObject& text(qf::Scene& s, const std::string& name, Vec3 pos, float w, float h,
-                  const std::string& words, Rgba color, float textSize, bool bold = false) {
-    SceneObject& o = object(s, name, pos);
-    o.renderer.shape = Shape::Text;
-    o.renderer.width = w;
-    o.renderer.height = h;
-    o.renderer.material.color = color;
-    o.renderer.label = words;
-    o.renderer.textSize = textSize;
-    o.renderer.bold = bold;
-    o.renderer.layer = 2;
-    return o;
+constexpr Piece titleLetter(const char* name, int column, const char* letter) {
+    return box(name, kTitle, kColumn[column], 2.35f, kCell, kCell, kWhite, letter, kInk, 0.52f)
+        .with(Bold);
 }
 
-// A navigation button: its name says where it leads.
-SceneObject& navButton(qf::Scene& s, const std::string& name, Vec3 pos, float w, float h,
-                       const std::string& label, Rgba color = kButton) {
-    SceneObject& o = box(s, name, pos, w, h, color, label);
-    touchable(o, w, h);
-    o.addComponent<LvlChangerTrigger>();
-    return o;
+// Cells of the how-to screen's small board.
+constexpr Piece miniTiles(int first, int n, Rgba color, const char* label = "") {
+    return box("HowTile", kHowTo, 0, 1.55f, kMini, kMini, color, label, kInk, 0.24f)
+        .run(first, n, kMiniPitch, 0);
+}
+
+// A level button: number and name from its cell.
+constexpr Piece levels(int first, int n, Rgba color, unsigned flags) {
+    return navButton("Level", kLevels, 0, 1.75f, kCell, kCell, nullptr, color)
+        .sized(0.34f)
+        .with(Bold | flags)
+        .run(first, n, kPitch, 1);
+}
+
+constexpr Piece kScene[] = {
+    // ---- The camera: it is also the screen mover, so the view glides. ----
+    holder("Main Camera"),
+
+    // ---- Title screen ----
+    titleLetter("Title1", 0, "Q"),
+    titleLetter("Title2", 1, "U"),
+    titleLetter("Title3", 2, "A"),
+    titleLetter("Title4", 3, "D"),
+    box("Title5", kTitle, 0, 1.55f, 3 * kPitch + kCell, 0.62f, kWhite, "FLIP", kInk, 0.46f)
+        .with(Bold),
+    text("Tagline", kTitle, 0, 0.92f, 3.2f, 0.4f, "flip a tile and its neighbours", kMuted, 0.24f),
+    navButton("Play", kTitle, 0, 0.15f, 2.2f, 0.6f, "Play"),
+    navButton("How", kTitle, 0, -0.62f, 2.2f, 0.6f, "How to play"),
+    navButton("Exit", kTitle, 0, -1.39f, 2.2f, 0.6f, "Exit"),
+    // The dark/light switch: one hit area, two faces; the face shown is the mode
+    // you switch to. Both faces appear shortly after start.
+    box("ModeSwitchDark", kTitle, -0.78f, -2.42f, 1.42f, 0.5f, kDarkSwitch, "Dark mode", kWhite,
+        0.24f)
+        .with(Hidden),
+    box("ModeSwitchLight", kTitle, -0.78f, -2.42f, 1.42f, 0.5f, kWhite, "Light mode", kDarkSwitch,
+        0.24f)
+        .with(Hidden),
+    Piece{"ModeSwitch", kTitle, -0.78f, -2.42f, Paint::Nothing, 1.42f, 0.5f}.with(Touch),
+    box("Privacy", kTitle, 0.78f, -2.42f, 1.42f, 0.5f, kSubtle, "Privacy", kWhite, 0.24f)
+        .with(Touch),
+
+    // ---- How to play: the move in a picture, then in words ----
+    text("HowTitle", kHowTo, 0, 2.75f, 3.2f, 0.6f, "How to play", kSelectedColor, 0.46f).with(Bold),
+    // A small board just after a touch on its second tile of the second row: that tile
+    // (with the finger's dot) and its eight neighbours have flipped.
+    miniTiles(0, 3, kSelectedColor),
+    miniTiles(3, 1, kDefaultColor),
+    miniTiles(4, 1, kSelectedColor),
+    miniTiles(5, 1, kSelectedColor, "\xE2\x97\x8F"),
+    miniTiles(6, 1, kSelectedColor),
+    miniTiles(7, 1, kDefaultColor),
+    miniTiles(8, 3, kSelectedColor),
+    miniTiles(11, 5, kDefaultColor),
+    text("HowCaption", kHowTo, 0, 0.02f, 3.2f, 0.36f,
+         "\xE2\x97\x8F touched: it and its neighbours flip", kMuted, 0.22f),
+    text("HowText", kHowTo, 0, -0.95f, 3.2f, 1.6f,
+         "Touch a tile to flip it\nand the tiles around it.\nTurn all 16 tiles to one\ncolour "
+         "to win. Each win\nopens the next level.",
+         kMuted, 0.30f),
+    navButton("Back", kHowTo, 0, -2.25f, 2.2f, 0.6f, "Back"),
+    // A keyboard is at hand on the desktop: say how it plays.
+    text("HowKeys", kHowTo, 0, 2.22f, 3.2f, 0.3f, "Keys: arrows move \xC2\xB7 Enter touches",
+         kMuted, 0.22f)
+        .with(DesktopOnly),
+
+    // ---- Level select: 15 levels and the random one ----
+    text("LevelsTitle", kLevels, 0, 2.85f, 3.2f, 0.6f, "Levels", kSelectedColor, 0.46f).with(Bold),
+    levels(0, 1, kDefaultColor, 0), // level 1 is always open; the rest unlock one by one
+    levels(1, 14, kLocked, Locked),
+    navButton("LevelR", kLevels, kColumn[3], 1.75f - 3 * kPitch, kCell, kCell, "?", kLocked)
+        .sized(0.34f)
+        .with(Bold | Locked),
+    // The marks of won levels, at the upper right corner of each level's button.
+    box("Mark", kLevels, 0, 1.75f, 0.34f, 0.34f, kSelectedColor, "", kInk, 0.26f)
+        .onLayer(2)
+        .with(Bold | Hidden)
+        .run(0, 15, kPitch, 1)
+        .cornered(0.26f),
+    text("LevelsHint", kLevels, 0, -1.32f, 3.2f, 0.4f, "win a level to open the next", kMuted,
+         0.24f),
+    navButton("Back", kLevels, -0.78f, -2.05f, 1.42f, 0.6f, "Back"),
+    // Home: the game afresh from the title, on the same store (the scene loaded again).
+    button("Home", kLevels, 0.78f, -2.05f, 1.42f, 0.6f, "Home"),
+
+    // ---- The board ----
+    navButton("LevelMenu", kBoard, -0.78f, 2.85f, 1.3f, 0.52f, "Levels"),
+    button("Restart", kBoard, 0.78f, 2.85f, 1.3f, 0.52f, "Restart"),
+    box("quad", kBoard, 0, 1.55f, kCell, kCell, kDefaultColor, "")
+        .with(Touch | Flips) // a flip shows as the tile turning over
+        .run(0, 16, kPitch, 0),
+    button("Undo", kBoard, -0.78f, -1.6f, 1.3f, 0.5f, "Undo"),
+    button("Hint", kBoard, 0.78f, -1.6f, 1.3f, 0.5f, "Hint"),
+    // The hinted tile: a ring around it and a white dot on it.
+    box("HintRing", kBoard, 0, 0, kCell + 0.14f, kCell + 0.14f, kHintRing, "")
+        .onLayer(0)
+        .with(Hidden),
+    box("HintDot", kBoard, 0, 0, 0.24f, 0.24f, kWhite, "").onLayer(3).with(Hidden),
+    text("WinMessage", kBoard, 0, -2.16f, 3.2f, 0.7f, "Solved!", kWin, 0.6f).with(Bold | Hidden),
+    box("WinNote", kBoard, 0, -2.62f, 3.0f, 0.36f, kPanel, "", kInk, 0.22f).with(Hidden),
+    text("BoardHint", kBoard, 0, -2.35f, 3.2f, 0.4f, "make all 16 tiles one colour", kMuted, 0.24f),
+
+    // ---- Components without a place of their own ----
+    holder("Board"),
+    holder("Admob"),
+    holder("LevelManager"), // after the tiles: it starts after them
+    // ---- Moves, par and best; hint and undo; the marks of won levels ----
+    // After the level manager, so that it starts on the board the manager laid out.
+    box("MovesLine", kBoard, 0, 2.25f, 3.0f, 0.4f, kPanel, "", kInk, 0.24f),
+    holder("LevelMarks"),
+    holder("Narrator"), // names and news for the keyboard and screen readers
+    holder("TitleAnimation"),
+    // ---- Told over every screen: progress that could not be stored yet. ----
+    box("SaveNotice", kTitle, 0, 0, kFullWidthNotice, 0.465f, kWhite, "")
+        .onLayer(6)
+        .with(Hidden | AtCamera),
+};
+
+void make(qf::Scene& s, const Piece& p) {
+    if ((p.flags & DesktopOnly) && s.engine().platform() != qf::RuntimePlatform::Desktop) return;
+    for (int cell = p.first; cell < p.first + p.count; ++cell) {
+        const std::string number = p.number < 0 ? "" : std::to_string(cell + p.number);
+        SceneObject& o = s.create(p.name + number);
+        if (p.flags & AtCamera) {
+            o.position = p.screen;
+        } else {
+            float x = p.x + (static_cast<float>(cell % 4) - 1.5f) * p.pitch;
+            float y = p.y - static_cast<float>(cell / 4) * p.pitch;
+            o.position = {p.screen.x + x + p.nudge, p.screen.y + y + p.nudge, kDepth};
+        }
+        qf::Renderer& r = o.renderer;
+        if (p.paint != Paint::Nothing) {
+            r.shape = p.paint == Paint::Text ? Shape::Text : Shape::RoundBox;
+            r.width = p.w;
+            r.height = p.h;
+            r.material.color = p.color;
+            r.label = p.label ? p.label : number;
+            r.labelColor = p.labelColor;
+            r.textSize = p.textSize;
+            r.layer = p.layer;
+        }
+        r.bold = p.flags & Bold;
+        r.visible = !(p.flags & Hidden);
+        r.flips = p.flags & Flips;
+        if (p.flags & Touch)
+            o.collider = qf::Collider{!(p.flags & Locked), kTouchLayer, p.w, p.h, 0.2f};
+        if (p.flags & Nav) o.addComponent<LvlChangerTrigger>();
+    }
+}
+
+// ---- The components that tie the objects together ----
+
+SceneObject& named(const qf::Scene& s, std::string_view name) {
+    SceneObject* o = s.find(name);
+    assert(o && "the scene has that object");
+    return *o;
+}
+
+// The run of objects that starts with `first`, in scene order.
+template <std::size_t N>
+std::array<SceneObject*, N> series(const qf::Scene& s, std::string_view first) {
+    std::array<SceneObject*, N> out{};
+    const auto& all = s.objects();
+    std::size_t i = 0;
+    while (all[i]->name != first)
+        ++i;
+    for (std::size_t k = 0; k < N; ++k)
+        out[k] = all[i + k].get();
+    return out;
 }
 
 // Tells `counter` what a touch on `o` did, after o's own component has done it.
@@ -153,195 +366,65 @@ void watchMoves(SceneObject& o, MoveCounter& counter, MoveWatch::Kind kind, int 
     w.counter = &counter;
 }
 
-} // namespace
-
-void buildGameScene(qf::Scene& s) {
-    // ---- The camera: it is also the screen mover, so the view glides. ----
-    SceneObject& cam = holder(s, "Main Camera");
+void wire(qf::Scene& s) {
+    SceneObject& cam = named(s, "Main Camera");
     cam.position = kTitle; // the game opens on the title screen
     auto& camera = cam.addComponent<qf::Camera>();
     camera.orthographicSize = 3.6f;
     camera.backgroundColor = kWhite;
-    camera.looks = looks();
-    auto& tapSource = cam.addComponent<qf::AudioSource>();
-    tapSource.clip = {"tap"};
+    camera.looks.assign(std::begin(kLooks), std::end(kLooks));
+    cam.addComponent<qf::AudioSource>().clip = {"tap"};
     auto& touch = cam.addComponent<TouchInput>();
     touch.touchInputMask = 1u << kTouchLayer;
     touch.clip = {{"win"}, {"tap"}};
     cam.addComponent<LvlChanger>();
     cam.addComponent<CamRatio>();
 
-    // ---- Title screen ----
-    const char* letters[4] = {"Q", "U", "A", "D"};
-    SceneObject* title[5];
-    for (int i = 0; i < 4; ++i) {
-        title[i] = &box(s, "Title" + std::to_string(i + 1), at(kTitle, kColumn[i], 2.35f), kCell,
-                        kCell, kWhite, letters[i], kInk, 0.52f);
-        title[i]->renderer.bold = true;
-    }
-    title[4] = &box(s, "Title5", at(kTitle, 0, 1.55f), 3 * kPitch + kCell, 0.62f, kWhite, "FLIP",
-                    kInk, 0.46f);
-    title[4]->renderer.bold = true;
-    text(s, "Tagline", at(kTitle, 0, 0.92f), 3.2f, 0.4f, "flip a tile and its neighbours", kMuted,
-         0.24f);
-    navButton(s, "Play", at(kTitle, 0, 0.15f), 2.2f, 0.6f, "Play");
-    navButton(s, "How", at(kTitle, 0, -0.62f), 2.2f, 0.6f, "How to play");
-    navButton(s, "Exit", at(kTitle, 0, -1.39f), 2.2f, 0.6f, "Exit");
-
-    // The dark/light switch: one hit area, two faces; the face shown is the mode
-    // you switch to. Both faces appear shortly after start.
-    SceneObject& toDark = box(s, "ModeSwitchDark", at(kTitle, -0.78f, -2.42f), 1.42f, 0.5f,
-                              kDarkSwitch, "Dark mode", kWhite, 0.24f);
-    toDark.renderer.visible = false;
-    SceneObject& toLight = box(s, "ModeSwitchLight", at(kTitle, -0.78f, -2.42f), 1.42f, 0.5f,
-                               kWhite, "Light mode", kDarkSwitch, 0.24f);
-    toLight.renderer.visible = false;
-    SceneObject& modeSwitch = object(s, "ModeSwitch", at(kTitle, -0.78f, -2.42f));
-    modeSwitch.renderer.visible = false;
-    touchable(modeSwitch, 1.42f, 0.5f);
-    auto& night = modeSwitch.addComponent<NightMode>();
+    auto& night = named(s, "ModeSwitch").addComponent<NightMode>();
     night.cam = &camera;
-    night.night_mode = &toDark;
-    night.light_mode = &toLight;
+    night.night_mode = &named(s, "ModeSwitchDark");
+    night.light_mode = &named(s, "ModeSwitchLight");
+    named(s, "Privacy").addComponent<privacy>();
 
-    SceneObject& privacyButton = box(s, "Privacy", at(kTitle, 0.78f, -2.42f), 1.42f, 0.5f, kSubtle,
-                                     "Privacy", kWhite, 0.24f);
-    touchable(privacyButton, 1.42f, 0.5f);
-    privacyButton.addComponent<privacy>();
-
-    // ---- How to play: the move in a picture, then in words ----
-    text(s, "HowTitle", at(kHowTo, 0, 2.75f), 3.2f, 0.6f, "How to play", kSelectedColor, 0.46f,
-         true);
-    // A small board just after a touch on its second tile of the second row: that tile
-    // (with the finger's dot) and its eight neighbours have flipped.
-    constexpr float kMini = 0.34f, kMiniPitch = 0.39f;
-    for (int i = 0; i < 16; ++i) {
-        int row = i / 4, col = i % 4;
-        bool flipped = row <= 2 && col <= 2;
-        box(s, "HowTile" + std::to_string(i),
-            at(kHowTo, (static_cast<float>(col) - 1.5f) * kMiniPitch,
-               1.55f - static_cast<float>(row) * kMiniPitch),
-            kMini, kMini, flipped ? kSelectedColor : kDefaultColor, i == 5 ? "\xE2\x97\x8F" : "",
-            kInk, 0.24f);
-    }
-    text(s, "HowCaption", at(kHowTo, 0, 0.02f), 3.2f, 0.36f,
-         "\xE2\x97\x8F touched: it and its neighbours flip", kMuted, 0.22f);
-    text(s, "HowText", at(kHowTo, 0, -0.95f), 3.2f, 1.6f,
-         "Touch a tile to flip it\nand the tiles around it.\nTurn all 16 tiles to one\ncolour "
-         "to win. Each win\nopens the next level.",
-         kMuted, 0.30f);
-    navButton(s, "Back", at(kHowTo, 0, -2.25f), 2.2f, 0.6f, "Back");
-    // A keyboard is at hand on the desktop: say how it plays.
-    if (s.engine().platform() == qf::RuntimePlatform::Desktop)
-        text(s, "HowKeys", at(kHowTo, 0, 2.22f), 3.2f, 0.3f,
-             "Keys: arrows move \xC2\xB7 Enter touches", kMuted, 0.22f);
-
-    // ---- Level select: 15 levels and the random one ----
-    text(s, "LevelsTitle", at(kLevels, 0, 2.85f), 3.2f, 0.6f, "Levels", kSelectedColor, 0.46f,
-         true);
-    std::array<SceneObject*, 16> levelButtons{};
-    for (int k = 0; k < 16; ++k) {
-        const std::string name = k < 15 ? "Level" + std::to_string(k + 1) : "LevelR";
-        const std::string label = k < 15 ? std::to_string(k + 1) : "?";
-        bool open = k == 0; // level 1 is always open; the rest unlock one by one
-        float y = 1.75f - static_cast<float>(k / 4) * kPitch;
-        SceneObject& b = navButton(s, name, at(kLevels, kColumn[k % 4], y), kCell, kCell, label,
-                                   open ? kDefaultColor : kLocked);
-        b.renderer.textSize = 0.34f;
-        b.renderer.bold = true;
-        b.collider->enabled = open;
-        levelButtons[k] = &b;
-    }
-    std::array<SceneObject*, 15> levelMarks{};
-    for (int k = 0; k < 15; ++k) {
-        Vec3 p = levelButtons[k]->position;
-        SceneObject& m = box(s, "Mark" + std::to_string(k + 1), {p.x + 0.26f, p.y + 0.26f, kDepth},
-                             0.34f, 0.34f, kSelectedColor, "", kInk, 0.26f);
-        m.renderer.layer = 2;
-        m.renderer.bold = true;
-        m.renderer.visible = false;
-        levelMarks[k] = &m;
-    }
-    text(s, "LevelsHint", at(kLevels, 0, -1.32f), 3.2f, 0.4f, "win a level to open the next",
-         kMuted, 0.24f);
-    navButton(s, "Back", at(kLevels, -0.78f, -2.05f), 1.42f, 0.6f, "Back");
-    // Home: the game afresh from the title, on the same store (the scene loaded again).
-    SceneObject& home = box(s, "Home", at(kLevels, 0.78f, -2.05f), 1.42f, 0.6f, kButton, "Home");
-    touchable(home, 1.42f, 0.6f);
+    SceneObject& home = named(s, "Home");
     auto& showGameScene = home.addComponent<ShowInter>();
     home.addComponent<ButtonClick>().onClick = [&showGameScene] {
         showGameScene.OnClickShowGameSceneButton();
     };
 
-    // ---- The board ----
-    SceneObject& menu = navButton(s, "LevelMenu", at(kBoard, -0.78f, 2.85f), 1.3f, 0.52f, "Levels");
-    SceneObject& restart =
-        box(s, "Restart", at(kBoard, 0.78f, 2.85f), 1.3f, 0.52f, kButton, "Restart");
-    touchable(restart, 1.3f, 0.52f);
-    std::array<SceneObject*, 16> tiles{};
-    for (int i = 0; i < 16; ++i) {
-        float y = 1.55f - static_cast<float>(i / 4) * kPitch;
-        SceneObject& t = box(s, "quad" + std::to_string(i), at(kBoard, kColumn[i % 4], y), kCell,
-                             kCell, kDefaultColor, "");
-        touchable(t, kCell, kCell);
-        t.renderer.flips = true; // a flip shows as the tile turning over
-        auto& q = t.addComponent<quad>();
+    const auto tiles = series<16>(s, "quad0");
+    for (SceneObject* t : tiles) {
+        auto& q = t->addComponent<quad>();
         q.defaultColor = kDefaultColor;
         q.selectedColor = kSelectedColor;
-        tiles[i] = &t;
     }
-    SceneObject& undo = box(s, "Undo", at(kBoard, -0.78f, -1.6f), 1.3f, 0.5f, kButton, "Undo");
-    touchable(undo, 1.3f, 0.5f);
-    SceneObject& hint = box(s, "Hint", at(kBoard, 0.78f, -1.6f), 1.3f, 0.5f, kButton, "Hint");
-    touchable(hint, 1.3f, 0.5f);
-    // The hinted tile: a ring around it and a white dot on it.
-    SceneObject& hintRing =
-        box(s, "HintRing", at(kBoard, 0, 0), kCell + 0.14f, kCell + 0.14f, kHintRing, "");
-    hintRing.renderer.layer = 0;
-    hintRing.renderer.visible = false;
-    SceneObject& hintDot = box(s, "HintDot", at(kBoard, 0, 0), 0.24f, 0.24f, kWhite, "");
-    hintDot.renderer.layer = 3;
-    hintDot.renderer.visible = false;
-    SceneObject& win =
-        text(s, "WinMessage", at(kBoard, 0, -2.16f), 3.2f, 0.7f, "Solved!", kWin, 0.6f, true);
-    win.renderer.visible = false;
-    SceneObject& winNote =
-        box(s, "WinNote", at(kBoard, 0, -2.62f), 3.0f, 0.36f, kPanel, "", kInk, 0.22f);
-    winNote.renderer.visible = false;
-    SceneObject& boardHint = text(s, "BoardHint", at(kBoard, 0, -2.35f), 3.2f, 0.4f,
-                                  "make all 16 tiles one colour", kMuted, 0.24f);
+    named(s, "Board").addComponent<surroundChanger>().quadArray = tiles;
 
-    // ---- Components without a place of their own ----
-    SceneObject& board = holder(s, "Board");
-    auto& flipper = board.addComponent<surroundChanger>();
-    for (int i = 0; i < 16; ++i)
-        flipper.quadArray[i] = tiles[i];
-
-    SceneObject& ads = holder(s, "Admob");
-    auto& admob = ads.addComponent<IntiAdmob>();
+    auto& admob = named(s, "Admob").addComponent<IntiAdmob>();
+    SceneObject& restart = named(s, "Restart");
     restart.addComponent<LvlReload>().interstitialAd = &admob;
 
-    SceneObject& manager = holder(s, "LevelManager"); // after the tiles: it starts after them
-    auto& winSound = manager.addComponent<qf::AudioSource>();
-    winSound.clip = {"win"};
+    SceneObject& manager = named(s, "LevelManager");
+    manager.addComponent<qf::AudioSource>().clip = {"win"};
     auto& lvl = manager.addComponent<LvlManager>();
+    const auto levelButtons = series<16>(s, "Level1");
+    SceneObject& menu = named(s, "LevelMenu");
+    SceneObject& win = named(s, "WinMessage");
     lvl.quadx = tiles;
     lvl.lvlUnlockz = levelButtons;
     lvl.g = &menu;
     lvl.TDText = &win;
     lvl.interstitialAd = &admob;
 
-    // ---- Moves, par and best; hint and undo; the marks of won levels ----
-    // After the level manager, so that it starts on the board the manager laid out.
-    SceneObject& movesLine =
-        box(s, "MovesLine", at(kBoard, 0, 2.25f), 3.0f, 0.4f, kPanel, "", kInk, 0.24f);
-    auto& counter = movesLine.addComponent<MoveCounter>();
+    SceneObject& hint = named(s, "Hint");
+    SceneObject& undo = named(s, "Undo");
+    auto& counter = named(s, "MovesLine").addComponent<MoveCounter>();
     counter.tiles = tiles;
     counter.winMessage = &win;
-    counter.winNote = &winNote;
-    counter.boardHint = &boardHint;
-    counter.hintRing = &hintRing;
-    counter.hintDot = &hintDot;
+    counter.winNote = &named(s, "WinNote");
+    counter.boardHint = &named(s, "BoardHint");
+    counter.hintRing = &named(s, "HintRing");
+    counter.hintDot = &named(s, "HintDot");
     counter.hintButton = &hint;
     counter.undoButton = &undo;
     counter.buttonColor = kButton;
@@ -354,11 +437,9 @@ void buildGameScene(qf::Scene& s) {
     watchMoves(menu, counter, MoveWatch::Kind::Navigation);
     hint.addComponent<HintButton>().counter = &counter;
     undo.addComponent<UndoButton>().counter = &counter;
-    auto& marks = holder(s, "LevelMarks").addComponent<LevelMarks>();
-    for (int k = 0; k < 15; ++k) {
-        marks.buttons[k] = levelButtons[k];
-        marks.badges[k] = levelMarks[k];
-    }
+    auto& marks = named(s, "LevelMarks").addComponent<LevelMarks>();
+    std::copy_n(levelButtons.begin(), 15, marks.buttons.begin());
+    marks.badges = series<15>(s, "Mark1");
     marks.parColor = kParMark;
     marks.parLabel = kWhite;
     marks.bestColor = kSelectedColor;
@@ -366,22 +447,26 @@ void buildGameScene(qf::Scene& s) {
     marks.parTextSize = 0.34f;
     marks.bestTextSize = 0.26f;
     counter.marks = &marks;
-    // Names and news for the keyboard and screen readers.
-    holder(s, "Narrator").addComponent<Narrator>();
+    named(s, "Narrator").addComponent<Narrator>();
 
-    SceneObject& animator = holder(s, "TitleAnimation");
-    auto& lerp = animator.addComponent<MainLerp>();
+    auto& lerp = named(s, "TitleAnimation").addComponent<MainLerp>();
+    const auto title = series<5>(s, "Title1");
     lerp.g1 = title[0];
     lerp.g2 = title[1];
     lerp.g3 = title[2];
     lerp.g4 = title[3];
     lerp.g5 = title[4];
 
-    // ---- Told over every screen: progress that could not be stored yet. ----
-    SceneObject& notice = box(s, "SaveNotice", kTitle, kFullWidthNotice, 0.465f, kWhite, "");
-    notice.renderer.layer = 6;
-    notice.renderer.visible = false;
+    SceneObject& notice = named(s, "SaveNotice");
     notice.addComponent<SaveNotice>().panel = &notice;
+}
+
+} // namespace
+
+void buildGameScene(qf::Scene& s) {
+    for (const Piece& p : kScene)
+        make(s, p);
+    wire(s);
 }
 
 void resetGameClasses() {
