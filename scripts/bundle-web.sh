@@ -31,7 +31,7 @@ mkdir -p "$out"
 wasm_name=quadflip.$(hash "$wasm").wasm
 cp "$wasm" "$out/$wasm_name"
 cp "$js" "$out/quadflip.js"
-swap "$out/quadflip.js" 'wasmBinaryFile="quadflip.wasm"' "wasmBinaryFile=\"$wasm_name\""
+swap "$out/quadflip.js" 'fetch("quadflip.wasm")' "fetch(\"$wasm_name\")"
 js_name=quadflip.$(hash "$out/quadflip.js").js
 mv "$out/quadflip.js" "$out/$js_name"
 

@@ -25,6 +25,11 @@ mergeInto(LibraryManager.library, {
       if (meta) meta.setAttribute('content', hex);
     },
 
+    // s as UTF-8 at p in at most size bytes with the closing 0, cut at a whole character.
+    put: function(s, p, size) {
+      HEAPU8[p + new TextEncoder().encodeInto(s, HEAPU8.subarray(p, p + size - 1)).written] = 0;
+    },
+
     // 0xRRGGBBAA as a CSS colour.
     css: function(c) {
       return 'rgba(' + (c >>> 24) + ',' + (c >>> 16 & 255) + ',' + (c >>> 8 & 255) + ',' +
@@ -110,6 +115,17 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The heap grows by what the allocator asks for (the runtime's own grows by more).
+  emscripten_resize_heap: function(size) {
+    try {
+      wasmMemory.grow(((size >>> 0) - HEAPU8.length + 65535) >>> 16);
+      updateGlobalBufferAndViews(wasmMemory.buffer);
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
   qf_js_console__deps: ['$QF'],
   qf_js_console: function(level, text) {
     var s = UTF8ToString(text);
@@ -125,8 +141,8 @@ mergeInto(LibraryManager.library, {
       v = QF.storage().getItem(UTF8ToString(key));
     } catch (e) {}
     if (v === null) return -1;
-    stringToUTF8(v, buf, size);
-    return lengthBytesUTF8(v);
+    QF.put(v, buf, size);
+    return new TextEncoder().encode(v).length;
   },
 
   qf_js_store_set__deps: ['$QF'],
@@ -138,7 +154,7 @@ mergeInto(LibraryManager.library, {
       return s === QF.mem ? 2 : 1;
     } catch (e) {
       var why = (e && e.name ? e.name + ': ' : '') + (e && e.message ? e.message : String(e));
-      stringToUTF8(why, err, size);
+      QF.put(why, err, size);
       return 0;
     }
   },
@@ -156,7 +172,7 @@ mergeInto(LibraryManager.library, {
     } catch (e) {
       name = k + ' (could not be moved: ' + e + ')';
     }
-    stringToUTF8(name, buf, size);
+    QF.put(name, buf, size);
   },
 
   qf_js_audio_play__deps: ['$QF'],
@@ -390,7 +406,7 @@ mergeInto(LibraryManager.library, {
     try {
       v = new URLSearchParams(location.search).get(UTF8ToString(name)) || '';
     } catch (e) {}
-    stringToUTF8(v, buf, size);
+    QF.put(v, buf, size);
   },
 
   qf_js_seed: function() {
@@ -407,10 +423,9 @@ mergeInto(LibraryManager.library, {
     // Runs a script of the headless runner's format against the live game and
     // gives back what it printed: the log, the "= ..." answers and any error.
     api['run'] = function(text) {
-      var s = String(text);
-      var n = lengthBytesUTF8(s) + 1;
-      var p = _malloc(n);
-      stringToUTF8(s, p, n);
+      var b = new TextEncoder().encode(String(text)), p = _malloc(b.length + 1);
+      HEAPU8.set(b, p);
+      HEAPU8[p + b.length] = 0;
       var out = UTF8ToString(_qf_run_script(p));
       _free(p);
       api['exitCode'] = _qf_last_exit_code();
