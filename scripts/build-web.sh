@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 out=${1:-web/dist}
 build=build/web
 
-for tool in emcmake emcc em-config node; do
+for tool in emcmake emcc em-config node terser; do
   command -v "$tool" >/dev/null || { echo "build-web: '$tool' is missing; run: bash scripts/setup-deps.sh web" >&2; exit 1; }
 done
 
@@ -40,7 +40,10 @@ fi
 
 # The compiled program where the browser tests also find it (they bundle builds of their own).
 mkdir -p "$build/program"
-cp "$build/app/quadflip.js" "$build/app/quadflip.wasm" "$build/program/"
+cp "$build/app/quadflip.wasm" "$build/program/"
+# The JavaScript as the page gets it: terser folds the code and gives the names that stay
+# inside the file one or two letters (there is no Closure compiler in Debian's emscripten).
+terser "$build/app/quadflip.js" --compress passes=2 --mangle --toplevel -o "$build/program/quadflip.js"
 bash scripts/bundle-web.sh "$out" "$build/program/quadflip.js" "$build/program/quadflip.wasm"
 
 # The folder as one file, for a host's upload or a release.
