@@ -435,6 +435,24 @@ mergeInto(LibraryManager.library, {
     api['audio'] = function() { return QF.audio ? QF.audio.state : 'none'; };
     api['ready'] = true;
     window['quadflip'] = api;
-    if (api['onready']) api['onready']();
+    // Offline play: the service worker keeps this build. Registered now that the game has
+    // started, this page has all of its own files, so a new build's worker may take over
+    // at once: this page stays wholly its build, the next start is wholly the new one.
+    if (!('serviceWorker' in navigator) || location.protocol == 'file:') return;
+    var off = function(e) { console.warn('quadflip: offline play is off: ' + e); };
+    var offer = function(worker) { if (worker) worker.postMessage('quadflip: take over'); };
+    try {
+      navigator.serviceWorker.register('sw.js').then(function(reg) {
+        offer(reg.waiting);
+        reg.addEventListener('updatefound', function() {
+          var worker = reg.installing;
+          worker.addEventListener('statechange', function() {
+            if (worker.state == 'installed') offer(worker);
+          });
+        });
+      }).catch(off);
+    } catch (e) {
+      off(e);
+    }
   }
 });
