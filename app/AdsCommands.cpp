@@ -2,60 +2,88 @@
 
 namespace app {
 
-using Args = qf::ScriptRunner::Args;
 using qf::ads::SimulatedAds;
+using Call = qf::ScriptRunner::Call;
 
 std::string adsLine(const SimulatedAds& ads) {
-    return std::string("ads banner=") + (ads.bannerShown() ? "1" : "0") +
-           " interstitial=" + qf::ads::stateName(ads.interstitialState()) +
-           " loads=" + std::to_string(ads.loads()) + " shows=" + std::to_string(ads.shows());
+    std::string line = ads.bannerShown() ? "ads banner=1" : "ads banner=0";
+    line += " interstitial=";
+    line += qf::ads::stateName(ads.interstitialState());
+    line += " loads=";
+    qf::appendInt(line, ads.loads());
+    line += " shows=";
+    qf::appendInt(line, ads.shows());
+    return line;
+}
+
+namespace {
+
+SimulatedAds& adsOf(const Call& c) {
+    return *static_cast<SimulatedAds*>(c.context);
+}
+
+// `text` with the word in quotes after it: "'ads open' takes ok or fail: 'maybe'".
+std::string withWord(const char* text, std::string_view word, const char* after = "'") {
+    std::string m = text;
+    m += word;
+    m += after;
+    return m;
 }
 
 // "ads fill", "ads nofill", "ads delay SECONDS", "ads cap SECONDS", "ads open ok|fail".
-static std::string adsSetting(SimulatedAds& ads, const Args& a) {
+std::string adsSetting(const Call& c) {
+    SimulatedAds& ads = adsOf(c);
+    qf::ScriptRunner::Args a = c.args;
     qf::ads::SimulatedAdsOptions o = ads.options();
-    const std::string& what = a[0];
-    if (what == "fill" || what == "nofill") {
-        if (a.size() != 1) return "'ads " + what + "' takes no value";
+    const int what = qf::wordIndex(a[0], "fill nofill delay cap open");
+    if (what < 0)
+        return withWord("unknown ads setting '", a[0],
+                        "' (fill, nofill, delay SECONDS, open ok|fail)");
+    if (what <= 1) {
+        if (a.size() != 1) return withWord("'ads ", a[0], "' takes no value");
         // The network fills every request from now on, banners and interstitials.
-        o.fill = o.bannerFill = what == "fill";
-    } else if (what == "delay") {
-        float s = 0;
-        if (a.size() != 2) return "'ads delay' needs the delay in game seconds";
-        if (!qf::parseFloat(a[1], s) || s < 0 || s > 3600)
-            return "ads delay must be 0 to 3600 game seconds: '" + a[1] + "'";
-        o.loadDelay = static_cast<double>(s);
-    } else if (what == "cap") {
-        float s = 0;
-        if (a.size() != 2)
-            return "'ads cap' needs the game seconds between interstitials (0: none)";
-        if (!qf::parseFloat(a[1], s) || s < 0 || s > 86400)
-            return "ads cap must be 0 to 86400 game seconds: '" + a[1] + "'";
-        o.frequencyCap = static_cast<double>(s);
-    } else if (what == "open") {
-        if (a.size() != 2 || (a[1] != "ok" && a[1] != "fail"))
-            return "'ads open' takes ok or fail" + (a.size() == 2 ? ": '" + a[1] + "'" : "");
-        o.openSucceeds = a[1] == "ok";
+        o.fill = o.bannerFill = what == 0;
+    } else if (a.size() != 2) {
+        return what == 2   ? "'ads delay' needs the delay in game seconds"
+               : what == 3 ? "'ads cap' needs the game seconds between interstitials (0: none)"
+                           : "'ads open' takes ok or fail";
+    } else if (what == 4) {
+        const int answer = qf::wordIndex(a[1], "ok fail");
+        if (answer < 0) return withWord("'ads open' takes ok or fail: '", a[1]);
+        o.openSucceeds = answer == 0;
     } else {
-        return "unknown ads setting '" + what + "' (fill, nofill, delay SECONDS, open ok|fail)";
+        float s = 0;
+        const float most = what == 2 ? 3600 : 86400;
+        if (!qf::parseFloat(a[1], s) || s < 0 || s > most)
+            return withWord(what == 2 ? "ads delay must be 0 to 3600 game seconds: '"
+                                      : "ads cap must be 0 to 86400 game seconds: '",
+                            a[1]);
+        (what == 2 ? o.loadDelay : o.frequencyCap) = static_cast<double>(s);
     }
     ads.setOptions(o);
     return "";
 }
 
+std::string adAction(const Call& c) {
+    SimulatedAds& ads = adsOf(c);
+    if (c.args[0] != "close") return withWord("unknown ad action '", c.args[0], "' (close)");
+    if (ads.interstitialState() != SimulatedAds::State::Shown)
+        return "no interstitial is shown to close";
+    ads.closeShown();
+    return "";
+}
+
+std::string adsPrint(const Call& c, std::string& line) {
+    line = adsLine(adsOf(c));
+    return "";
+}
+
+} // namespace
+
 void addAdsCommands(qf::ScriptRunner& runner, SimulatedAds& ads) {
-    runner.addCommand("ads", 1, 2, [&ads](const Args& a) { return adsSetting(ads, a); });
-    runner.addCommand("ad", 1, 1, [&ads](const Args& a) -> std::string {
-        if (a[0] != "close") return "unknown ad action '" + a[0] + "' (close)";
-        if (ads.interstitialState() != SimulatedAds::State::Shown)
-            return "no interstitial is shown to close";
-        ads.closeShown();
-        return "";
-    });
-    runner.addPrint("ads", 0, 0, [&ads](const Args&, std::string& line) {
-        line = adsLine(ads);
-        return std::string();
-    });
+    runner.addCommand("ads", 1, 2, adsSetting, &ads);
+    runner.addCommand("ad", 1, 1, adAction, &ads);
+    runner.addPrint("ads", 0, 0, adsPrint, &ads);
 }
 
 } // namespace app

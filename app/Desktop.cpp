@@ -123,13 +123,20 @@ int runDesktop(const Options& opt) {
                 addAdsCommands(runner, *ads);
                 driver.addCommands(runner);
                 // `urls open`: the pages go to the desktop's browser too, as in a game.
-                runner.addCommand("urls", 1, 1,
-                                  [&](const qf::ScriptRunner::Args& a) -> std::string {
-                                      if (a[0] != "open" && a[0] != "record")
-                                          return "urls takes open or record";
-                                      recordedUrls.forward = a[0] == "open" ? &browser : nullptr;
-                                      return "";
-                                  });
+                struct Urls {
+                    qf::RecordingUrls& recorded;
+                    qf::UrlOpener& browser;
+                } urlsContext{recordedUrls, browser};
+                runner.addCommand(
+                    "urls", 1, 1,
+                    [](const qf::ScriptRunner::Call& c) -> std::string {
+                        auto& u = *static_cast<Urls*>(c.context);
+                        if (c.args[0] != "open" && c.args[0] != "record")
+                            return "urls takes open or record";
+                        u.recorded.forward = c.args[0] == "open" ? &u.browser : nullptr;
+                        return "";
+                    },
+                    &urlsContext);
                 qf::addWaitCommand(runner, driver);
                 code = runner.run(script.text);
             } else {

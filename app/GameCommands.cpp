@@ -8,8 +8,6 @@
 
 namespace game {
 
-using qf::formatFloat;
-
 std::string boardLine() {
     std::string line = "board";
     for (int r = 0; r < 4; ++r) {
@@ -31,92 +29,125 @@ std::string stateLine(qf::Engine& engine) {
     qf::Vec3 mover{};
     if (qf::Camera* cam = engine.mainCamera()) mover = cam->gameObject().position;
     bool won = LvlManager::DText && LvlManager::DText->renderer.visible;
-    return "state changeNo=" + std::to_string(LvlChangerTrigger::changeNo) +
-           " StopUpdate=" + (LvlManager::StopUpdate ? "1" : "0") +
-           " GameStopper=" + (quad::GameStopper ? "1" : "0") +
-           " LvlChangerEnabler=" + (LvlChanger::LvlChangerEnabler ? "1" : "0") +
-           " startFlag=" + (LvlManager::startFlag ? "1" : "0") +
-           " SaveGame=" + std::to_string(LvlManager::SaveGame) + " won=" + (won ? "1" : "0") +
-           " mover=" + formatFloat(mover.x) + "," + formatFloat(mover.y) + "," +
-           formatFloat(mover.z);
+    std::string line = "state changeNo=";
+    qf::appendInt(line, LvlChangerTrigger::changeNo);
+    line += LvlManager::StopUpdate ? " StopUpdate=1" : " StopUpdate=0";
+    line += quad::GameStopper ? " GameStopper=1" : " GameStopper=0";
+    line += LvlChanger::LvlChangerEnabler ? " LvlChangerEnabler=1" : " LvlChangerEnabler=0";
+    line += LvlManager::startFlag ? " startFlag=1" : " startFlag=0";
+    line += " SaveGame=";
+    qf::appendInt(line, LvlManager::SaveGame);
+    line += won ? " won=1 mover=" : " won=0 mover=";
+    qf::appendFloats(line, {mover.x, mover.y, mover.z});
+    return line;
 }
 
+namespace {
+
+using Call = qf::ScriptRunner::Call;
+
+qf::Engine& engineOf(const Call& c) {
+    return *static_cast<qf::Engine*>(c.context);
+}
+
+const char* noGameScene(const Call& c) {
+    return engineOf(c).scene().find("quad0") ? "" : "the game scene is not loaded";
+}
+
+MoveCounter* moveCounter(const Call& c) {
+    qf::SceneObject* o = engineOf(c).scene().find("MovesLine");
+    return o ? o->getComponent<MoveCounter>() : nullptr;
+}
+
+std::string board(const Call& c, std::string& line) {
+    std::string e = noGameScene(c);
+    if (e.empty()) line = boardLine();
+    return e;
+}
+
+std::string state(const Call& c, std::string& line) {
+    std::string e = noGameScene(c);
+    if (e.empty()) line = stateLine(engineOf(c));
+    return e;
+}
+
+// "= moves N par P best B|none hints H" and "= hint quadK|none".
+std::string moves(const Call& c, std::string& line) {
+    MoveCounter* m = moveCounter(c);
+    if (!m) return "the game scene has no move counter";
+    line = "moves ";
+    qf::appendInt(line, m->moves());
+    line += " par ";
+    qf::appendInt(line, m->par());
+    line += " best ";
+    if (m->best() < 0)
+        line += "none";
+    else
+        qf::appendInt(line, m->best());
+    line += " hints ";
+    qf::appendInt(line, m->hints());
+    return "";
+}
+
+std::string hint(const Call& c, std::string& line) {
+    MoveCounter* m = moveCounter(c);
+    if (!m) return "the game scene has no move counter";
+    if (m->hintedTile() < 0) {
+        line = "hint none";
+    } else {
+        line = "hint quad";
+        qf::appendInt(line, m->hintedTile());
+    }
+    return "";
+}
+
+std::string camera(const Call& c, std::string& line) {
+    qf::Camera* cam = engineOf(c).mainCamera();
+    if (!cam) return "the scene has no camera";
+    const qf::Rgba& b = cam->backgroundColor;
+    line = "camera size=";
+    qf::appendFloat(line, cam->orthographicSize);
+    line += " background=";
+    qf::appendFloats(line, {b.r, b.g, b.b, b.a});
+    return "";
+}
+
+// One line per page opened so far; the last one is returned to the runner.
+std::string opened(const Call& c, std::string& line) {
+    const auto& pages = static_cast<qf::RecordingUrls*>(c.context)->opened;
+    line = "opened ";
+    if (pages.empty()) line += "none";
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            c.runner.emit(line);
+            line = "opened ";
+        }
+        line += pages[i];
+    }
+    return "";
+}
+
+std::string sounds(const Call& c, std::string& line) {
+    const auto& played = static_cast<qf::RecordingAudio*>(c.context)->played;
+    line = "sounds";
+    for (const std::string& s : played) {
+        line += ' ';
+        line += s;
+    }
+    if (played.empty()) line += " none";
+    return "";
+}
+
+} // namespace
+
 void addGameCommands(qf::ScriptRunner& runner, const CommandContext& ctx) {
-    qf::Engine* engine = ctx.engine;
-    auto needScene = [engine]() -> std::string {
-        if (!engine->scene().find("quad0")) return "the game scene is not loaded";
-        return "";
-    };
-    runner.addPrint("board", 0, 0, [needScene](const qf::ScriptRunner::Args&, std::string& line) {
-        std::string e = needScene();
-        if (e.empty()) line = boardLine();
-        return e;
-    });
-    runner.addPrint("state", 0, 0,
-                    [needScene, engine](const qf::ScriptRunner::Args&, std::string& line) {
-                        std::string e = needScene();
-                        if (e.empty()) line = stateLine(*engine);
-                        return e;
-                    });
-    // "= moves N par P best B|none hints H" and "= hint quadK|none".
-    auto moves = [engine](bool hint) {
-        return [engine, hint](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
-            qf::SceneObject* o = engine->scene().find("MovesLine");
-            MoveCounter* c = o ? o->getComponent<MoveCounter>() : nullptr;
-            if (!c) return "the game scene has no move counter";
-            if (hint) {
-                line = c->hintedTile() < 0 ? "hint none"
-                                           : "hint quad" + std::to_string(c->hintedTile());
-                return "";
-            }
-            line = "moves " + std::to_string(c->moves());
-            line += " par " + std::to_string(c->par());
-            line +=
-                c->best() < 0 ? std::string(" best none") : " best " + std::to_string(c->best());
-            line += " hints " + std::to_string(c->hints());
-            return "";
-        };
-    };
-    runner.addPrint("moves", 0, 0, moves(false));
-    runner.addPrint("hint", 0, 0, moves(true));
-    runner.addPrint("camera", 0, 0,
-                    [engine](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
-                        qf::Camera* cam = engine->mainCamera();
-                        if (!cam) return "the scene has no camera";
-                        const qf::Rgba& b = cam->backgroundColor;
-                        line = "camera size=" + formatFloat(cam->orthographicSize) +
-                               " background=" + formatFloat(b.r) + "," + formatFloat(b.g) + "," +
-                               formatFloat(b.b) + "," + formatFloat(b.a);
-                        return "";
-                    });
-    if (ctx.urls) {
-        qf::RecordingUrls* urls = ctx.urls;
-        qf::ScriptRunner* r = &runner;
-        runner.addPrint("opened", 0, 0,
-                        [urls, r](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
-                            // One line per page opened so far; the last one is returned to the
-                            // runner.
-                            if (urls->opened.empty()) {
-                                line = "opened none";
-                                return "";
-                            }
-                            for (size_t i = 0; i + 1 < urls->opened.size(); ++i)
-                                r->emit("opened " + urls->opened[i]);
-                            line = "opened " + urls->opened.back();
-                            return "";
-                        });
-    }
-    if (ctx.audio) {
-        qf::RecordingAudio* audio = ctx.audio;
-        runner.addPrint("sounds", 0, 0,
-                        [audio](const qf::ScriptRunner::Args&, std::string& line) -> std::string {
-                            line = "sounds";
-                            for (auto& s : audio->played)
-                                line += " " + s;
-                            if (audio->played.empty()) line += " none";
-                            return "";
-                        });
-    }
+    runner.addPrint("board", 0, 0, board, ctx.engine);
+    runner.addPrint("state", 0, 0, state, ctx.engine);
+    runner.addPrint("moves", 0, 0, moves, ctx.engine);
+    runner.addPrint("hint", 0, 0, hint, ctx.engine);
+    runner.addPrint("camera", 0, 0, camera, ctx.engine);
+    if (ctx.urls) runner.addPrint("opened", 0, 0, opened, ctx.urls);
+    if (ctx.audio) runner.addPrint("sounds", 0, 0, sounds, ctx.audio);
 }
 
 } // namespace game

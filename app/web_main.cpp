@@ -51,11 +51,14 @@ EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text) {
         o.frequencyCap = 0;
         page->ads->setOptions(o);
     }
-    qf::web::WebHost* host = page->host.get();
-    runner.addPrint("redraws", 0, 0, [host](const qf::ScriptRunner::Args&, std::string& line) {
-        line = "redraws " + std::to_string(host->redraws());
-        return std::string();
-    });
+    runner.addPrint(
+        "redraws", 0, 0,
+        [](const qf::ScriptRunner::Call& c, std::string& line) {
+            line =
+                "redraws " + std::to_string(static_cast<qf::web::WebHost*>(c.context)->redraws());
+            return std::string();
+        },
+        page->host.get());
     page->lastExitCode = runner.run(text);
     page->log.also = nullptr;
     page->lastOutput = out.text + err.text;

@@ -3,89 +3,148 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <string_view>
 
 namespace qf {
 
 // What printf's "%.9g" makes of a float (nine significant digits, correctly rounded,
-// ties to even; trailing zeros dropped), without printf: the page carries no printf.
-// The float's exact value is an integer times a power of ten: m * 2^e is (m * 2^e) * 10^0
-// when e >= 0, and (m * 5^-e) * 10^e when e < 0; that integer is written out in full.
-std::string formatFloat(float v) {
+// ties to even; trailing zeros dropped). The float's exact value is an integer times a
+// power of ten: m * 2^e is (m * 2^e) * 10^0 when e >= 0, and (m * 5^-e) * 10^e when
+// e < 0; that integer is written out in full, then rounded.
+void appendFloat(std::string& out, float v) {
     std::uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    std::string out = (bits >> 31) ? "-" : "";
-    int rawExp = static_cast<int>((bits >> 23) & 0xFF);
+    if (bits >> 31) out += '-';
+    const int rawExp = static_cast<int>((bits >> 23) & 0xFF);
     std::uint32_t m = bits & 0x7FFFFF;
-    if (rawExp == 0xFF) return out + (m ? "nan" : "inf");
-    if (rawExp == 0 && m == 0) return out + "0";
-    int e = rawExp == 0 ? -149 : rawExp - 150;
+    if (rawExp == 0xFF) {
+        out += m ? "nan" : "inf";
+        return;
+    }
+    if (rawExp == 0 && m == 0) {
+        out += '0';
+        return;
+    }
+    const int e = rawExp == 0 ? -149 : rawExp - 150;
     if (rawExp != 0) m |= 0x800000;
-    // The integer, in base 10^9 limbs, least significant first.
-    std::uint32_t limbs[16] = {m % 1000000000u, m / 1000000000u};
+    // The integer, in base 10^9 limbs, least significant first: at most 2^128 (5
+    // limbs) or 2^24 * 5^149 (13).
+    constexpr std::uint32_t kLimb = 1000000000u;
+    std::uint32_t limbs[16] = {m % kLimb, m / kLimb};
     int used = 2;
-    auto multiply = [&](std::uint32_t by) {
+    for (int i = e < 0 ? -e : e; i > 0; --i) {
         std::uint64_t carry = 0;
-        for (int i = 0; i < used; ++i) {
-            std::uint64_t t = std::uint64_t{limbs[i]} * by + carry;
-            limbs[i] = static_cast<std::uint32_t>(t % 1000000000u);
-            carry = t / 1000000000u;
+        for (int k = 0; k < used; ++k) {
+            std::uint64_t t = std::uint64_t{limbs[k]} * (e < 0 ? 5u : 2u) + carry;
+            limbs[k] = static_cast<std::uint32_t>(t % kLimb);
+            carry = t / kLimb;
         }
         if (carry) limbs[used++] = static_cast<std::uint32_t>(carry);
-    };
-    for (int i = 0; i < e; ++i)
-        multiply(2);
-    for (int i = 0; i < -e; ++i)
-        multiply(5);
-    int point = e < 0 ? e : 0; // the value is digits * 10^point
-    std::string digits;
-    for (int i = used - 1; i >= 0; --i) {
-        std::string limb = std::to_string(limbs[i]);
-        if (!digits.empty()) digits.append(9 - limb.size(), '0');
-        if (!digits.empty() || limbs[i]) digits += limb;
     }
+    // Its decimal digits, most significant first, without leading zeros; the value
+    // is digits * 10^(e < 0 ? e : 0).
+    char all[16 * 9];
+    int n = 0;
+    for (int k = used - 1; k >= 0; --k)
+        for (std::uint32_t limb = limbs[k], div = kLimb / 10; div; div /= 10) {
+            all[n++] = static_cast<char>('0' + limb / div % 10);
+        }
+    char* d = all;
+    while (*d == '0') {
+        ++d;
+        --n;
+    }
+    int exp10 = n - 1 + (e < 0 ? e : 0);
     // Round to nine digits: up past the half, or at the half when the ninth is odd.
-    int exp10 = static_cast<int>(digits.size()) - 1 + point;
-    if (digits.size() > 9) {
-        bool up = digits[9] > '5' ||
-                  (digits[9] == '5' && (digits.find_first_not_of('0', 10) != std::string::npos ||
-                                        (digits[8] - '0') % 2 == 1));
-        digits.resize(9);
+    if (n > 9) {
+        bool up = d[9] > '5' || (d[9] == '5' && (d[8] - '0') % 2 == 1);
+        for (int k = 10; k < n && !up && d[9] == '5'; ++k)
+            up = d[k] != '0';
+        n = 9;
         if (up) {
-            int i = 8;
-            for (; i >= 0 && digits[static_cast<size_t>(i)] == '9'; --i)
-                digits[static_cast<size_t>(i)] = '0';
-            if (i < 0) {
-                digits.insert(digits.begin(), '1');
-                digits.pop_back();
+            int k = 8;
+            for (; k >= 0 && d[k] == '9'; --k)
+                d[k] = '0';
+            if (k < 0) {
+                d[0] = '1';
                 ++exp10;
             } else {
-                ++digits[static_cast<size_t>(i)];
+                ++d[k];
             }
         }
     }
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    while (n > 1 && d[n - 1] == '0')
+        --n;
+    char text[24];
+    int t = 0;
     if (exp10 < -4 || exp10 >= 9) {
-        out += digits[0];
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        out += exp10 < 0 ? "e-" : "e+";
-        int a = exp10 < 0 ? -exp10 : exp10;
-        if (a < 10) out += '0';
-        return out + std::to_string(a);
+        text[t++] = d[0];
+        if (n > 1) text[t++] = '.';
+        for (int k = 1; k < n; ++k)
+            text[t++] = d[k];
+        const int a = exp10 < 0 ? -exp10 : exp10; // below 100 for a float
+        text[t++] = 'e';
+        text[t++] = exp10 < 0 ? '-' : '+';
+        text[t++] = static_cast<char>('0' + a / 10);
+        text[t++] = static_cast<char>('0' + a % 10);
+    } else {
+        // Leading zeros before the point, the digits, and trailing zeros up to it.
+        const int whole = exp10 + 1; // digits before the point, 0 below 1
+        if (whole <= 0) {
+            text[t++] = '0';
+            text[t++] = '.';
+            for (int k = whole; k < 0; ++k)
+                text[t++] = '0';
+        }
+        for (int k = 0; k < n || k < whole; ++k) {
+            if (k == whole && whole > 0) text[t++] = '.';
+            text[t++] = k < n ? d[k] : '0';
+        }
     }
-    if (exp10 < 0) return out + "0." + std::string(static_cast<size_t>(-exp10 - 1), '0') + digits;
-    size_t whole = static_cast<size_t>(exp10) + 1;
-    if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
-    return out + digits.substr(0, whole) + "." + digits.substr(whole);
+    out.append(text, static_cast<size_t>(t));
+}
+
+void appendFloats(std::string& out, std::initializer_list<float> values) {
+    for (const float* v = values.begin(); v != values.end(); ++v) {
+        if (v != values.begin()) out += ',';
+        appendFloat(out, *v);
+    }
+}
+
+std::string formatFloat(float v) {
+    std::string s;
+    appendFloat(s, v);
+    return s;
+}
+
+void appendInt(std::string& out, long long v) {
+    char digits[20];
+    int n = 0;
+    unsigned long long u = v < 0 ? 0 - static_cast<unsigned long long>(v) : v;
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0) out += '-';
+    while (n > 0)
+        out += digits[--n];
+}
+
+int wordIndex(std::string_view word, const char* words) {
+    int index = 0;
+    for (const char* w = words; *w; ++index) {
+        const char* end = w;
+        while (*end && *end != ' ')
+            ++end;
+        if (word == std::string_view(w, static_cast<size_t>(end - w))) return index;
+        w = *end ? end + 1 : end;
+    }
+    return -1;
 }
 
 // What strtoll takes, whole: leading white space, a sign, decimal digits, no overflow.
-bool parseInt(const std::string& s, long long& out) {
+bool parseInt(std::string_view s, long long& out) {
     size_t i = 0, n = s.size();
     while (i < n && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
         ++i;
@@ -108,27 +167,28 @@ bool parseInt(const std::string& s, long long& out) {
 
 // Plain decimals only ("0.25", "-3", "1e-3"): no hex, inf or nan. Done by hand so
 // that the web build carries no long-double scanner.
-bool parseFloat(const std::string& s, float& out) {
+bool parseFloat(std::string_view s, float& out) {
     size_t i = 0, n = s.size();
     bool negative = false;
     if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    // The first 19 significant digits; those past them count in the exponent only
+    // before the point.
     std::uint64_t mantissa = 0;
     int exponent = 0, digits = 0, significant = 0;
-    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+    bool point = false;
+    for (; i < n; ++i) {
+        if (s[i] == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (s[i] < '0' || s[i] > '9') break;
+        ++digits;
         if (significant < 19) {
             mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
             if (mantissa) ++significant;
-        } else {
+            if (point) --exponent;
+        } else if (!point) {
             ++exponent;
-        }
-    }
-    if (i < n && s[i] == '.') {
-        for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
-            if (significant < 19) {
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
-                if (mantissa) ++significant;
-                --exponent;
-            }
         }
     }
     if (digits == 0) return false;
@@ -181,9 +241,8 @@ void ScriptLog::error(std::string_view text) {
     out_->write("\n");
 }
 
-std::string shown(std::string_view text, size_t limit) {
+void appendShown(std::string& out, std::string_view text, size_t limit) {
     static const char hex[] = "0123456789abcdef";
-    std::string out;
     size_t used = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (used >= limit) {
@@ -208,392 +267,424 @@ std::string shown(std::string_view text, size_t limit) {
         // once, and a cut never falls inside one.
         if ((c & 0xc0) != 0x80 && (i + 1 >= text.size() || (text[i + 1] & 0xc0) != 0x80)) ++used;
     }
+}
+
+std::string shown(std::string_view text, size_t limit) {
+    std::string out;
+    appendShown(out, text, limit);
     return out;
 }
 
+// What a built-in command's word must be; checked before the script runs.
+struct ScriptRunner::Want {
+    enum Kind : unsigned char { Whole, Number, OneOf, KeyName, Any } kind;
+    double lo, hi;       // Whole, Number: the range
+    const char* words;   // OneOf: the words it may be, separated by spaces
+    const char* problem; // what is wrong, with %s where the word goes
+};
+
 namespace {
 
-std::string quote(std::string_view text) {
-    std::string q = "'";
-    q += shown(text);
-    q += '\'';
-    return q;
+using Entry = ScriptRunner::Entry;
+using Want = ScriptRunner::Want;
+using Call = ScriptRunner::Call;
+using Args = ScriptRunner::Args;
+
+// `pattern` with `word`, quoted, where it says %s: "no object named 'X'".
+std::string about(const char* pattern, std::string_view word) {
+    const std::string_view p = pattern;
+    const size_t at = p.find("%s");
+    std::string m(p.substr(0, at));
+    m += '\'';
+    appendShown(m, word, 80);
+    m += '\'';
+    m += p.substr(at + 2);
+    return m;
 }
 
-// "'NAME' takes 1 argument, got 0"; what the game and the back ends add says
-// "argument(s)".
-std::string countProblem(const std::string& name, int lo, int hi, bool exact, size_t n) {
-    const auto count = static_cast<long long>(n);
-    if (count >= lo && (hi < 0 || count <= hi)) return "";
-    std::string m = "'" + name + "' takes ";
-    if (exact && hi == 0) return m + "no argument";
-    m += std::to_string(lo);
-    if (lo != hi) m += " to " + std::to_string(hi);
-    if (exact)
-        m += hi == 1 ? " argument" : " arguments";
-    else
-        m += " argument(s)";
-    return m + ", got " + std::to_string(n);
-}
-
-bool phaseFromWord(const std::string& w, TouchPhase& p) {
-    if (w == "began")
-        p = TouchPhase::Began;
-    else if (w == "moved")
-        p = TouchPhase::Moved;
-    else if (w == "stationary")
-        p = TouchPhase::Stationary;
-    else if (w == "ended")
-        p = TouchPhase::Ended;
-    else if (w == "cancelled" || w == "canceled")
-        p = TouchPhase::Canceled;
-    else
-        return false;
-    return true;
-}
-
-long long wholeNumber(const std::string& s) {
+long long wholeOf(std::string_view s) {
     long long v = 0;
     parseInt(s, v);
     return v;
 }
 
-float number(const std::string& s) {
+float numberOf(std::string_view s) {
     float v = 0;
     parseFloat(s, v);
     return v;
 }
 
-// A check that `word` is a whole number from lo to hi, else `what` and the word.
-std::string wholeIn(const std::string& word, long long lo, long long hi, const std::string& what) {
-    long long v = 0;
-    if (!parseInt(word, v) || v < lo || v > hi) return what + ": " + quote(word);
-    return "";
+// "" when `word` is what `want` asks for, else what is wrong.
+std::string wrongWord(const Want& want, std::string_view word) {
+    bool ok = true;
+    long long whole = 0;
+    float number = 0;
+    switch (want.kind) {
+    case Want::Whole:
+        ok = parseInt(word, whole) && static_cast<double>(whole) >= want.lo &&
+             static_cast<double>(whole) <= want.hi;
+        break;
+    case Want::Number:
+        ok = parseFloat(word, number) && number >= want.lo && number <= want.hi;
+        break;
+    case Want::OneOf:
+        ok = wordIndex(word, want.words) >= 0;
+        break;
+    case Want::KeyName:
+        ok = keyNamed(word).has_value();
+        break;
+    case Want::Any:
+        break;
+    }
+    return ok ? std::string() : about(want.problem, word);
+}
+
+constexpr Want wantWhole(double lo, double hi, const char* problem) {
+    return {Want::Whole, lo, hi, "", problem};
+}
+constexpr Want wantNumber(double lo, double hi, const char* problem) {
+    return {Want::Number, lo, hi, "", problem};
+}
+constexpr Want wantOneOf(const char* words, const char* problem) {
+    return {Want::OneOf, 0, 0, words, problem};
+}
+constexpr Want kAnyWord = {Want::Any, 0, 0, "", ""};
+
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+constexpr const char* kPlatforms = "android desktop web";
+constexpr RuntimePlatform kPlatformOf[] = {RuntimePlatform::Android, RuntimePlatform::Desktop,
+                                           RuntimePlatform::Web};
+constexpr const char* kPhases = "began moved stationary ended cancelled canceled";
+constexpr TouchPhase kPhaseOf[] = {TouchPhase::Began, TouchPhase::Moved,    TouchPhase::Stationary,
+                                   TouchPhase::Ended, TouchPhase::Canceled, TouchPhase::Canceled};
+
+constexpr Want kScreenSize = wantWhole(1, 16384, "screen size must be 1 to 16384 pixels: %s");
+constexpr Want kScreen[] = {kScreenSize, kScreenSize};
+constexpr Want kPlatform[] = {
+    wantOneOf(kPlatforms, "unknown platform %s (android, desktop or web)")};
+constexpr Want kDt[] = {wantNumber(0, 10, "time step must be 0 to 10 seconds: %s")};
+constexpr Want kSeed[] = {wantWhole(0, 4294967295.0, "seed must be 0 to 4294967295: %s")};
+constexpr Want kFrames[] = {wantWhole(0, 10000000, "frame count must be 0 to 10000000: %s")};
+constexpr Want kPosition =
+    wantNumber(-kUnbounded, kUnbounded, "touch position must be a number: %s");
+constexpr Want kTouch[] = {
+    wantOneOf(kPhases, "unknown touch phase %s (began, moved, stationary, ended, cancelled)"),
+    kPosition, kPosition, wantWhole(0, 1000, "finger id must be 0 to 1000: %s")};
+constexpr Want kKey[] = {
+    {Want::KeyName, 0, 0, "",
+     "unknown key %s (left, right, up, down, tab, shift+tab, enter, space, escape)"},
+    wantOneOf("down up", "key state must be down or up: %s")};
+constexpr Want kPrefs[] = {kAnyWord, wantWhole(-2147483648.0, 2147483647.0,
+                                               "stored value must be a 32-bit whole number: %s")};
+
+constexpr Entry builtin(std::string_view name, int minArgs, int maxArgs, const Want* wants,
+                        ScriptRunner::Command fn, ScriptRunner::Check test = nullptr) {
+    return {name, minArgs, maxArgs, test, fn, nullptr, nullptr, wants, true};
+}
+
+constexpr Entry print(std::string_view what, int args, ScriptRunner::Print fn) {
+    return {what, args, args, nullptr, nullptr, fn, nullptr, nullptr, true};
+}
+
+// The text after `word` in `rest`, from its first character that is not a space.
+std::string_view textAfter(std::string_view rest, const char* word) {
+    rest.remove_prefix(rest.find(word) + std::string_view(word).size());
+    size_t start = rest.find_first_not_of(' ');
+    return start == std::string_view::npos ? std::string_view() : rest.substr(start);
 }
 
 } // namespace
 
-ScriptRunner::ScriptRunner(ScriptDriver& driver, ScriptLog& log, TextOut& out, TextOut& err)
-    : driver_(driver), log_(log), out_(out), err_(err) {
-    addBuiltins();
+void ScriptRunner::add(const Entry& entry) {
+    assert(addedCount_ < kMostAdded && "more commands and prints added than a runner holds");
+    if (addedCount_ < kMostAdded) added_[addedCount_++] = entry;
 }
 
-void ScriptRunner::builtin(const std::string& name, int minArgs, int maxArgs,
-                           std::string (*test)(const ScriptRunner&, const Args&),
-                           std::string (*action)(const Call&)) {
-    commands_[name] = {minArgs, maxArgs, test ? Test(test) : Test(), Action(action), true};
+void ScriptRunner::addCommand(std::string_view name, int minArgs, int maxArgs, Command fn,
+                              void* context, Check test) {
+    add({name, minArgs, maxArgs, test, fn, nullptr, context, nullptr, false});
 }
 
-void ScriptRunner::builtinPrint(const std::string& what, int minArgs, int maxArgs,
-                                std::string (*fn)(ScriptRunner&, const Args&, std::string&)) {
-    prints_[what] = {minArgs, maxArgs, {}, Printer(fn), true};
+void ScriptRunner::addPrint(std::string_view what, int minArgs, int maxArgs, Print fn,
+                            void* context, Check test) {
+    add({what, minArgs, maxArgs, test, nullptr, fn, context, nullptr, false});
 }
 
-namespace {
-
-template <class F>
-std::function<std::string(const ScriptRunner&, const ScriptRunner::Args&)> addedCheck(F check) {
-    if (!check) return {};
-    return [check = std::move(check)](const ScriptRunner&, const ScriptRunner::Args& a) {
-        return check(a);
-    };
-}
-
-} // namespace
-
-void ScriptRunner::addCommand(const std::string& name, int minArgs, int maxArgs, Command fn,
-                              Check check) {
-    commands_[name] = {minArgs, maxArgs, addedCheck(std::move(check)),
-                       [fn = std::move(fn)](const Call& c) { return fn(c.args); }, false};
-}
-
-void ScriptRunner::addPrint(const std::string& what, int minArgs, int maxArgs, Print fn,
-                            Check check) {
-    prints_[what] = {minArgs, maxArgs, addedCheck(std::move(check)),
-                     [fn = std::move(fn)](ScriptRunner&, const Args& a, std::string& line) {
-                         return fn(a, line);
-                     },
-                     false};
-}
-
-void ScriptRunner::emit(const std::string& line) {
+void ScriptRunner::emit(std::string_view line) {
     lastPrinted_ = line;
-    out_.write("= " + line + "\n");
+    out_.write("= ");
+    out_.write(line);
+    out_.write("\n");
 }
 
-void ScriptRunner::addBuiltins() {
-    using A = const Args&;
+const ScriptRunner::Entry ScriptRunner::kCommands[] = {
+    builtin("screen", 2, 2, kScreen,
+            [](const Call& c) -> std::string {
+                ScriptRunner& r = c.runner;
+                if (r.framesRun_ > 0) return "'screen' must come before the first frame";
+                r.driver_.engine().setScreenSize(static_cast<int>(wholeOf(c.args[0])),
+                                                 static_cast<int>(wholeOf(c.args[1])));
+                return "";
+            }),
+    builtin("platform", 1, 1, kPlatform,
+            [](const Call& c) {
+                c.runner.driver_.engine().setPlatform(
+                    kPlatformOf[wordIndex(c.args[0], kPlatforms)]);
+                return std::string();
+            }),
+    builtin("dt", 1, 1, kDt,
+            [](const Call& c) {
+                c.runner.dt_ = numberOf(c.args[0]);
+                return std::string();
+            }),
+    builtin("seed", 1, 1, kSeed,
+            [](const Call& c) {
+                c.runner.driver_.engine().random().seed(
+                    static_cast<std::uint32_t>(wholeOf(c.args[0])));
+                return std::string();
+            }),
+    builtin("frames", 1, 1, kFrames,
+            [](const Call& c) { return c.runner.runFrames(static_cast<int>(wholeOf(c.args[0]))); }),
+    builtin("touch", 3, 4, kTouch,
+            [](const Call& c) {
+                ScriptRunner& r = c.runner;
+                Touch t;
+                t.phase = kPhaseOf[wordIndex(c.args[0], kPhases)];
+                t.x = numberOf(c.args[1]) * r.driver_.pixelRatio();
+                t.y = numberOf(c.args[2]) * r.driver_.pixelRatio();
+                if (c.args.size() == 4) t.fingerId = static_cast<int>(wholeOf(c.args[3]));
+                r.queued_.push_back(t);
+                return std::string();
+            }),
+    builtin("tap", 1, 1, nullptr,
+            [](const Call& c) {
+                ScriptRunner& r = c.runner;
+                Engine& eng = r.driver_.engine();
+                SceneObject* o = nullptr;
+                std::string e = r.objectOnScreen(c.args[0], o, true);
+                if (!e.empty()) return e;
+                assert(eng.mainCamera() && "an object on screen is seen through a camera");
+                Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
+                float ox = 0, oy = 0;
+                r.driver_.screenOrigin(ox, oy);
+                Touch t{0, ox + p.x, oy + static_cast<float>(eng.screenHeight()) - p.y,
+                        TouchPhase::Began};
+                r.queued_.push_back(t);
+                e = r.runFrames(1);
+                if (!e.empty()) return e;
+                t.phase = TouchPhase::Ended;
+                r.queued_.push_back(t);
+                return r.runFrames(1);
+            }),
+    builtin("key", 2, 2, kKey,
+            [](const Call& c) {
+                c.runner.driver_.key(*keyNamed(c.args[0]), wordIndex(c.args[1], "down") == 0);
+                return std::string();
+            }),
+    builtin("prefs", 2, 2, kPrefs,
+            [](const Call& c) -> std::string {
+                ScriptRunner& r = c.runner;
+                if (r.framesRun_ > 0) return "'prefs' must come before the first frame";
+                r.driver_.engine().prefs().setInt(std::string(c.args[0]),
+                                                  static_cast<int>(wholeOf(c.args[1])));
+                return "";
+            }),
+    builtin("load", 1, 1, nullptr,
+            [](const Call& c) -> std::string {
+                if (!c.runner.driver_.engine().loadScene(std::string(c.args[0])))
+                    return about("no scene named %s", c.args[0]);
+                return "";
+            }),
     builtin(
-        "screen", 2, 2,
-        [](const ScriptRunner&, A a) {
-            for (const std::string& w : a)
-                if (auto e = wholeIn(w, 1, 16384, "screen size must be 1 to 16384 pixels");
-                    !e.empty())
-                    return e;
-            return std::string();
-        },
-        [](const Call& c) -> std::string {
-            ScriptRunner& r = c.runner;
-            if (r.framesRun_ > 0) return "'screen' must come before the first frame";
-            r.driver_.engine().setScreenSize(static_cast<int>(wholeNumber(c.args[0])),
-                                             static_cast<int>(wholeNumber(c.args[1])));
-            return "";
-        });
-    builtin(
-        "platform", 1, 1,
-        [](const ScriptRunner&, A a) -> std::string {
-            if (a[0] != "android" && a[0] != "desktop" && a[0] != "web")
-                return "unknown platform " + quote(a[0]) + " (android, desktop or web)";
-            return "";
-        },
-        [](const Call& c) {
-            ScriptRunner& r = c.runner;
-            const std::string& p = c.args[0];
-            r.driver_.engine().setPlatform(p == "android" ? RuntimePlatform::Android
-                                           : p == "web"   ? RuntimePlatform::Web
-                                                          : RuntimePlatform::Desktop);
-            return std::string();
-        });
-    builtin(
-        "dt", 1, 1,
-        [](const ScriptRunner&, A a) -> std::string {
-            float v = 0;
-            if (!parseFloat(a[0], v) || v < 0 || v > 10)
-                return "time step must be 0 to 10 seconds: " + quote(a[0]);
-            return "";
-        },
-        [](const Call& c) {
-            ScriptRunner& r = c.runner;
-            r.dt_ = number(c.args[0]);
-            return std::string();
-        });
-    builtin(
-        "seed", 1, 1,
-        [](const ScriptRunner&, A a) {
-            return wholeIn(a[0], 0, 4294967295LL, "seed must be 0 to 4294967295");
-        },
-        [](const Call& c) {
-            ScriptRunner& r = c.runner;
-            r.driver_.engine().random().seed(static_cast<std::uint32_t>(wholeNumber(c.args[0])));
-            return std::string();
-        });
-    builtin(
-        "frames", 1, 1,
-        [](const ScriptRunner&, A a) {
-            return wholeIn(a[0], 0, 10000000, "frame count must be 0 to 10000000");
-        },
-        [](const Call& c) { return c.runner.runFrames(static_cast<int>(wholeNumber(c.args[0]))); });
-    builtin(
-        "touch", 3, 4,
-        [](const ScriptRunner&, A a) -> std::string {
-            TouchPhase p;
-            if (!phaseFromWord(a[0], p))
-                return "unknown touch phase " + quote(a[0]) +
-                       " (began, moved, stationary, ended, cancelled)";
-            float v = 0;
-            for (size_t i = 1; i <= 2; ++i)
-                if (!parseFloat(a[i], v)) return "touch position must be a number: " + quote(a[i]);
-            if (a.size() == 4) return wholeIn(a[3], 0, 1000, "finger id must be 0 to 1000");
-            return "";
-        },
-        [](const Call& c) {
-            ScriptRunner& r = c.runner;
-            Touch t;
-            phaseFromWord(c.args[0], t.phase);
-            t.x = number(c.args[1]) * r.driver_.pixelRatio();
-            t.y = number(c.args[2]) * r.driver_.pixelRatio();
-            if (c.args.size() == 4) t.fingerId = static_cast<int>(wholeNumber(c.args[3]));
-            r.queued_.push_back(t);
-            return std::string();
-        });
-    builtin("tap", 1, 1, nullptr, [](const Call& c) {
-        ScriptRunner& r = c.runner;
-        Engine& eng = r.driver_.engine();
-        SceneObject* o = nullptr;
-        std::string e = r.objectOnScreen(c.args[0], o, true);
-        if (!e.empty()) return e;
-        assert(eng.mainCamera() && "an object on screen is seen through a camera");
-        Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
-        float ox = 0, oy = 0;
-        r.driver_.screenOrigin(ox, oy);
-        Touch t{0, ox + p.x, oy + static_cast<float>(eng.screenHeight()) - p.y, TouchPhase::Began};
-        r.queued_.push_back(t);
-        e = r.runFrames(1);
-        if (!e.empty()) return e;
-        t.phase = TouchPhase::Ended;
-        r.queued_.push_back(t);
-        return r.runFrames(1);
-    });
-    builtin(
-        "key", 2, 2,
-        [](const ScriptRunner&, A a) -> std::string {
-            if (!keyNamed(a[0]))
-                return "unknown key " + quote(a[0]) +
-                       " (left, right, up, down, tab, shift+tab, enter, space, escape)";
-            if (a[1] != "down" && a[1] != "up")
-                return "key state must be down or up: " + quote(a[1]);
-            return "";
-        },
-        [](const Call& c) {
-            ScriptRunner& r = c.runner;
-            r.driver_.key(*keyNamed(c.args[0]), c.args[1] == "down");
-            return std::string();
-        });
-    builtin(
-        "prefs", 2, 2,
-        [](const ScriptRunner&, A a) {
-            return wholeIn(a[1], -2147483648LL, 2147483647LL,
-                           "stored value must be a 32-bit whole number");
-        },
-        [](const Call& c) -> std::string {
-            ScriptRunner& r = c.runner;
-            if (r.framesRun_ > 0) return "'prefs' must come before the first frame";
-            r.driver_.engine().prefs().setInt(c.args[0], static_cast<int>(wholeNumber(c.args[1])));
-            return "";
-        });
-    builtin("load", 1, 1, nullptr, [](const Call& c) -> std::string {
-        ScriptRunner& r = c.runner;
-        if (!r.driver_.engine().loadScene(c.args[0])) return "no scene named " + quote(c.args[0]);
-        return "";
-    });
-    builtin(
-        "expect", 0, -1,
-        [](const ScriptRunner&, A a) -> std::string {
-            if (a.empty()) return "'expect' needs the text to expect";
-            if (a[0] == "log" && a.size() == 1) return "'expect log' needs the log text to expect";
-            return "";
-        },
+        "expect", 0, -1, nullptr,
         [](const Call& c) -> std::string {
             ScriptRunner& r = c.runner;
             // Both sides whole where they are lines of the game's usual length.
             constexpr size_t kLongest = 240;
-            if (c.args[0] == "log") {
-                const std::string want = textAfter(c.rest, "log");
+            std::string m;
+            if (wordIndex(c.args[0], "log") == 0) {
+                const std::string_view want = textAfter(c.rest, "log");
                 if (r.takeLog(want)) return "";
-                c.exitCode = 1;
-                return "expected the log line '" + shown(want, kLongest) +
-                       "' after the last one matched, not found";
+                m = "expected the log line '";
+                appendShown(m, want, kLongest);
+                m += "' after the last one matched, not found";
+            } else {
+                if (c.rest == r.lastPrinted_) return "";
+                m = "expected '";
+                appendShown(m, c.rest, kLongest);
+                m += "', got '";
+                appendShown(m, r.lastPrinted_, kLongest);
+                m += '\'';
             }
-            if (c.rest != r.lastPrinted_) {
-                c.exitCode = 1;
-                return "expected '" + shown(c.rest, kLongest) + "', got '" +
-                       shown(r.lastPrinted_, kLongest) + "'";
-            }
+            c.exitCode = 1;
+            return m;
+        },
+        [](const ScriptRunner&, Args a) -> std::string {
+            if (a.empty()) return "'expect' needs the text to expect";
+            if (a.size() == 1 && wordIndex(a[0], "log") == 0)
+                return "'expect log' needs the log text to expect";
             return "";
-        });
+        }),
     builtin(
-        "print", 0, -1, [](const ScriptRunner& r, A a) { return r.checkPrint(a); },
+        "print", 0, -1, nullptr,
         [](const Call& c) {
             ScriptRunner& r = c.runner;
-            const PrintEntry& p = r.prints_.find(c.args[0])->second;
+            const Entry* p = r.find(c.args[0], true);
             std::string line;
-            std::string e = p.fn(r, Args(c.args.begin() + 1, c.args.end()), line);
+            std::string e = p->print({r, c.args.subspan(1), c.rest, p->context, c.exitCode}, line);
             if (e.empty()) r.emit(line);
             return e;
-        });
+        },
+        [](const ScriptRunner& r, Args a) -> std::string {
+            if (a.empty()) return "'print' needs what to print";
+            const Entry* p = r.find(a[0], true);
+            if (!p) return about("unknown thing to print %s", a[0]);
+            return r.check(*p, "print ", a.subspan(1));
+        }),
+};
 
-    builtinPrint("said", 0, 0, [](ScriptRunner& r, const Args&, std::string& line) {
-        // What a screen reader would have read out since the last `print said`.
-        const Accessibility& a = r.driver_.engine().accessibility();
-        line = "said";
-        for (const std::string& l : a.saidSince(r.saidShown_))
-            line += (line.size() > 4 ? " | " : " ") + l;
-        if (line.size() == 4) line += " nothing";
-        r.saidShown_ = a.saidCount();
-        return std::string();
-    });
-    builtinPrint("focus", 0, 0, [](ScriptRunner& r, const Args&, std::string& line) {
-        std::string name = r.driver_.focused();
-        line = "focus " + (name.empty() ? std::string("none") : name);
-        return std::string();
-    });
-    builtinPrint("frame", 0, 0, [](ScriptRunner& r, const Args&, std::string& line) {
-        line = "frame " + std::to_string(r.framesRun_);
-        return std::string();
-    });
-    builtinPrint("prefs", 1, 1, [](ScriptRunner& r, const Args& a, std::string& line) {
-        PrefsStore& prefs = r.driver_.engine().prefs();
-        line = "prefs " + a[0] + " " +
-               (prefs.hasKey(a[0]) ? std::to_string(prefs.getInt(a[0], 0)) : "none");
-        return std::string();
-    });
-    builtinPrint(
-        "object", 1, 1, [](ScriptRunner& r, const Args& a, std::string& line) -> std::string {
-            auto all = r.driver_.engine().scene().findAll(a[0]);
-            if (all.empty()) return "no object named " + quote(a[0]);
-            SceneObject* o = all[0];
-            if (all.size() > 1) r.objectOnScreen(a[0], o, false);
-            const Rgba& c = o->renderer.material.color;
-            line = "object " + o->name + " pos=" + formatFloat(o->position.x) + "," +
-                   formatFloat(o->position.y) + "," + formatFloat(o->position.z) +
-                   " color=" + formatFloat(c.r) + "," + formatFloat(c.g) + "," + formatFloat(c.b) +
-                   "," + formatFloat(c.a) + " visible=" + (o->renderer.visible ? "1" : "0") +
-                   " active=" + (o->active ? "1" : "0") +
-                   " collider=" + (o->collider ? (o->collider->enabled ? "1" : "0") : "none");
-            return "";
-        });
-    builtinPrint("screenpoint", 1, 1, [](ScriptRunner& r, const Args& a, std::string& line) {
-        Engine& eng = r.driver_.engine();
-        SceneObject* o = nullptr;
-        std::string e = r.objectOnScreen(a[0], o, false);
-        if (!e.empty()) return e;
-        assert(eng.mainCamera() && "an object found on screen is seen through a camera");
-        Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
-        float ratio = r.driver_.pixelRatio(), ox = 0, oy = 0;
-        r.driver_.screenOrigin(ox, oy);
-        line = "screenpoint " + o->name + " " + formatFloat((ox + p.x) / ratio) + " " +
-               formatFloat((oy + static_cast<float>(eng.screenHeight()) - p.y) / ratio);
-        return std::string();
-    });
-    builtinPrint("screenbox", 1, 1, [](ScriptRunner& r, const Args& a, std::string& line) {
-        Engine& eng = r.driver_.engine();
-        SceneObject* o = nullptr;
-        std::string e = r.objectOnScreen(a[0], o, false);
-        if (!e.empty()) return e;
-        Camera* cam = eng.mainCamera();
-        assert(cam && "an object found on screen is seen through a camera");
-        Vec3 p = cam->worldToScreenPoint(o->position);
-        float ratio = r.driver_.pixelRatio(), upp = cam->unitsPerPixel(), ox = 0, oy = 0;
-        r.driver_.screenOrigin(ox, oy);
-        float bw = upp > 0 ? o->renderer.width / upp : 0,
-              bh = upp > 0 ? o->renderer.height / upp : 0;
-        line =
-            "screenbox " + o->name + " " + formatFloat((ox + p.x - bw * 0.5f) / ratio) + " " +
-            formatFloat((oy + static_cast<float>(eng.screenHeight()) - p.y - bh * 0.5f) / ratio) +
-            " " + formatFloat(bw / ratio) + " " + formatFloat(bh / ratio);
-        return std::string();
-    });
+const ScriptRunner::Entry ScriptRunner::kPrints[] = {
+    print("said", 0,
+          [](const Call& c, std::string& line) {
+              // What a screen reader would have read out since the last `print said`.
+              ScriptRunner& r = c.runner;
+              const Accessibility& a = r.driver_.engine().accessibility();
+              line = "said";
+              for (const std::string& l : a.saidSince(r.saidShown_)) {
+                  line += line.size() > 4 ? " | " : " ";
+                  line += l;
+              }
+              if (line.size() == 4) line += " nothing";
+              r.saidShown_ = a.saidCount();
+              return std::string();
+          }),
+    print("focus", 0,
+          [](const Call& c, std::string& line) {
+              line = c.runner.driver_.focused();
+              line.insert(0, line.empty() ? "focus none" : "focus ");
+              return std::string();
+          }),
+    print("frame", 0,
+          [](const Call& c, std::string& line) {
+              line = "frame ";
+              appendInt(line, c.runner.framesRun_);
+              return std::string();
+          }),
+    print("prefs", 1,
+          [](const Call& c, std::string& line) {
+              PrefsStore& prefs = c.runner.driver_.engine().prefs();
+              const std::string key(c.args[0]);
+              line = "prefs ";
+              line += key;
+              if (prefs.hasKey(key)) {
+                  line += ' ';
+                  appendInt(line, prefs.getInt(key, 0));
+              } else {
+                  line += " none";
+              }
+              return std::string();
+          }),
+    print("object", 1,
+          [](const Call& c, std::string& line) -> std::string {
+              ScriptRunner& r = c.runner;
+              auto all = r.driver_.engine().scene().findAll(c.args[0]);
+              if (all.empty()) return about("no object named %s", c.args[0]);
+              SceneObject* o = all[0];
+              if (all.size() > 1) r.objectOnScreen(c.args[0], o, false);
+              const Rgba& k = o->renderer.material.color;
+              line = "object ";
+              line += o->name;
+              line += " pos=";
+              appendFloats(line, {o->position.x, o->position.y, o->position.z});
+              line += " color=";
+              appendFloats(line, {k.r, k.g, k.b, k.a});
+              line += o->renderer.visible ? " visible=1" : " visible=0";
+              line += o->active ? " active=1" : " active=0";
+              line += !o->collider           ? " collider=none"
+                      : o->collider->enabled ? " collider=1"
+                                             : " collider=0";
+              return "";
+          }),
+    // The object's point or drawn box on the screen, in the script's pixels.
+    print("screenpoint", 1,
+          [](const Call& c, std::string& line) { return c.runner.screenPlace(c, line, false); }),
+    print("screenbox", 1,
+          [](const Call& c, std::string& line) { return c.runner.screenPlace(c, line, true); }),
+};
+
+const ScriptRunner::Entry* ScriptRunner::find(std::string_view name, bool print) const {
+    // The newest first: what is added again replaces what was there.
+    for (size_t i = addedCount_; i-- > 0;)
+        if ((added_[i].print != nullptr) == print && added_[i].name == name) return &added_[i];
+    for (const Entry& e :
+         print ? std::span<const Entry>(kPrints) : std::span<const Entry>(kCommands))
+        if (e.name == name) return &e;
+    return nullptr;
 }
 
-std::string ScriptRunner::checkPrint(const Args& a) const {
-    if (a.empty()) return "'print' needs what to print";
-    auto it = prints_.find(a[0]);
-    if (it == prints_.end()) return "unknown thing to print " + quote(a[0]);
-    const PrintEntry& p = it->second;
-    Args rest(a.begin() + 1, a.end());
-    std::string e =
-        countProblem("print " + a[0], p.minArgs, p.maxArgs, p.exactWording, rest.size());
-    if (e.empty() && p.check) e = p.check(*this, rest);
-    return e;
+std::string ScriptRunner::screenPlace(const Call& c, std::string& line, bool box) {
+    Engine& eng = driver_.engine();
+    SceneObject* o = nullptr;
+    std::string e = objectOnScreen(c.args[0], o, false);
+    if (!e.empty()) return e;
+    Camera* cam = eng.mainCamera();
+    assert(cam && "an object found on screen is seen through a camera");
+    Vec3 p = cam->worldToScreenPoint(o->position);
+    float ratio = driver_.pixelRatio(), upp = cam->unitsPerPixel(), ox = 0, oy = 0;
+    driver_.screenOrigin(ox, oy);
+    float bw = 0, bh = 0;
+    if (box && upp > 0) {
+        bw = o->renderer.width / upp;
+        bh = o->renderer.height / upp;
+    }
+    line = box ? "screenbox " : "screenpoint ";
+    line += o->name;
+    const float values[] = {(ox + p.x - bw * 0.5f) / ratio,
+                            (oy + static_cast<float>(eng.screenHeight()) - p.y - bh * 0.5f) / ratio,
+                            bw / ratio, bh / ratio};
+    for (int i = 0; i < (box ? 4 : 2); ++i) {
+        line += ' ';
+        appendFloat(line, values[i]);
+    }
+    return "";
 }
 
-// Checks a line's shape before anything runs; returns what is wrong or "".
-std::string ScriptRunner::check(const Line& line) const {
-    const std::string& name = line.name;
-    auto it = commands_.find(name);
-    if (it == commands_.end()) return "unknown command " + quote(name);
-    const Entry& c = it->second;
-    const Args& args = line.args;
-    std::string e = countProblem(name, c.minArgs, c.maxArgs, c.exactWording, args.size());
-    if (e.empty() && c.check) e = c.check(*this, args);
-    return e;
+// Checks the words after a name (after `print WHAT`: `lead` is "print ") before
+// anything runs: their count, then what each must be, then the entry's own check.
+std::string ScriptRunner::check(const Entry& e, const char* lead, Args args) const {
+    const auto n = static_cast<long long>(args.size());
+    if (n >= e.minArgs && (e.maxArgs < 0 || n <= e.maxArgs)) {
+        for (size_t i = 0; e.wants && i < args.size(); ++i)
+            if (std::string bad = wrongWord(e.wants[i], args[i]); !bad.empty()) return bad;
+        return e.check ? e.check(*this, args) : std::string();
+    }
+    // "'NAME' takes 1 argument, got 0"; what the game and the back ends add says
+    // "argument(s)".
+    std::string m = "'";
+    m += lead;
+    m += e.name;
+    m += "' takes ";
+    if (e.exactWording && e.maxArgs == 0) return m + "no argument";
+    appendInt(m, e.minArgs);
+    if (e.minArgs != e.maxArgs) {
+        m += " to ";
+        appendInt(m, e.maxArgs);
+    }
+    m += !e.exactWording  ? " argument(s), got "
+         : e.maxArgs == 1 ? " argument, got "
+                          : " arguments, got ";
+    appendInt(m, n);
+    return m;
 }
 
 std::string ScriptRunner::runFrames(int n) {
     Engine& eng = driver_.engine();
     for (int i = 0; i < n && !quit_; ++i) {
-        if (frameLimit_ >= 0 && framesRun_ >= frameLimit_)
-            return "the run's limit of " + std::to_string(frameLimit_) + " frames is reached";
+        if (frameLimit_ >= 0 && framesRun_ >= frameLimit_) {
+            std::string m = "the run's limit of ";
+            appendInt(m, frameLimit_);
+            return m + " frames is reached";
+        }
         std::vector<Touch> touches;
         touches.swap(queued_);
         driver_.runFrame(dt_, touches);
@@ -606,13 +697,7 @@ std::string ScriptRunner::runFrames(int n) {
     return "";
 }
 
-std::string ScriptRunner::textAfter(const std::string& rest, const std::string& word) {
-    std::string text = rest.substr(rest.find(word) + word.size());
-    size_t start = text.find_first_not_of(' ');
-    return start == std::string::npos ? "" : text.substr(start);
-}
-
-bool ScriptRunner::takeLog(const std::string& want) {
+bool ScriptRunner::takeLog(std::string_view want) {
     const auto& lines = log_.lines();
     for (size_t i = logCursor_; i < lines.size(); ++i)
         if (lines[i].text == want) {
@@ -623,40 +708,47 @@ bool ScriptRunner::takeLog(const std::string& want) {
 }
 
 void addWaitCommand(ScriptRunner& runner, ScriptDriver& driver) {
-    ScriptRunner* r = &runner;
-    ScriptDriver* d = &driver;
-    runner.addCommand("wait", 3, 1000, [r, d](const ScriptRunner::Args& a) -> std::string {
-        float seconds = 0;
-        if (!parseFloat(a[0], seconds) || !(seconds > 0) || seconds > 600)
-            return "wait must be more than 0 and at most 600 seconds: '" + a[0] + "'";
-        if (a[1] != "log") return "'wait' takes SECONDS log TEXT";
-        std::string want = a[2];
-        for (size_t i = 3; i < a.size(); ++i)
-            want += " " + a[i];
-        // Frames at the current step, each taking at least its step of real time, so
-        // that the game's own timers run as they would for a player.
-        const double begin = d->realSeconds();
-        double gameTime = 0;
-        while (!r->takeLog(want)) {
-            if (d->realSeconds() - begin > static_cast<double>(seconds) || r->quit())
-                return "no log line '" + want + "' within " + a[0] + " s";
-            std::string e = r->runFrames(1);
-            if (!e.empty()) return e;
-            gameTime += static_cast<double>(r->timeStep());
-            const double ahead = gameTime - (d->realSeconds() - begin);
-            if (ahead > 0) d->pause(ahead);
-        }
-        return "";
-    });
+    runner.addCommand(
+        "wait", 3, 1000,
+        [](const ScriptRunner::Call& c) -> std::string {
+            ScriptRunner& r = c.runner;
+            ScriptDriver& d = *static_cast<ScriptDriver*>(c.context);
+            Args a = c.args;
+            float seconds = 0;
+            if (!parseFloat(a[0], seconds) || !(seconds > 0) || seconds > 600)
+                return "wait must be more than 0 and at most 600 seconds: '" + std::string(a[0]) +
+                       "'";
+            if (a[1] != "log") return "'wait' takes SECONDS log TEXT";
+            std::string want(a[2]);
+            for (size_t i = 3; i < a.size(); ++i) {
+                want += ' ';
+                want += a[i];
+            }
+            // Frames at the current step, each taking at least its step of real time, so
+            // that the game's own timers run as they would for a player.
+            const double begin = d.realSeconds();
+            double gameTime = 0;
+            while (!r.takeLog(want)) {
+                if (d.realSeconds() - begin > static_cast<double>(seconds) || r.quit())
+                    return "no log line '" + want + "' within " + std::string(a[0]) + " s";
+                std::string e = r.runFrames(1);
+                if (!e.empty()) return e;
+                gameTime += static_cast<double>(r.timeStep());
+                const double ahead = gameTime - (d.realSeconds() - begin);
+                if (ahead > 0) d.pause(ahead);
+            }
+            return "";
+        },
+        &driver);
 }
 
-std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& out,
+std::string ScriptRunner::objectOnScreen(std::string_view name, SceneObject*& out,
                                          bool mustBeOnScreen) {
     Engine& eng = driver_.engine();
     auto all = eng.scene().findAll(name);
-    if (all.empty()) return "no object named " + quote(name);
+    if (all.empty()) return about("no object named %s", name);
     Camera* cam = eng.mainCamera();
-    if (!cam) return "no camera to see " + quote(name) + " through";
+    if (!cam) return about("no camera to see %s through", name);
     float w = static_cast<float>(eng.screenWidth()), h = static_cast<float>(eng.screenHeight());
     for (SceneObject* o : all) {
         Vec3 p = cam->worldToScreenPoint(o->position);
@@ -670,61 +762,87 @@ std::string ScriptRunner::objectOnScreen(const std::string& name, SceneObject*& 
         out = all[0];
         return "";
     }
-    return "no object named " + quote(name) + " on screen";
+    return about("no object named %s on screen", name);
 }
 
-void ScriptRunner::fail(int lineNumber, const std::string& problem) {
+void ScriptRunner::fail(int lineNumber, std::string_view problem) {
     out_.flush();
     // What the game and the back ends say is bounded and escaped here too.
-    err_.write("script:" + std::to_string(lineNumber) + ": " + shown(problem, 600) + "\n");
+    std::string m = "script:";
+    appendInt(m, lineNumber);
+    m += ": ";
+    appendShown(m, problem, 600);
+    m += '\n';
+    err_.write(m);
 }
 
-int ScriptRunner::run(const std::string& text) {
+int ScriptRunner::run(std::string_view text) {
+    // Every line is checked before any runs; its words are views of `text`.
+    struct Line {
+        int number;
+        const Entry* entry;
+        size_t first, count; // its words after the name, in `words`
+        std::string_view rest;
+    };
     std::vector<Line> lines;
+    std::vector<std::string_view> words;
+    // Words are split at any of " \t\n\v\f\r"; a line of nothing but these is blank.
+    auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+    auto blank = [](char ch) { return ch == ' ' || ch == '\t'; };
     int number = 0;
     for (size_t at = 0; at < text.size();) {
         size_t nl = text.find('\n', at);
-        if (nl == std::string::npos) nl = text.size();
+        if (nl == std::string_view::npos) nl = text.size();
         ++number;
         if (nl - at > kMaxLineBytes) {
-            fail(number, "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            std::string m = "the line is longer than ";
+            appendInt(m, kMaxLineBytes);
+            fail(number, m + " bytes");
             return 2;
         }
-        std::string raw = text.substr(at, nl - at);
+        std::string_view raw = text.substr(at, nl - at);
         at = nl + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        // Words are split at any of these; a line of nothing but these is blank.
-        const char* space = " \t\n\v\f\r";
-        size_t first = raw.find_first_not_of(space);
-        if (first == std::string::npos || raw[first] == '#') continue;
-        Line l{number, {}, {}, {}};
-        for (size_t w = first; w != std::string::npos;) {
-            size_t end = raw.find_first_of(space, w);
-            std::string word = raw.substr(w, end == std::string::npos ? end : end - w);
-            if (w == first)
-                l.name = std::move(word);
-            else
-                l.args.push_back(std::move(word));
-            w = end == std::string::npos ? end : raw.find_first_not_of(space, end);
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        const size_t n = raw.size();
+        size_t i = 0;
+        while (i < n && space(raw[i]))
+            ++i;
+        if (i == n || raw[i] == '#') continue;
+        // The text after the name: from the first space or tab on, trimmed of both.
+        size_t restAt = i, restEnd = n;
+        while (restAt < n && !blank(raw[restAt]))
+            ++restAt;
+        while (restAt < n && blank(raw[restAt]))
+            ++restAt;
+        while (restEnd > restAt && blank(raw[restEnd - 1]))
+            --restEnd;
+        Line l{number, nullptr, words.size() + 1, 0, raw.substr(restAt, restEnd - restAt)};
+        while (i < n) {
+            const size_t w = i;
+            while (i < n && !space(raw[i]))
+                ++i;
+            words.push_back(raw.substr(w, i - w));
+            while (i < n && space(raw[i]))
+                ++i;
         }
-        size_t afterCmd = raw.find_first_of(" \t", first);
-        if (afterCmd != std::string::npos) {
-            size_t s = raw.find_first_not_of(" \t", afterCmd);
-            size_t e = raw.find_last_not_of(" \t");
-            if (s != std::string::npos) l.rest = raw.substr(s, e - s + 1);
-        }
-        std::string bad = check(l);
+        l.count = words.size() - l.first;
+        const std::string_view name = words[l.first - 1];
+        l.entry = find(name, false);
+        std::string bad = l.entry ? check(*l.entry, "", Args(words).subspan(l.first, l.count))
+                                  : about("unknown command %s", name);
         if (!bad.empty()) {
             fail(number, bad);
             return 2;
         }
-        lines.push_back(std::move(l));
+        lines.push_back(l);
     }
     for (const Line& l : lines) {
         int code = 2;
-        std::string e = commands_.find(l.name)->second.action({*this, l.args, l.rest, code});
-        if (!e.empty()) {
-            fail(l.number, e);
+        const Entry& e = *l.entry;
+        std::string problem =
+            e.command({*this, Args(words).subspan(l.first, l.count), l.rest, e.context, code});
+        if (!problem.empty()) {
+            fail(l.number, problem);
             return code;
         }
         if (quit_) break;

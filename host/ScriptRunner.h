@@ -7,10 +7,10 @@
 #include "Engine.h"
 #include "KeyFocus.h"
 
-#include <functional>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,38 +95,52 @@ class ScriptLog : public Log {
 };
 
 // Runs scripts. Every command, built in or added by the game or a back end, is one
-// entry of one table: its name, its argument counts, a check of its words that runs
-// before anything of the script runs, and its action. `print` has a table of the same
-// kind for the things it prints.
+// entry of a table: its name, its argument counts, a check of its words that runs
+// before anything of the script runs, and its action, each a plain function. `print`
+// has a table of the same kind for the things it prints.
 class ScriptRunner {
   public:
-    using Args = std::vector<std::string>;
+    // The words after a command's name (after `print WHAT` for a print), as views of
+    // the script's text.
+    using Args = std::span<const std::string_view>;
+    // What an action is given: the runner, the words after the name, the text after
+    // the name as written, the context it was added with, and the run's exit code
+    // should it fail (2 unless the action says 1).
+    struct Call {
+        ScriptRunner& runner;
+        Args args;
+        std::string_view rest;
+        void* context;
+        int& exitCode;
+    };
     // A command returns an empty string on success, else what went wrong.
-    using Command = std::function<std::string(const Args& args)>;
-    // A print returns the text after "= " in `line`, or an error.
-    using Print = std::function<std::string(const Args& args, std::string& line)>;
+    using Command = std::string (*)(const Call& call);
+    // A print sets the text after "= " in `line`, or returns what went wrong.
+    using Print = std::string (*)(const Call& call, std::string& line);
     // Checks the words after the name before the script runs: "" or what is wrong.
-    using Check = std::function<std::string(const Args& args)>;
+    using Check = std::string (*)(const ScriptRunner& runner, Args args);
 
-    ScriptRunner(ScriptDriver& driver, ScriptLog& log, TextOut& out, TextOut& err);
+    ScriptRunner(ScriptDriver& driver, ScriptLog& log, TextOut& out, TextOut& err)
+        : driver_(driver), log_(log), out_(out), err_(err) {}
     ScriptRunner(ScriptDriver& driver, ScriptLog& log, std::ostream& out, std::ostream& err)
         : ownedOut_(std::make_unique<StreamOut>(out)), ownedErr_(std::make_unique<StreamOut>(err)),
-          driver_(driver), log_(log), out_(*ownedOut_), err_(*ownedErr_) {
-        addBuiltins();
-    }
+          driver_(driver), log_(log), out_(*ownedOut_), err_(*ownedErr_) {}
 
     // Commands and prints that the game or a back end adds (a name already there is
-    // replaced). Argument counts, then `check`, are tried before anything runs.
-    void addCommand(const std::string& name, int minArgs, int maxArgs, Command fn,
-                    Check check = {});
-    void addPrint(const std::string& what, int minArgs, int maxArgs, Print fn, Check check = {});
+    // replaced). `name` outlives the runner (a literal); `context` is handed to the
+    // action as Call::context. Argument counts, then `check`, are tried before
+    // anything runs.
+    void addCommand(std::string_view name, int minArgs, int maxArgs, Command fn,
+                    void* context = nullptr, Check check = nullptr);
+    void addPrint(std::string_view what, int minArgs, int maxArgs, Print fn,
+                  void* context = nullptr, Check check = nullptr);
 
     // Runs the whole script. 0: done (or the game quit); 1: an expectation failed;
     // 2: a bad line or a command that could not be carried out.
-    int run(const std::string& scriptText);
+    int run(std::string_view scriptText);
 
     // Output helpers for commands.
-    void emit(const std::string& lineAfterEquals);
+    void emit(std::string_view lineAfterEquals);
     float timeStep() const { return dt_; }
     // At most this many frames in one run, for runs of untrusted scripts (the fuzz
     // target); running past it is an error that stops the run. Negative: no limit.
@@ -136,54 +150,38 @@ class ScriptRunner {
     std::string runFrames(int n);
     // A log line equal to `want` after the one last matched (by this or `expect log`);
     // the next search starts after it.
-    bool takeLog(const std::string& want);
+    bool takeLog(std::string_view want);
 
     // The longest line a script may have, in bytes (its newline not counted).
     static constexpr size_t kMaxLineBytes = 64 * 1024;
 
-  private:
-    struct Line {
-        int number;
-        std::string name; // the first word
-        Args args;        // the words after it
-        std::string rest; // text after the first word
-    };
-    // What an action is given: the words after the name, the text after the name as
-    // written, and the run's exit code should it fail (2 unless the action says 1).
-    struct Call {
-        ScriptRunner& runner;
-        const Args& args;
-        const std::string& rest;
-        int& exitCode;
-    };
-    using Action = std::function<std::string(const Call& call)>;
-    using Test = std::function<std::string(const ScriptRunner& runner, const Args& args)>;
-    using Printer =
-        std::function<std::string(ScriptRunner& runner, const Args& args, std::string& line)>;
+    // What a built-in command's word must be (ScriptRunner.cpp).
+    struct Want;
+    // One command or print: the built-ins say "1 argument" / "2 arguments" where
+    // what is added says "argument(s)".
     struct Entry {
+        std::string_view name;
         int minArgs, maxArgs; // maxArgs < 0: no upper bound
-        Test check;           // may be empty
-        Action action;
-        bool exactWording; // the built-ins say "1 argument" / "2 arguments"
-    };
-    struct PrintEntry {
-        int minArgs, maxArgs;
-        Test check;
-        Printer fn;
+        Check check;          // may be null
+        Command command;      // a command's action
+        Print print;          // a print's
+        void* context;
+        const Want* wants; // a built-in's: what each of its words must be, or null
         bool exactWording;
     };
-    // The built-ins are plain functions, which keeps the page's code small.
-    void addBuiltins();
-    void builtin(const std::string& name, int minArgs, int maxArgs,
-                 std::string (*test)(const ScriptRunner&, const Args&),
-                 std::string (*action)(const Call&));
-    void builtinPrint(const std::string& what, int minArgs, int maxArgs,
-                      std::string (*fn)(ScriptRunner&, const Args&, std::string&));
-    std::string check(const Line& line) const;
-    std::string checkPrint(const Args& args) const;
-    static std::string textAfter(const std::string& rest, const std::string& word);
-    std::string objectOnScreen(const std::string& name, SceneObject*& out, bool mustBeOnScreen);
-    void fail(int lineNumber, const std::string& problem);
+    // How many commands and prints the game and a back end may add to one runner.
+    static constexpr size_t kMostAdded = 32;
+
+  private:
+    static const Entry kCommands[];
+    static const Entry kPrints[];
+    void add(const Entry& entry);
+    const Entry* find(std::string_view name, bool print) const;
+    std::string check(const Entry& e, const char* lead, Args args) const;
+    // `print screenpoint` and `print screenbox`.
+    std::string screenPlace(const Call& call, std::string& line, bool box);
+    std::string objectOnScreen(std::string_view name, SceneObject*& out, bool mustBeOnScreen);
+    void fail(int lineNumber, std::string_view problem);
 
     std::unique_ptr<TextOut> ownedOut_, ownedErr_;
     long saidShown_ = 0; // lines of the accessibility news already printed
@@ -191,8 +189,8 @@ class ScriptRunner {
     ScriptLog& log_;
     TextOut& out_;
     TextOut& err_;
-    std::map<std::string, Entry> commands_;
-    std::map<std::string, PrintEntry> prints_;
+    Entry added_[kMostAdded];
+    size_t addedCount_ = 0;
     std::vector<Touch> queued_;
     float dt_ = 1.0f / 60.0f;
     long framesRun_ = 0;
@@ -209,10 +207,19 @@ void addWaitCommand(ScriptRunner& runner, ScriptDriver& driver);
 // Script text as an error message shows it: control bytes escaped (\n, \t, \xNN),
 // and cut after `limit` characters with "...".
 std::string shown(std::string_view text, size_t limit = 80);
+void appendShown(std::string& out, std::string_view text, size_t limit);
 
+// What printf's "%.9g" makes of a float, without printf: the page carries none.
 std::string formatFloat(float v);
+void appendFloat(std::string& out, float v);
+// The values after `out`, separated by commas ("X,Y,Z").
+void appendFloats(std::string& out, std::initializer_list<float> values);
 // Parses a whole decimal number / float; false when the text is not one.
-bool parseInt(const std::string& s, long long& out);
-bool parseFloat(const std::string& s, float& out);
+bool parseInt(std::string_view s, long long& out);
+bool parseFloat(std::string_view s, float& out);
+
+void appendInt(std::string& out, long long v);
+// The place of `word` among `words` (separated by single spaces) from 0, or -1.
+int wordIndex(std::string_view word, const char* words);
 
 } // namespace qf

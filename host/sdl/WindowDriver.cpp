@@ -120,8 +120,8 @@ std::string WindowDriver::screenshot(const std::string& path) {
     return window_.screenshot(path);
 }
 
-std::string WindowDriver::windowCommand(const ScriptRunner::Args& a) {
-    const std::string& what = a[0];
+std::string WindowDriver::windowCommand(ScriptRunner::Args a) {
+    const std::string what(a[0]);
     SDL_Window* w = window_.sdlWindow();
     auto expectArgs = [&](size_t n) -> std::string {
         if (a.size() - 1 == n) return "";
@@ -147,7 +147,8 @@ std::string WindowDriver::windowCommand(const ScriptRunner::Args& a) {
         long long ww = 0, hh = 0;
         if (!parseInt(a[1], ww) || !parseInt(a[2], hh) || ww < 1 || hh < 1 || ww > 16384 ||
             hh > 16384)
-            return "window size must be 1 to 16384 pixels: '" + a[1] + " " + a[2] + "'";
+            return "window size must be 1 to 16384 pixels: '" + std::string(a[1]) + " " +
+                   std::string(a[2]) + "'";
         return window_.resizeToPixels(static_cast<int>(ww), static_cast<int>(hh));
     }
     if (what == "minimize" || what == "minimise") {
@@ -174,20 +175,30 @@ std::string WindowDriver::windowCommand(const ScriptRunner::Args& a) {
 }
 
 void WindowDriver::addCommands(ScriptRunner& runner) {
-    runner.addCommand("window", 1, 3,
-                      [this](const ScriptRunner::Args& a) { return windowCommand(a); });
-    runner.addPrint("window", 0, 0, [this](const ScriptRunner::Args&, std::string& line) {
-        line = "window " + std::to_string(window_.pixelWidth()) + "x" +
-               std::to_string(window_.pixelHeight()) +
-               " minimized=" + (window_.minimized() ? "1" : "0") +
-               " presents=" + std::to_string(window_.presents());
-        return std::string();
-    });
-    runner.addPrint("screenshot", 1, 1, [this](const ScriptRunner::Args& a, std::string& line) {
-        std::string e = screenshot(a[0]);
-        if (e.empty()) line = "screenshot " + a[0];
-        return e;
-    });
+    using Call = ScriptRunner::Call;
+    runner.addCommand(
+        "window", 1, 3,
+        [](const Call& c) { return static_cast<WindowDriver*>(c.context)->windowCommand(c.args); },
+        this);
+    runner.addPrint(
+        "window", 0, 0,
+        [](const Call& c, std::string& line) {
+            const Window& w = static_cast<WindowDriver*>(c.context)->window_;
+            line = "window " + std::to_string(w.pixelWidth()) + "x" +
+                   std::to_string(w.pixelHeight()) + " minimized=" + (w.minimized() ? "1" : "0") +
+                   " presents=" + std::to_string(w.presents());
+            return std::string();
+        },
+        this);
+    runner.addPrint(
+        "screenshot", 1, 1,
+        [](const Call& c, std::string& line) {
+            const std::string path(c.args[0]);
+            std::string e = static_cast<WindowDriver*>(c.context)->screenshot(path);
+            if (e.empty()) line = "screenshot " + path;
+            return e;
+        },
+        this);
 }
 
 } // namespace qf::sdl

@@ -37,7 +37,7 @@ class WindowDriver : public ScriptDriver {
 
   private:
     void inject(const std::vector<Touch>& touches);
-    std::string windowCommand(const ScriptRunner::Args& args);
+    std::string windowCommand(ScriptRunner::Args args);
     void pace(float dt);
 
     Window& window_;
