@@ -35,12 +35,19 @@ constexpr std::array<BoardSolver::Board, 16> invert() {
 }
 
 constexpr std::array<BoardSolver::Board, 16> kInverse = invert();
+
+constexpr std::array<BoardSolver::Board, 16> kMoves = [] {
+    std::array<BoardSolver::Board, 16> m{};
+    for (int i = 0; i < 16; ++i)
+        m[i] = kingMoves(i);
+    return m;
+}();
 static_assert(kInverse[0] != 0, "the touch matrix of the 4 x 4 board is invertible");
 
 } // namespace
 
 BoardSolver::Board BoardSolver::touchMask(int tile) {
-    return tile >= 0 && tile < 16 ? kingMoves(tile) : 0;
+    return tile >= 0 && tile < 16 ? kMoves[tile] : 0;
 }
 
 const std::array<BoardSolver::Board, 16>& BoardSolver::inverse() {

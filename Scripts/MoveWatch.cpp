@@ -5,7 +5,7 @@
 #include "quad.h"
 
 bool MoveWatch::onMessage(std::string_view name, const qf::MessageArg&) {
-    if (name != TouchInput::kTouchDown || !counter) return false;
+    if (!TouchInput::isTouchDown(name) || !counter) return false;
     switch (kind) {
     case Kind::Tile:
         counter->tileTouched(tile);

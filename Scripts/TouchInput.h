@@ -17,10 +17,12 @@ class TouchInput : public qf::Component {
     static constexpr std::string_view kTouchUp = "OnTouchUp";     // it lifts
     static constexpr std::string_view kTouchExit = "OnTouchExit"; // it leaves, or is cancelled
 
+    static bool isTouchDown(std::string_view message);
+
     // The message handler of a component that answers only a landing finger: runs
     // `act` for kTouchDown, and says whether the message was that one.
     template <class Act> static bool whenTouchDown(std::string_view message, Act&& act) {
-        if (message != kTouchDown) return false;
+        if (!isTouchDown(message)) return false;
         act();
         return true;
     }

@@ -4,7 +4,7 @@
 #include "TouchInput.h"
 
 bool UndoButton::onMessage(std::string_view name, const qf::MessageArg&) {
-    if (name != TouchInput::kTouchDown) return false;
+    if (!TouchInput::isTouchDown(name)) return false;
     if (!counter) return true;
     const int tile = counter->undoTile();
     qf::SceneObject* target = tile >= 0 ? counter->tiles[tile] : nullptr;

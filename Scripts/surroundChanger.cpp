@@ -1,5 +1,6 @@
 #include "surroundChanger.h"
 
+#include "BoardSolver.h"
 #include "quad.h"
 
 #include <cassert>
@@ -15,16 +16,15 @@ void surroundChanger::start() {
         quady[i] = quadArray[i] ? quadArray[i]->getComponent<quad>() : nullptr;
 }
 
-int surroundChanger::tileIndex(const std::string& s) {
-    static const std::string prefix = "quad";
-    if (s.size() < 5 || s.size() > 6 || s.compare(0, 4, prefix) != 0) return -1;
-    std::string digits = s.substr(4);
-    for (char c : digits)
-        if (c < '0' || c > '9') return -1;
-    if (digits.size() == 2 && digits[0] == '0') return -1;
+int surroundChanger::tileIndex(std::string_view s) {
+    if (!s.starts_with("quad")) return -1;
+    s.remove_prefix(4);
+    if (s.empty() || s.size() > 2 || (s.size() == 2 && s[0] == '0')) return -1;
     int n = 0;
-    for (char c : digits)
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
         n = n * 10 + (c - '0');
+    }
     return n <= 15 ? n : -1;
 }
 
@@ -55,6 +55,8 @@ void surroundChanger::flipAround(int n) {
     if (!quady[n]) return;
     const qf::Rgba shown = quady[n]->material().color;
     if (!qf::colorsEqual(shown, quad::sc) && !qf::colorsEqual(shown, quad::dc)) return;
-    for (int i : neighbours(n))
-        if (quady[i]) flipTile(quady[i]->material());
+    // The same tiles as neighbours(n), in the same ascending order, without the table.
+    const unsigned around = BoardSolver::touchMask(n) & ~(1u << n);
+    for (int i = 0; i < 16; ++i)
+        if ((around & (1u << i)) && quady[i]) flipTile(quady[i]->material());
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class quad;
@@ -30,5 +31,5 @@ class surroundChanger : public qf::Component {
     // most one.
     static const std::vector<int>& neighbours(int n);
     // n for "quad0" ... "quad15" (no leading zero, exact case), else -1.
-    static int tileIndex(const std::string& s);
+    static int tileIndex(std::string_view s);
 };
