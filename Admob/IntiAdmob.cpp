@@ -12,7 +12,7 @@ IntiAdmob::IntiAdmob()
       _interstitialAdId(qf::settings::kInterstitialAdUnit) {}
 
 void IntiAdmob::start() {
-    engine().ads().initialize([](const qf::ads::InitStatus&) {});
+    engine().ads().initialize({[](void*, const qf::ads::InitStatus&) {}, nullptr});
     CreateBannerView();
     LoadInterstitialAd();
 }
@@ -46,44 +46,73 @@ void IntiAdmob::LoadInterstitialAd() {
     }
     engine().log().info("Loading the interstitial ad.");
     qf::ads::AdRequest request;
-    // The SDK may answer on any thread; the answer is handled on the main thread.
-    engine().ads().loadInterstitial(
-        _interstitialAdId, request,
-        qf::mainThreadCallback<std::shared_ptr<InterstitialAd>, std::optional<AdError>>(
-            *this, [this](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
-                onInterstitialLoaded(std::move(ad), std::move(error));
-            }));
+    engine().ads().loadInterstitial(_interstitialAdId, request,
+                                    {onLoaded, static_cast<qf::Component*>(this)});
 }
 
-void IntiAdmob::onInterstitialLoaded(std::shared_ptr<InterstitialAd> ad,
-                                     std::optional<AdError> error) {
-    if (!ad || error) {
-        engine().log().error("interstitial ad failed to load an ad with error : " +
-                             (error ? error->toString() : std::string()));
+// The SDK may answer on any thread: its answers are handled on the main thread.
+void IntiAdmob::onLoaded(void* self, std::unique_ptr<InterstitialAd> ad, const AdError* error) {
+    static_cast<IntiAdmob*>(static_cast<qf::Component*>(self))
+        ->post({AdEvent::Loaded, std::move(ad), error != nullptr,
+                error ? error->toString() : std::string()});
+}
+
+void IntiAdmob::onClosed(void* self) {
+    static_cast<IntiAdmob*>(static_cast<qf::Component*>(self))
+        ->post({AdEvent::Closed, {}, false, {}});
+}
+
+void IntiAdmob::onFailedToOpen(void* self, const AdError& error) {
+    static_cast<IntiAdmob*>(static_cast<qf::Component*>(self))
+        ->post({AdEvent::FailedToOpen, {}, true, error.toString()});
+}
+
+void IntiAdmob::post(AdEvent event) {
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex_);
+        events_.push_back(std::move(event));
+    }
+    engine().mainThread()->post([this] { handleAdEvent(); }, this);
+}
+
+void IntiAdmob::handleAdEvent() {
+    AdEvent e;
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex_);
+        if (events_.empty()) return;
+        e = std::move(events_.front());
+        events_.erase(events_.begin());
+    }
+    switch (e.kind) {
+    case AdEvent::Loaded:
+        if (!e.ad || e.failed) {
+            engine().log().error("interstitial ad failed to load an ad with error : " + e.error);
+            return;
+        }
+        {
+            const qf::ads::ResponseInfo* info = e.ad->getResponseInfo();
+            engine().log().info("Interstitial ad loaded with response : " +
+                                (info ? info->toString() : std::string()));
+        }
+        _interstitialAd = std::move(e.ad);
+        RegisterReloadHandler(*_interstitialAd);
+        return;
+    case AdEvent::Closed:
+        engine().log().info("Interstitial Ad full screen content closed.");
+        LoadInterstitialAd();
+        return;
+    case AdEvent::FailedToOpen:
+        engine().log().error("Interstitial ad failed to open full screen content with error : " +
+                             e.error);
+        LoadInterstitialAd();
         return;
     }
-    auto info = ad->getResponseInfo();
-    engine().log().info("Interstitial ad loaded with response : " +
-                        (info ? info->toString() : std::string()));
-    _interstitialAd = ad;
-    RegisterReloadHandler(ad);
 }
 
-void IntiAdmob::RegisterReloadHandler(const std::shared_ptr<InterstitialAd>& interstitialAd) {
-    interstitialAd->addClosedHandler(qf::mainThreadCallback<>(*this, [this]() { onClosed(); }));
-    interstitialAd->addFailedToOpenHandler(qf::mainThreadCallback<const AdError&>(
-        *this, [this](const AdError& error) { onFailedToOpen(error); }));
-}
-
-void IntiAdmob::onClosed() {
-    engine().log().info("Interstitial Ad full screen content closed.");
-    LoadInterstitialAd();
-}
-
-void IntiAdmob::onFailedToOpen(const AdError& error) {
-    engine().log().error("Interstitial ad failed to open full screen content with error : " +
-                         error.toString());
-    LoadInterstitialAd();
+void IntiAdmob::RegisterReloadHandler(InterstitialAd& interstitialAd) {
+    void* self = static_cast<qf::Component*>(this);
+    interstitialAd.addClosedHandler({onClosed, self});
+    interstitialAd.addFailedToOpenHandler({onFailedToOpen, self});
 }
 
 void IntiAdmob::ShowInterstitialAd() {

@@ -6,7 +6,9 @@
 #include "host/Scene.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class IntiAdmob : public qf::Component {
   public:
@@ -14,8 +16,8 @@ class IntiAdmob : public qf::Component {
 
     std::string _bannerViewId;
     std::string _interstitialAdId;
-    std::shared_ptr<qf::ads::BannerView> _bannerView;
-    std::shared_ptr<qf::ads::InterstitialAd> _interstitialAd;
+    std::unique_ptr<qf::ads::BannerView> _bannerView;
+    std::unique_ptr<qf::ads::InterstitialAd> _interstitialAd;
     bool interstitialAdShowFlag = true; // the next win may show an interstitial
 
     void start() override;
@@ -24,11 +26,25 @@ class IntiAdmob : public qf::Component {
     void DestroyBannerView();
     void LoadInterstitialAd();
     void ShowInterstitialAd();
-    void RegisterReloadHandler(const std::shared_ptr<qf::ads::InterstitialAd>& interstitialAd);
+    void RegisterReloadHandler(qf::ads::InterstitialAd& interstitialAd);
 
   private:
-    void onInterstitialLoaded(std::shared_ptr<qf::ads::InterstitialAd> ad,
-                              std::optional<qf::ads::AdError> error);
-    void onClosed();
-    void onFailedToOpen(const qf::ads::AdError& error);
+    // An answer of the SDK, from whatever thread it came on, until the main thread
+    // handles it at the start of the next frame.
+    struct AdEvent {
+        enum Kind { Loaded, Closed, FailedToOpen } kind;
+        std::unique_ptr<qf::ads::InterstitialAd> ad; // Loaded: the interstitial, or none
+        bool failed = false;                         // Loaded: an error came
+        std::string error;                           // the error's text
+    };
+    // The handlers given to the SDK; the engine has the SDK forget them when this goes.
+    static void onLoaded(void* self, std::unique_ptr<qf::ads::InterstitialAd> ad,
+                         const qf::ads::AdError* error);
+    static void onClosed(void* self);
+    static void onFailedToOpen(void* self, const qf::ads::AdError& error);
+    void post(AdEvent event);
+    void handleAdEvent();
+
+    std::mutex eventsMutex_;
+    std::vector<AdEvent> events_;
 };

@@ -10,12 +10,12 @@ class QuietBanner : public BannerView {
 };
 } // namespace
 
-void NoAds::initialize(std::function<void(const InitStatus&)> onComplete) {
-    if (onComplete) onComplete(InitStatus{false});
+void NoAds::initialize(Callback<const InitStatus&> onComplete) {
+    onComplete(InitStatus{false});
 }
 
-std::shared_ptr<BannerView> NoAds::createBanner(const std::string&, AdSize, AdPosition) {
-    return std::make_shared<QuietBanner>();
+std::unique_ptr<BannerView> NoAds::createBanner(const std::string&, AdSize, AdPosition) {
+    return std::make_unique<QuietBanner>();
 }
 
 void NoAds::loadInterstitial(const std::string&, const AdRequest&, InterstitialLoadCallback) {}

@@ -1,15 +1,17 @@
 // The mobile ads SDK as the game sees it: banner views and interstitial ads.
-// Handles are shared: the SDK and the caller both hold them. Completions and
-// events may arrive on any thread; callers that need the main thread must bring
-// them there themselves (see mainThreadCallback in Engine.h).
+//
+// The caller owns the handles it is given. Letting a handle go lets go of the handle
+// only: the ad it stands for stays (on screen, if it is) until destroy().
+// The SDK answers through Callbacks, a plain function and the context it is called
+// with. Answers and events may come on any thread; callers that need the main thread
+// bring them there themselves. A caller that goes away while answers may still come
+// first has the SDK forget its context.
 #pragma once
 
 #include "Input.h"
 
-#include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,12 @@ namespace qf::ads {
 
 struct AdError {
     std::string message;
-    std::string toString() const { return message; }
+    const std::string& toString() const { return message; }
 };
 
 struct ResponseInfo {
     std::string text;
-    std::string toString() const { return text; }
+    const std::string& toString() const { return text; }
 };
 
 struct InitStatus {
@@ -44,6 +46,21 @@ enum class AdPosition { Top, Bottom, BottomLeft, BottomRight };
 // A default request; the game sets nothing on it.
 struct AdRequest {};
 
+// A function the SDK calls back, with the context it was given; empty: nothing is called.
+template <class... Args> struct Callback {
+    void (*fn)(void* context, Args... args) = nullptr;
+    void* context = nullptr;
+
+    void operator()(Args... args) const {
+        if (fn) fn(context, static_cast<Args&&>(args)...);
+    }
+    // Calls `f`, which must outlive every call.
+    template <class F> static Callback to(F& f) {
+        return {[](void* c, Args... args) { (*static_cast<F*>(c))(static_cast<Args&&>(args)...); },
+                &f};
+    }
+};
+
 class BannerView {
   public:
     virtual ~BannerView() = default;
@@ -57,14 +74,15 @@ class InterstitialAd {
     virtual bool canShowAd() const = 0;
     virtual void show() = 0;
     virtual void destroy() = 0;
-    virtual std::optional<ResponseInfo> getResponseInfo() const = 0;
+    virtual const ResponseInfo* getResponseInfo() const = 0; // none: nullptr
     // Events; each add appends a handler, as SDK events do.
-    virtual void addClosedHandler(std::function<void()> handler) = 0;
-    virtual void addFailedToOpenHandler(std::function<void(const AdError&)> handler) = 0;
+    virtual void addClosedHandler(Callback<> handler) = 0;
+    virtual void addFailedToOpenHandler(Callback<const AdError&> handler) = 0;
 };
 
-using InterstitialLoadCallback =
-    std::function<void(std::shared_ptr<InterstitialAd>, std::optional<AdError>)>;
+// The load completion: the loaded interstitial (the callee's from then on) or none, and
+// the load error or none.
+using InterstitialLoadCallback = Callback<std::unique_ptr<InterstitialAd>, const AdError*>;
 
 // What a renderer needs to draw the ads on top of the game.
 struct AdOverlay {
@@ -76,11 +94,14 @@ struct AdOverlay {
 class AdsSdk {
   public:
     virtual ~AdsSdk() = default;
-    virtual void initialize(std::function<void(const InitStatus&)> onComplete) = 0;
-    virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+    virtual void initialize(Callback<const InitStatus&> onComplete) = 0;
+    virtual std::unique_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
                                                      AdPosition position) = 0;
     virtual void loadInterstitial(const std::string& adUnitId, const AdRequest& request,
                                   InterstitialLoadCallback onLoaded) = 0;
+    // Drops every completion and event handler given with `context` that has not run
+    // yet: none of them runs after this returns. On the thread that ticks.
+    virtual void forget(const void* /*context*/) {}
 
     // Presentation side, for the engine's frame, on the main thread. What the SDK
     // shows over the game it draws itself, after the game, into the frame's display
@@ -112,8 +133,8 @@ namespace qf::ads {
 // Ads switched off: banners are never shown and interstitial loads never complete.
 class NoAds : public AdsSdk {
   public:
-    void initialize(std::function<void(const InitStatus&)> onComplete) override;
-    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+    void initialize(Callback<const InitStatus&> onComplete) override;
+    std::unique_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
                                              AdPosition position) override;
     void loadInterstitial(const std::string& adUnitId, const AdRequest& request,
                           InterstitialLoadCallback onLoaded) override;

@@ -8,16 +8,27 @@
 
 namespace qf {
 
-void MainThreadQueue::post(std::function<void()> task) {
+void MainThreadQueue::post(std::function<void()> task, const void* owner) {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.push_back(std::move(task));
+    owners_.push_back(owner);
 }
 
 std::vector<std::function<void()>> MainThreadQueue::takeAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::function<void()>> out;
     out.swap(tasks_);
+    owners_.clear();
     return out;
+}
+
+void MainThreadQueue::forget(const void* owner) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = owners_.size(); i-- > 0;)
+        if (owners_[i] == owner) {
+            tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(i));
+            owners_.erase(owners_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
 }
 
 bool MainThreadQueue::empty() const {
@@ -104,6 +115,8 @@ void Engine::componentAdded(Component& c) {
 }
 
 void Engine::componentRemoved(Component& c) {
+    services_.ads->forget(&c);
+    mainThread_->forget(&c);
     toStart_.erase(std::remove(toStart_.begin(), toStart_.end(), &c), toStart_.end());
     for (auto& r : routines_) {
         if (r.owner == &c) {

@@ -15,8 +15,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
 namespace qf {
@@ -40,15 +38,19 @@ struct Services {
 
 // Work handed to the main thread from other threads; drained at the start of every
 // frame. Shared so that a late caller on another thread never reaches a dead engine.
+// A task posted for an `owner` is dropped by forget(owner), as the engine does for a
+// component that goes away.
 class MainThreadQueue {
   public:
-    void post(std::function<void()> task);
+    void post(std::function<void()> task, const void* owner = nullptr);
     std::vector<std::function<void()>> takeAll();
     bool empty() const;
+    void forget(const void* owner);
 
   private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> tasks_;
+    std::vector<const void*> owners_; // one for each task
 };
 
 class Engine {
@@ -134,7 +136,8 @@ class Engine {
     size_t routineCount() const { return routines_.size(); }
 
     // Called by SceneObject when a component is added to a live scene, and when a
-    // component goes away.
+    // component goes away: the ads SDK and the main-thread queue then forget what
+    // was meant for it (the component as context or owner).
     void componentAdded(Component& c);
     void componentRemoved(Component& c);
 
@@ -176,25 +179,5 @@ class Engine {
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     Accessibility accessibility_;
 };
-
-} // namespace qf
-
-namespace qf {
-
-// Wraps `fn` so that calling the result from any thread runs `fn` on the main
-// thread at the start of the next frame, and not at all if `owner` is gone by then.
-template <class... Args>
-std::function<void(Args...)>
-mainThreadCallback(Component& owner, std::type_identity_t<std::function<void(Args...)>> fn) {
-    std::weak_ptr<bool> alive = owner.aliveToken();
-    std::weak_ptr<MainThreadQueue> queue = owner.engine().mainThread();
-    return [alive, queue, fn = std::move(fn)](Args... args) {
-        if (auto q = queue.lock()) {
-            q->post([alive, fn, tuple = std::make_tuple(std::decay_t<Args>(args)...)]() {
-                if (auto a = alive.lock(); a && *a) std::apply(fn, tuple);
-            });
-        }
-    };
-}
 
 } // namespace qf

@@ -4,9 +4,7 @@
 
 namespace qf {
 
-Component::~Component() {
-    *alive_ = false;
-}
+Component::~Component() = default;
 
 bool Component::onMessage(std::string_view, const MessageArg&) {
     return false;

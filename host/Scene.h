@@ -83,9 +83,6 @@ class Component {
     // between frames. The routine is destroyed with this component.
     void startRoutine(DelayedRoutine routine);
 
-    // Lives as long as the component; lets work queued for later see that it has gone.
-    const std::shared_ptr<bool>& aliveToken() const { return alive_; }
-
   private:
     friend class SceneObject;
     friend class Engine;
@@ -93,7 +90,6 @@ class Component {
     TypeKey type_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class SceneObject {

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <limits>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace qf::ads {
@@ -45,19 +43,235 @@ const char* stateName(SimulatedAds::State state) {
     return "none";
 }
 
+namespace {
+class SimInterstitial;
+class SimBanner;
+} // namespace
+
+struct SimulatedAds::Impl {
+    // An answer or event, raised under the lock and delivered on the SDK's thread.
+    struct Event {
+        enum Kind { Initialized, LoadAnswered, Closed, FailedToOpen };
+        explicit Event(Kind k, long id = 0, const char* text = nullptr)
+            : kind(k), ad(id), error(text) {}
+        Kind kind;
+        long ad = 0;                 // Closed, FailedToOpen: the ad it is about
+        const char* error = nullptr; // LoadAnswered without an ad, FailedToOpen
+        bool ready = false;          // Initialized
+        Callback<const InitStatus&> onInit;
+        InterstitialLoadCallback onLoaded;
+        std::unique_ptr<InterstitialAd> loaded; // LoadAnswered with an ad
+    };
+    struct PendingLoad {
+        double due;
+        std::string adUnitId;
+        InterstitialLoadCallback onLoaded;
+    };
+    struct Banner {
+        long id;
+        AdSize size;
+        bool showing = false;
+        std::vector<double> loadsDue;
+        SimBanner* handle = nullptr;
+    };
+    // A delivered interstitial until it is destroyed, or until neither its handle nor
+    // the screen nor an event needs it any more.
+    struct Ad {
+        long id;
+        SimInterstitial* handle;
+        std::vector<Callback<>> closed;
+        std::vector<Callback<const AdError&>> failed;
+    };
+
+    mutable std::mutex mutex;
+    SimulatedAdsOptions options;
+    double now = 0;
+    int loads = 0;
+    int shows = 0;
+    int served = 0;
+    long nextId = 1;
+    long shown = 0; // the ad on screen; 0: none
+    double lastOpened = -std::numeric_limits<double>::infinity();
+    std::vector<PendingLoad> pending; // in the order they are answered
+    std::vector<Event> events;        // for the SDK's thread, at the next tick
+    std::vector<Banner> banners;      // by creation order; destroyed ones leave
+    std::vector<Ad> ads;
+
+    Banner* banner(long id) {
+        for (Banner& b : banners)
+            if (b.id == id) return &b;
+        return nullptr;
+    }
+    Ad* ad(long id) {
+        for (Ad& a : ads)
+            if (a.id == id) return &a;
+        return nullptr;
+    }
+    void raise(Event::Kind kind, long id, const char* error) {
+        events.emplace_back(kind, id, error);
+    }
+
+    // Under the lock: a handle's show (`fresh`: not shown before) and destroy.
+    void show(long id, bool fresh);
+    void destroy(long id);
+    // On the SDK's thread, without the lock: runs the batch's callbacks in order.
+    void deliver(std::vector<Event>& batch);
+};
+
+namespace {
+
+// The SDK's lock, while the SDK is there.
+std::unique_lock<std::mutex> lockSdk(SimulatedAds::Impl* sdk) {
+    return sdk ? std::unique_lock<std::mutex>(sdk->mutex) : std::unique_lock<std::mutex>();
+}
+
+class SimBanner : public BannerView {
+  public:
+    SimBanner(SimulatedAds::Impl* owner, long id) : sdk(owner), id_(id) {}
+    ~SimBanner() override {
+        auto lock = lockSdk(sdk);
+        if (auto* b = sdk ? sdk->banner(id_) : nullptr) b->handle = nullptr;
+    }
+
+    void loadAd(const AdRequest&) override {
+        auto lock = lockSdk(sdk);
+        if (auto* b = sdk ? sdk->banner(id_) : nullptr)
+            b->loadsDue.push_back(sdk->now + sdk->options.loadDelay);
+    }
+
+    void destroy() override {
+        auto lock = lockSdk(sdk);
+        if (!sdk) return;
+        auto& all = sdk->banners;
+        all.erase(std::remove_if(all.begin(), all.end(), [&](auto& b) { return b.id == id_; }),
+                  all.end());
+    }
+
+    SimulatedAds::Impl* sdk; // none once the SDK has gone
+
+  private:
+    long id_;
+};
+
+class SimInterstitial : public InterstitialAd {
+  public:
+    enum State { Fresh, Used, Destroyed };
+
+    SimInterstitial(SimulatedAds::Impl* owner, long id, std::string response)
+        : sdk(owner), id_(id), response_{std::move(response)} {}
+    ~SimInterstitial() override {
+        auto lock = lockSdk(sdk);
+        if (auto* a = sdk ? sdk->ad(id_) : nullptr) a->handle = nullptr;
+    }
+
+    bool canShowAd() const override {
+        auto lock = lockSdk(sdk);
+        return state == Fresh;
+    }
+
+    void show() override {
+        auto lock = lockSdk(sdk);
+        if (state == Destroyed) return;
+        bool fresh = state == Fresh;
+        state = Used;
+        if (sdk) sdk->show(id_, fresh);
+    }
+
+    void destroy() override {
+        auto lock = lockSdk(sdk);
+        if (state == Destroyed) return;
+        state = Destroyed;
+        if (sdk) sdk->destroy(id_);
+    }
+
+    const ResponseInfo* getResponseInfo() const override { return &response_; }
+
+    void addClosedHandler(Callback<> handler) override {
+        auto lock = lockSdk(sdk);
+        if (auto* a = sdk && handler.fn ? sdk->ad(id_) : nullptr) a->closed.push_back(handler);
+    }
+
+    void addFailedToOpenHandler(Callback<const AdError&> handler) override {
+        auto lock = lockSdk(sdk);
+        if (auto* a = sdk && handler.fn ? sdk->ad(id_) : nullptr) a->failed.push_back(handler);
+    }
+
+    SimulatedAds::Impl* sdk; // none once the SDK has gone
+    State state = Fresh;     // under the SDK's lock while there is one
+
+  private:
+    long id_;
+    const ResponseInfo response_;
+};
+
+} // namespace
+
+void SimulatedAds::Impl::show(long id, bool fresh) {
+    if (!fresh) {
+        raise(Event::FailedToOpen, id, kAlreadyShown);
+    } else if (options.openSucceeds && options.enabled) {
+        // A newer ad opening puts the one on screen away, as a new activity would.
+        shown = id;
+        ++shows;
+        lastOpened = now;
+    } else {
+        raise(Event::FailedToOpen, id, kOpenFailed);
+    }
+}
+
+void SimulatedAds::Impl::destroy(long id) {
+    // A destroyed ad leaves the screen at once, and sends no event.
+    if (shown == id) shown = 0;
+    ads.erase(std::remove_if(ads.begin(), ads.end(), [id](const Ad& a) { return a.id == id; }),
+              ads.end());
+}
+
+void SimulatedAds::Impl::deliver(std::vector<Event>& batch) {
+    for (Event& e : batch) {
+        if (e.kind == Event::Initialized) {
+            e.onInit(InitStatus{e.ready});
+        } else if (e.kind == Event::LoadAnswered) {
+            AdError error{e.error ? e.error : ""};
+            e.onLoaded(std::move(e.loaded), e.error ? &error : nullptr);
+        } else {
+            // The handlers run without the lock, so that they may use the ad.
+            std::vector<Callback<>> closed;
+            std::vector<Callback<const AdError&>> failed;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                Ad* a = ad(e.ad);
+                if (!a) continue;
+                if (e.kind == Event::Closed)
+                    closed = a->closed;
+                else
+                    failed = a->failed;
+            }
+            for (auto& h : closed)
+                h();
+            AdError error{e.error ? e.error : ""};
+            for (auto& h : failed)
+                h(error);
+        }
+    }
+    batch.clear(); // whatever the answers held goes away on this thread
+}
+
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 // A web build without threads: the answers run on the calling thread, in order.
 class SimulatedAds::Worker {
   public:
-    void post(std::function<void()> job) { job(); }
-    void waitIdle() {}
+    explicit Worker(Impl& sdk) : sdk_(sdk) {}
+    void run(std::vector<Impl::Event>& batch) { sdk_.deliver(batch); }
     std::thread::id id() const { return std::this_thread::get_id(); }
+
+  private:
+    Impl& sdk_;
 };
 #else
-// The SDK's own thread: runs the answers and events that a tick hands it, in order.
+// The SDK's own thread: delivers the answers and events that a tick hands it.
 class SimulatedAds::Worker {
   public:
-    Worker() : thread_([this] { run(); }) {}
+    explicit Worker(Impl& sdk) : sdk_(sdk), thread_([this] { loop(); }) {}
     ~Worker() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -67,235 +281,54 @@ class SimulatedAds::Worker {
         thread_.join();
     }
 
-    void post(std::function<void()> job) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        wake_.notify_all();
-    }
-
-    // Returns once every job posted so far has run to its end.
-    void waitIdle() {
+    // Returns once the SDK's thread has delivered the whole batch.
+    void run(std::vector<Impl::Event>& batch) {
         std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+        done_.wait(lock, [this] { return batch_ == nullptr; });
+        batch_ = &batch;
+        wake_.notify_all();
+        done_.wait(lock, [this] { return batch_ == nullptr; });
     }
 
     std::thread::id id() const { return thread_.get_id(); }
 
   private:
-    void run() {
+    void loop() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
-            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            wake_.wait(lock, [this] { return stop_ || batch_ != nullptr; });
             if (stop_) return;
-            std::function<void()> job = std::move(jobs_.front());
-            jobs_.pop_front();
-            busy_ = true;
+            std::vector<Impl::Event>* batch = batch_;
             lock.unlock();
-            job();
-            job = nullptr; // whatever it held goes away on this thread, before idle
+            sdk_.deliver(*batch);
             lock.lock();
-            busy_ = false;
-            if (jobs_.empty()) idle_.notify_all();
+            batch_ = nullptr;
+            done_.notify_all();
         }
     }
 
+    Impl& sdk_;
     std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<std::function<void()>> jobs_;
-    bool busy_ = false;
+    std::condition_variable wake_, done_;
+    std::vector<Impl::Event>* batch_ = nullptr;
     bool stop_ = false;
     std::thread thread_; // last: starts once the rest is built
 };
 #endif
 
-namespace {
-class SimInterstitial;
-}
-
-struct SimulatedAds::Impl {
-    struct PendingLoad {
-        double due;
-        std::string adUnitId;
-        InterstitialLoadCallback onLoaded;
-    };
-    struct Banner {
-        AdSize size;
-        AdPosition position;
-        bool showing = false;
-        std::vector<double> loadsDue;
-    };
-
-    mutable std::mutex mutex;
-    SimulatedAdsOptions options;
-    double now = 0;
-    int loads = 0;
-    int shows = 0;
-    long nextOrder = 0;
-    int served = 0;
-    std::optional<double> lastOpened;             // game time an interstitial last opened
-    std::vector<PendingLoad> pending;             // in the order they are answered
-    std::vector<std::function<void()>> events;    // for the worker, at the next tick
-    std::vector<std::pair<long, Banner>> banners; // by creation order; destroyed ones leave
-
-    Banner* banner(long id) {
-        for (auto& [bid, b] : banners)
-            if (bid == id) return &b;
-        return nullptr;
-    }
-    std::vector<std::weak_ptr<SimInterstitial>> delivered;
-    std::shared_ptr<SimInterstitial> shown;
-
-    // Called by the ads themselves, without their own lock held.
-    void opened(const std::shared_ptr<SimInterstitial>& ad);
-    void destroyed(const SimInterstitial* ad);
-};
-
-namespace {
-
-class SimBanner : public BannerView {
-  public:
-    SimBanner(std::weak_ptr<SimulatedAds::Impl> sdk, long id) : sdk_(std::move(sdk)), id_(id) {}
-
-    void loadAd(const AdRequest&) override {
-        auto sdk = sdk_.lock();
-        if (!sdk) return;
-        std::lock_guard<std::mutex> lock(sdk->mutex);
-        if (auto* banner = sdk->banner(id_))
-            banner->loadsDue.push_back(sdk->now + sdk->options.loadDelay);
-    }
-
-    void destroy() override {
-        auto sdk = sdk_.lock();
-        if (!sdk) return;
-        std::lock_guard<std::mutex> lock(sdk->mutex);
-        auto& all = sdk->banners;
-        all.erase(std::remove_if(all.begin(), all.end(), [&](auto& b) { return b.first == id_; }),
-                  all.end());
-    }
-
-  private:
-    std::weak_ptr<SimulatedAds::Impl> sdk_;
-    long id_;
-};
-
-class SimInterstitial : public InterstitialAd,
-                        public std::enable_shared_from_this<SimInterstitial> {
-  public:
-    SimInterstitial(std::weak_ptr<SimulatedAds::Impl> sdk, std::string response)
-        : sdk_(std::move(sdk)), response_(std::move(response)) {}
-
-    bool canShowAd() const override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return state_ == Fresh;
-    }
-
-    void show() override {
-        auto sdk = sdk_.lock();
-        bool fresh;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (state_ == Destroyed) return;
-            fresh = state_ == Fresh;
-            state_ = Used;
-        }
-        if (!sdk) return;
-        if (fresh) {
-            sdk->opened(shared_from_this());
-            return;
-        }
-        std::lock_guard<std::mutex> lock(sdk->mutex);
-        auto self = shared_from_this();
-        sdk->events.push_back([self] { self->fireFailedToOpen(AdError{kAlreadyShown}); });
-    }
-
-    void destroy() override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (state_ == Destroyed) return;
-            state_ = Destroyed;
-            closed_.clear();
-            failed_.clear();
-        }
-        if (auto sdk = sdk_.lock()) sdk->destroyed(this);
-    }
-
-    std::optional<ResponseInfo> getResponseInfo() const override { return ResponseInfo{response_}; }
-
-    void addClosedHandler(std::function<void()> handler) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (state_ != Destroyed && handler) closed_.push_back(std::move(handler));
-    }
-
-    void addFailedToOpenHandler(std::function<void(const AdError&)> handler) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (state_ != Destroyed && handler) failed_.push_back(std::move(handler));
-    }
-
-    // On the SDK's thread. The handlers run without the lock, so that they may use
-    // the ad.
-    void fireClosed() {
-        std::vector<std::function<void()>> handlers;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            handlers = closed_;
-        }
-        for (auto& h : handlers)
-            h();
-    }
-
-    void fireFailedToOpen(const AdError& error) {
-        std::vector<std::function<void(const AdError&)>> handlers;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            handlers = failed_;
-        }
-        for (auto& h : handlers)
-            h(error);
-    }
-
-  private:
-    enum State { Fresh, Used, Destroyed };
-    std::weak_ptr<SimulatedAds::Impl> sdk_;
-    const std::string response_;
-    mutable std::mutex mutex_;
-    State state_ = Fresh;
-    std::vector<std::function<void()>> closed_;
-    std::vector<std::function<void(const AdError&)>> failed_;
-};
-
-} // namespace
-
-void SimulatedAds::Impl::opened(const std::shared_ptr<SimInterstitial>& ad) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (options.openSucceeds && options.enabled) {
-        // A newer ad opening puts the one on screen away, as a new activity would.
-        shown = ad;
-        ++shows;
-        lastOpened = now;
-        return;
-    }
-    events.push_back([ad] { ad->fireFailedToOpen(AdError{kOpenFailed}); });
-}
-
-void SimulatedAds::Impl::destroyed(const SimInterstitial* ad) {
-    std::lock_guard<std::mutex> lock(mutex);
-    // A destroyed ad leaves the screen at once, and sends no event.
-    if (shown.get() == ad) shown.reset();
-}
-
 SimulatedAds::SimulatedAds(SimulatedAdsOptions options)
-    : impl_(std::make_shared<Impl>()), worker_(std::make_unique<Worker>()) {
+    : impl_(std::make_unique<Impl>()), worker_(std::make_unique<Worker>(*impl_)) {
     impl_->options = options;
 }
 
 SimulatedAds::~SimulatedAds() {
     worker_.reset(); // joins; nothing is running, ticks wait for their deliveries
+    // The handles still held stay usable, on their own.
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->pending.clear();
-    impl_->events.clear();
-    impl_->shown.reset();
+    for (Impl::Ad& a : impl_->ads)
+        if (a.handle) a.handle->sdk = nullptr;
+    for (Impl::Banner& b : impl_->banners)
+        if (b.handle) b.handle->sdk = nullptr;
 }
 
 SimulatedAdsOptions SimulatedAds::options() const {
@@ -308,20 +341,22 @@ void SimulatedAds::setOptions(const SimulatedAdsOptions& options) {
     impl_->options = options;
 }
 
-void SimulatedAds::initialize(std::function<void(const InitStatus&)> onComplete) {
-    if (!onComplete) return;
+void SimulatedAds::initialize(Callback<const InitStatus&> onComplete) {
+    if (!onComplete.fn) return;
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    bool ready = impl_->options.enabled;
-    impl_->events.push_back(
-        [onComplete = std::move(onComplete), ready] { onComplete(InitStatus{ready}); });
+    Impl::Event e(Impl::Event::Initialized);
+    e.ready = impl_->options.enabled;
+    e.onInit = onComplete;
+    impl_->events.push_back(std::move(e));
 }
 
-std::shared_ptr<BannerView> SimulatedAds::createBanner(const std::string&, AdSize size,
-                                                       AdPosition position) {
+std::unique_ptr<BannerView> SimulatedAds::createBanner(const std::string&, AdSize size,
+                                                       AdPosition) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    long id = impl_->nextOrder++;
-    impl_->banners.push_back({id, Impl::Banner{size, position, false, {}}});
-    return std::make_shared<SimBanner>(impl_, id);
+    long id = impl_->nextId++;
+    auto handle = std::make_unique<SimBanner>(impl_.get(), id);
+    impl_->banners.push_back({id, size, false, {}, handle.get()});
+    return handle;
 }
 
 void SimulatedAds::loadInterstitial(const std::string& adUnitId, const AdRequest&,
@@ -329,38 +364,52 @@ void SimulatedAds::loadInterstitial(const std::string& adUnitId, const AdRequest
     std::lock_guard<std::mutex> lock(impl_->mutex);
     ++impl_->loads;
     // Answered by due time, and in the order asked among those due at once.
-    double due = impl_->now + impl_->options.loadDelay;
     auto& pending = impl_->pending;
-    auto at = pending.begin();
-    while (at != pending.end() && at->due <= due)
-        ++at;
-    pending.insert(at, {due, adUnitId, std::move(onLoaded)});
+    pending.push_back({impl_->now + impl_->options.loadDelay, adUnitId, onLoaded});
+    for (size_t i = pending.size() - 1; i > 0 && pending[i - 1].due > pending[i].due; --i)
+        std::swap(pending[i - 1], pending[i]);
+}
+
+void SimulatedAds::forget(const void* context) {
+    // What was asked still runs its course (a load is answered, and counted as served
+    // if it fills); only the calls go.
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Impl& s = *impl_;
+    for (Impl::PendingLoad& p : s.pending)
+        if (p.onLoaded.context == context) p.onLoaded = {};
+    for (Impl::Event& e : s.events)
+        if (e.onInit.context == context) e.onInit = {};
+    for (Impl::Ad& a : s.ads) {
+        for (auto& h : a.closed)
+            if (h.context == context) h = {};
+        for (auto& h : a.failed)
+            if (h.context == context) h = {};
+    }
 }
 
 AdOverlay SimulatedAds::overlay() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     AdOverlay o;
     if (impl_->options.enabled)
-        for (auto& [id, banner] : impl_->banners)
+        for (const Impl::Banner& banner : impl_->banners)
             if (banner.showing) {
                 o.bannerVisible = true;
                 o.bannerSize = banner.size; // the newest one is on top
             }
-    o.interstitialShown = impl_->shown != nullptr;
+    o.interstitialShown = impl_->shown != 0;
     return o;
 }
 
 bool SimulatedAds::coversGame() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->shown != nullptr;
+    return impl_->shown != 0;
 }
 
 void SimulatedAds::closeShown() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     if (!impl_->shown) return;
-    auto ad = std::move(impl_->shown);
-    impl_->shown.reset();
-    impl_->events.push_back([ad] { ad->fireClosed(); });
+    impl_->raise(Impl::Event::Closed, impl_->shown, nullptr);
+    impl_->shown = 0;
 }
 
 // ---- what the player sees and touches ----
@@ -442,60 +491,56 @@ bool SimulatedAds::takeTouches(std::vector<Touch>& touches, int w, int h, bool b
 }
 
 void SimulatedAds::tick(double gameTime) {
-    std::vector<std::function<void()>> jobs;
+    std::vector<Impl::Event> batch;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         Impl& s = *impl_;
         s.now = gameTime;
         const SimulatedAdsOptions& opt = s.options;
 
-        for (auto& [id, banner] : s.banners) {
-            auto& due = banner.loadsDue;
-            auto answered =
-                std::remove_if(due.begin(), due.end(), [&](double t) { return t <= gameTime; });
+        for (Impl::Banner& banner : s.banners) {
             // A load that fills shows the banner; one that fails leaves it as it was.
-            if (answered != due.end() && opt.enabled && opt.bannerFill) banner.showing = true;
-            due.erase(answered, due.end());
+            if (std::erase_if(banner.loadsDue, [&](double t) { return t <= gameTime; }) &&
+                opt.enabled && opt.bannerFill)
+                banner.showing = true;
         }
 
+        // Ads that nothing can reach any more go.
+        std::erase_if(s.ads, [&s](const Impl::Ad& a) {
+            return !a.handle && a.id != s.shown &&
+                   std::none_of(s.events.begin(), s.events.end(),
+                                [&a](const Impl::Event& e) { return e.ad == a.id; });
+        });
+
         // Events first: they were raised before anything due now was answered.
-        jobs = std::move(s.events);
+        batch = std::move(s.events);
         s.events.clear();
 
         // The loads due now are the first ones waiting.
         auto split = s.pending.begin();
-        while (split != s.pending.end() && split->due <= gameTime)
-            ++split;
-        std::vector<Impl::PendingLoad> due(std::make_move_iterator(s.pending.begin()),
-                                           std::make_move_iterator(split));
-        s.pending.erase(s.pending.begin(), split);
-
-        s.delivered.erase(
-            std::remove_if(s.delivered.begin(), s.delivered.end(),
-                           [](const std::weak_ptr<SimInterstitial>& w) { return w.expired(); }),
-            s.delivered.end());
-        for (auto& p : due) {
-            if (!p.onLoaded) continue;
-            bool capped =
-                opt.frequencyCap > 0 && s.lastOpened && gameTime - *s.lastOpened < opt.frequencyCap;
-            if (opt.enabled && opt.fill && !capped) {
-                ++s.served;
-                auto ad = std::make_shared<SimInterstitial>(impl_, "SimulatedAds test ad #" +
-                                                                       std::to_string(s.served) +
-                                                                       " for " + p.adUnitId);
-                s.delivered.push_back(ad);
-                jobs.push_back([cb = std::move(p.onLoaded), ad]() mutable {
-                    cb(std::move(ad), std::nullopt);
-                });
+        for (; split != s.pending.end() && split->due <= gameTime; ++split) {
+            bool capped = opt.frequencyCap > 0 && gameTime - s.lastOpened < opt.frequencyCap;
+            bool fills = opt.enabled && opt.fill && !capped;
+            if (fills) ++s.served;
+            if (!split->onLoaded.fn) continue; // forgotten: answered to no one
+            Impl::Event e(Impl::Event::LoadAnswered);
+            e.onLoaded = split->onLoaded;
+            if (fills) {
+                long id = s.nextId++;
+                auto ad = std::make_unique<SimInterstitial>(impl_.get(), id,
+                                                            "SimulatedAds test ad #" +
+                                                                std::to_string(s.served) + " for " +
+                                                                split->adUnitId);
+                s.ads.push_back({id, ad.get(), {}, {}});
+                e.loaded = std::move(ad);
             } else {
-                jobs.push_back([cb = std::move(p.onLoaded)] { cb(nullptr, AdError{kNoFill}); });
+                e.error = kNoFill;
             }
+            batch.push_back(std::move(e));
         }
+        s.pending.erase(s.pending.begin(), split);
     }
-    if (jobs.empty()) return;
-    for (auto& job : jobs)
-        worker_->post(std::move(job));
-    worker_->waitIdle();
+    if (!batch.empty()) worker_->run(batch);
 }
 
 double SimulatedAds::nextDue() const {
@@ -503,7 +548,7 @@ double SimulatedAds::nextDue() const {
     if (!impl_->events.empty()) return -std::numeric_limits<double>::infinity();
     double due = impl_->pending.empty() ? std::numeric_limits<double>::infinity()
                                         : impl_->pending.front().due;
-    for (auto& [id, banner] : impl_->banners)
+    for (const Impl::Banner& banner : impl_->banners)
         for (double t : banner.loadsDue)
             due = std::min(due, t);
     return due;
@@ -512,8 +557,8 @@ double SimulatedAds::nextDue() const {
 SimulatedAds::State SimulatedAds::interstitialState() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     if (impl_->shown) return State::Shown;
-    for (auto& w : impl_->delivered)
-        if (auto ad = w.lock(); ad && ad->canShowAd()) return State::Ready;
+    for (const Impl::Ad& a : impl_->ads)
+        if (a.handle && a.handle->state == SimInterstitial::Fresh) return State::Ready;
     if (!impl_->pending.empty()) return State::Loading;
     return State::None;
 }

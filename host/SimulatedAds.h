@@ -10,7 +10,8 @@
 // sees every answer in the same frame every time.
 //
 // Threads: the calls below are made on the main thread; the ad and banner handles may
-// be used from any thread, and outlive the SDK harmlessly (they then do nothing).
+// be used from any thread, and outlive the SDK harmlessly (they then do nothing but
+// say whether the ad could still be shown).
 #pragma once
 
 #include "Ads.h"
@@ -53,11 +54,12 @@ class SimulatedAds : public AdsSdk {
     SimulatedAdsOptions options() const;
     void setOptions(const SimulatedAdsOptions& options);
 
-    void initialize(std::function<void(const InitStatus&)> onComplete) override;
-    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+    void initialize(Callback<const InitStatus&> onComplete) override;
+    std::unique_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
                                              AdPosition position) override;
     void loadInterstitial(const std::string& adUnitId, const AdRequest& request,
                           InterstitialLoadCallback onLoaded) override;
+    void forget(const void* context) override;
 
     AdOverlay overlay() const override;
     bool coversGame() const override;
@@ -90,7 +92,7 @@ class SimulatedAds : public AdsSdk {
 
   private:
     class Worker;
-    std::shared_ptr<Impl> impl_;
+    std::unique_ptr<Impl> impl_;
     std::unique_ptr<Worker> worker_;
 };
 

@@ -25,7 +25,9 @@ using qf::ads::AdError;
 using qf::ads::AdPosition;
 using qf::ads::AdRequest;
 using qf::ads::AdSize;
+using qf::ads::Callback;
 using qf::ads::InterstitialAd;
+using qf::ads::InterstitialLoadCallback;
 using qf::ads::SimulatedAds;
 using qf::ads::SimulatedAdsOptions;
 using State = SimulatedAds::State;
@@ -41,27 +43,33 @@ SimulatedAdsOptions opts(bool fill = true, double delay = 0.5, bool openOk = tru
 // What one load request got back, and on which thread.
 struct Answer {
     int calls = 0;
-    std::shared_ptr<InterstitialAd> ad;
+    std::unique_ptr<InterstitialAd> ad;
     std::optional<AdError> error;
     std::thread::id thread;
 };
 
-qf::ads::InterstitialLoadCallback record(Answer& a) {
-    return [&a](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
-        ++a.calls;
-        a.ad = std::move(ad);
-        a.error = std::move(error);
-        a.thread = std::this_thread::get_id();
-    };
+InterstitialLoadCallback record(Answer& answer) {
+    return {[](void* context, std::unique_ptr<InterstitialAd> ad, const AdError* error) {
+                Answer& a = *static_cast<Answer*>(context);
+                ++a.calls;
+                a.ad = std::move(ad);
+                a.error.reset();
+                if (error) a.error = *error;
+                a.thread = std::this_thread::get_id();
+            },
+            &answer};
 }
 
+// A handler that does nothing.
+auto nothing = [] {};
+
 // Loads one interstitial at time 0 and ticks until it is answered.
-std::shared_ptr<InterstitialAd> loadOne(SimulatedAds& sdk, double at = 0) {
+std::unique_ptr<InterstitialAd> loadOne(SimulatedAds& sdk, double at = 0) {
     Answer a;
     sdk.tick(at);
     sdk.loadInterstitial("unit", AdRequest{}, record(a));
     sdk.tick(at + sdk.options().loadDelay);
-    return a.ad;
+    return std::move(a.ad);
 }
 
 // ---------------------------------------------------------------- the SDK alone
@@ -121,16 +129,14 @@ TEST(SimulatedAds, FillIsDecidedWhenTheAnswerComesAndTheDelayWhenAsked) {
 TEST(SimulatedAds, LoadsAnswerInDueOrderThenRequestOrder) {
     SimulatedAds sdk(opts(true, 3.0));
     std::vector<int> order;
-    auto note = [&order](int n) {
-        return [&order, n](std::shared_ptr<InterstitialAd>, std::optional<AdError>) {
-            order.push_back(n);
-        };
-    };
-    sdk.loadInterstitial("u", AdRequest{}, note(1)); // due 3
+    auto note1 = [&order](std::unique_ptr<InterstitialAd>, const AdError*) { order.push_back(1); };
+    auto note2 = [&order](std::unique_ptr<InterstitialAd>, const AdError*) { order.push_back(2); };
+    auto note3 = [&order](std::unique_ptr<InterstitialAd>, const AdError*) { order.push_back(3); };
+    sdk.loadInterstitial("u", AdRequest{}, InterstitialLoadCallback::to(note1)); // due 3
     sdk.setOptions(opts(true, 1.0));
-    sdk.loadInterstitial("u", AdRequest{}, note(2)); // due 1
+    sdk.loadInterstitial("u", AdRequest{}, InterstitialLoadCallback::to(note2)); // due 1
     sdk.setOptions(opts(true, 3.0));
-    sdk.loadInterstitial("u", AdRequest{}, note(3)); // due 3, asked after 1
+    sdk.loadInterstitial("u", AdRequest{}, InterstitialLoadCallback::to(note3)); // due 3, after 1
     sdk.tick(10);
     EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
 }
@@ -143,11 +149,12 @@ TEST(SimulatedAds, InitializationCompletesOnTheSdkThread) {
         int calls = 0;
         bool ready = !enabled;
         std::thread::id thread;
-        sdk.initialize([&](const qf::ads::InitStatus& s) {
+        auto onInit = [&](const qf::ads::InitStatus& s) {
             ++calls;
             ready = s.ready;
             thread = std::this_thread::get_id();
-        });
+        };
+        sdk.initialize(Callback<const qf::ads::InitStatus&>::to(onInit));
         EXPECT_EQ(calls, 0);
         sdk.tick(0);
         EXPECT_EQ(calls, 1);
@@ -163,9 +170,11 @@ TEST(SimulatedAds, ShownInterstitialCoversTheGameUntilClosedThenSaysSoOnItsThrea
     std::vector<std::thread::id> closed;
     int failed = 0;
     // Events append handlers: both run.
-    ad->addClosedHandler([&] { closed.push_back(std::this_thread::get_id()); });
-    ad->addClosedHandler([&] { closed.push_back(std::this_thread::get_id()); });
-    ad->addFailedToOpenHandler([&](const AdError&) { ++failed; });
+    auto onClosed = [&] { closed.push_back(std::this_thread::get_id()); };
+    auto onFailed = [&](const AdError&) { ++failed; };
+    ad->addClosedHandler(Callback<>::to(onClosed));
+    ad->addClosedHandler(Callback<>::to(onClosed));
+    ad->addFailedToOpenHandler(Callback<const AdError&>::to(onFailed));
 
     EXPECT_FALSE(sdk.coversGame());
     ad->show();
@@ -332,10 +341,11 @@ TEST(SimulatedAds, FailuresToOpenComeAsEventsAndNeverCoverTheGame) {
         auto ad = loadOne(sdk);
         std::vector<std::string> errors;
         std::thread::id thread;
-        ad->addFailedToOpenHandler([&](const AdError& e) {
+        auto onFailed = [&](const AdError& e) {
             errors.push_back(e.toString());
             thread = std::this_thread::get_id();
-        });
+        };
+        ad->addFailedToOpenHandler(Callback<const AdError&>::to(onFailed));
         for (int i = 0; i < c.showsBefore; ++i) {
             ad->show();
             sdk.closeShown();
@@ -358,13 +368,15 @@ TEST(SimulatedAds, DestroyedInterstitialSendsNothingAndLeavesTheScreen) {
         SimulatedAds sdk(opts(true, 0.5, false));
         auto ad = loadOne(sdk);
         int failed = 0;
-        ad->addFailedToOpenHandler([&](const AdError&) { ++failed; });
+        auto onFailed = [&](const AdError&) { ++failed; };
+        auto onClosed = [&] { ++failed; };
+        ad->addFailedToOpenHandler(Callback<const AdError&>::to(onFailed));
         ad->show();
         ad->destroy();
         sdk.tick(5);
         EXPECT_EQ(failed, 0);
         ad->show(); // harmless
-        ad->addClosedHandler([&] { ++failed; });
+        ad->addClosedHandler(Callback<>::to(onClosed));
         sdk.tick(6);
         EXPECT_EQ(failed, 0);
     }
@@ -373,7 +385,8 @@ TEST(SimulatedAds, DestroyedInterstitialSendsNothingAndLeavesTheScreen) {
         SimulatedAds sdk(opts());
         auto ad = loadOne(sdk);
         int closed = 0;
-        ad->addClosedHandler([&] { ++closed; });
+        auto onClosed = [&] { ++closed; };
+        ad->addClosedHandler(Callback<>::to(onClosed));
         ad->show();
         ASSERT_TRUE(sdk.coversGame());
         ad->destroy();
@@ -445,9 +458,11 @@ TEST(SimulatedAds, AdsOffMeansNoLoadFillsWhateverTheOptions) {
 }
 
 TEST(SimulatedAds, HandlesOutliveTheSdkHarmlessly) {
-    std::shared_ptr<InterstitialAd> ad, shown;
-    std::shared_ptr<qf::ads::BannerView> banner;
+    std::unique_ptr<InterstitialAd> ad, shown;
+    std::unique_ptr<qf::ads::BannerView> banner;
     int answers = 0;
+    auto onLoaded = [&](std::unique_ptr<InterstitialAd>, const AdError*) { ++answers; };
+    auto onInit = [&](const qf::ads::InitStatus&) { ++answers; };
     {
         SimulatedAds sdk(opts());
         ad = loadOne(sdk);
@@ -455,14 +470,12 @@ TEST(SimulatedAds, HandlesOutliveTheSdkHarmlessly) {
         shown->show();
         banner = sdk.createBanner("b", AdSize::Banner(), AdPosition::Bottom);
         // Asked for but never answered: dropped with the SDK, not called.
-        sdk.loadInterstitial(
-            "u", AdRequest{},
-            [&](std::shared_ptr<InterstitialAd>, std::optional<AdError>) { ++answers; });
-        sdk.initialize([&](const qf::ads::InitStatus&) { ++answers; });
+        sdk.loadInterstitial("u", AdRequest{}, InterstitialLoadCallback::to(onLoaded));
+        sdk.initialize(Callback<const qf::ads::InitStatus&>::to(onInit));
     } // joins the SDK's thread
     EXPECT_EQ(answers, 0);
     EXPECT_TRUE(ad->canShowAd());
-    ad->addClosedHandler([] {});
+    ad->addClosedHandler(Callback<>::to(nothing));
     ad->show();
     ad->destroy();
     EXPECT_FALSE(ad->canShowAd());
@@ -476,19 +489,18 @@ TEST(SimulatedAds, HandlesMayBeUsedFromOtherThreadsWhileTheSdkAnswers) {
     // its own thread and the caller's threads.
     SimulatedAds sdk(opts(true, 0.01));
     std::atomic<int> answered{0};
+    auto onLoaded = [&](std::unique_ptr<InterstitialAd> ad, const AdError*) {
+        if (ad && ad->canShowAd()) {
+            ad->addClosedHandler(Callback<>::to(nothing));
+            ad->show();
+        }
+        answered.fetch_add(1);
+    };
     std::vector<std::thread> callers;
     for (int t = 0; t < 3; ++t)
         callers.emplace_back([&] {
             for (int i = 0; i < 50; ++i) {
-                sdk.loadInterstitial(
-                    "u", AdRequest{},
-                    [&](std::shared_ptr<InterstitialAd> ad, std::optional<AdError>) {
-                        if (ad && ad->canShowAd()) {
-                            ad->addClosedHandler([] {});
-                            ad->show();
-                        }
-                        answered.fetch_add(1);
-                    });
+                sdk.loadInterstitial("u", AdRequest{}, InterstitialLoadCallback::to(onLoaded));
                 (void)sdk.overlay();
                 (void)sdk.interstitialState();
                 sdk.closeShown();
@@ -651,10 +663,10 @@ TEST_F(ControllerTest, AnswersAfterTheEngineHasGoneReachNothing) {
 // An SDK that hands each load's completion to the test, to answer as no real SDK
 // (and not the simulated one) would: with an ad and an error, or with neither.
 struct HandOverSdk : qf::ads::NoAds {
-    std::vector<qf::ads::InterstitialLoadCallback> completions;
+    std::vector<InterstitialLoadCallback> completions;
     void loadInterstitial(const std::string&, const AdRequest&,
-                          qf::ads::InterstitialLoadCallback onLoaded) override {
-        completions.push_back(std::move(onLoaded));
+                          InterstitialLoadCallback onLoaded) override {
+        completions.push_back(onLoaded);
     }
 };
 
@@ -685,11 +697,11 @@ TEST(ControllerAnswers, AnAdWithAnErrorIsAFailureAndNeitherLogsThePrefixAlone) {
         engine.loadScene("Ads");
         engine.step(0.1f);
         ASSERT_EQ(sdk.completions.size(), 1u);
-        std::shared_ptr<InterstitialAd> ad = c.withAd ? loadOne(source) : nullptr;
+        std::unique_ptr<InterstitialAd> ad = c.withAd ? loadOne(source) : nullptr;
         std::optional<AdError> error;
         if (c.withError) error = AdError{"Half an answer"};
         // Answered from another thread, as an SDK would.
-        std::thread([&] { sdk.completions[0](ad, error); }).join();
+        std::thread([&] { sdk.completions[0](std::move(ad), error ? &*error : nullptr); }).join();
         size_t before = log.lines.size();
         engine.step(0.1f);
         ASSERT_EQ(log.lines.size(), before + 1);

@@ -179,7 +179,7 @@ struct BannerUp {
         sdk.tick(sdk.options().loadDelay);
     }
     ads::SimulatedAds sdk;
-    std::shared_ptr<ads::BannerView> banner;
+    std::unique_ptr<ads::BannerView> banner;
 };
 } // namespace
 

@@ -203,19 +203,29 @@ TEST_F(EngineTest, WorkFromOtherThreadsRunsOnTheMainThreadWhileItsOwnerLives) {
     load([&](qf::Scene& s) { p = &s.create("p").addComponent<Posted>(); });
     const auto mainId = std::this_thread::get_id();
     std::thread::id ranOn;
-    auto cb = qf::mainThreadCallback<int>(*p, [&, p](int n) {
-        p->calls += n;
-        ranOn = std::this_thread::get_id();
-    });
-    std::thread([&] { cb(2); }).join();
+    int runs = 0;
+    // Work for `p`, posted from another thread.
+    auto postFromAnotherThread = [&](int n) {
+        std::thread([&, n] {
+            engine.mainThread()->post(
+                [&, p, n] {
+                    p->calls += n;
+                    ++runs;
+                    ranOn = std::this_thread::get_id();
+                },
+                p);
+        }).join();
+    };
+    postFromAnotherThread(2);
     EXPECT_EQ(p->calls, 0); // not yet: it waits for the next frame
     engine.step(0.016f);
     EXPECT_EQ(p->calls, 2);
     EXPECT_EQ(ranOn, mainId);
-    std::thread([&] { cb(5); }).join();
+    postFromAnotherThread(5);
     engine.registerScene("Empty2", [](qf::Scene&) {});
     engine.loadScene("Empty2"); // the owner is gone before the work runs
     engine.step(0.016f);        // and nothing touches it
+    EXPECT_EQ(runs, 1);
 }
 
 // ---- the scripted runner's errors ----
