@@ -30,9 +30,11 @@ Engine& SceneObject::engine() const {
     return scene_->engine();
 }
 
-void SceneObject::attach(std::unique_ptr<Component> c) {
+void SceneObject::attach(Component* c, TypeKey type) {
+    std::unique_ptr<Component> owned(c);
+    c->type_ = type;
+    components_.push_back(std::move(owned));
     c->owner_ = this;
-    components_.push_back(std::move(c));
     scene_->engine().componentAdded(*components_.back());
 }
 

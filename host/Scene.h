@@ -106,11 +106,9 @@ class SceneObject {
     bool active = true;
 
     template <class T, class... Args> T& addComponent(Args&&... args) {
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
-        c->type_ = typeKeyOf<T>();
-        T& ref = *c;
-        attach(std::move(c));
-        return ref;
+        T* c = new T(std::forward<Args>(args)...);
+        attach(c, typeKeyOf<T>());
+        return *c;
     }
     template <class T> T* getComponent() const {
         for (auto& c : components_)
@@ -129,7 +127,7 @@ class SceneObject {
     Engine& engine() const;
 
   private:
-    void attach(std::unique_ptr<Component> c);
+    void attach(Component* c, TypeKey type); // owns c from here on
     Scene* scene_;
     std::vector<std::unique_ptr<Component>> components_;
 };
