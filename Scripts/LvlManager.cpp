@@ -8,6 +8,7 @@
 #include "host/Engine.h"
 
 #include <cassert>
+#include <initializer_list>
 #include <string>
 
 std::array<qf::SceneObject*, 16> LvlManager::quadz{};
@@ -35,26 +36,45 @@ void LvlManager::classInit() {
 // Level patterns, row by row on the menu board (tile 0 selected):
 //   level 1  SSSS/dddS/dddS/dddS     level 9  Sddd/SdSd/SddS/ddSd
 //   level 5  dSSS/dSdS/SdSd/SSdS     level 15 SSSd/ddSd/SSdS/dddS
+namespace {
+
+constexpr std::uint16_t tiles(std::initializer_list<int> list) {
+    unsigned bits = 0;
+    for (int i : list)
+        bits |= 1u << i;
+    return static_cast<std::uint16_t>(bits);
+}
+
+using F = LvlManager::Pattern::First;
+constexpr std::array<LvlManager::Pattern, 15> kPatterns{{
+    /* 1 */ {F::Selected, tiles({1, 2, 3, 7, 11, 15})},
+    /* 2 */ {F::Selected, tiles({1, 6, 11, 15})},
+    /* 3 */ {F::Selected, tiles({2, 3, 5, 7, 9, 10, 15})},
+    /* 4 */ {F::Selected, tiles({2, 3, 4, 7, 8, 10, 12, 13, 15})},
+    /* 5 */ {F::Default, tiles({1, 2, 3, 5, 7, 8, 10, 12, 13, 15})},
+    /* 6 */ {F::Default, tiles({1, 2, 3, 5, 7, 9, 10, 15})},
+    /* 7 */ {F::Default, tiles({1, 2, 3, 5, 7, 9, 11, 14})},
+    /* 8 */ {F::Selected, tiles({2, 3, 4, 7, 8, 11, 14})},
+    /* 9 */ {F::Selected, tiles({4, 6, 8, 11, 14})},
+    /* 10 */ {F::Selected, tiles({4, 7, 8, 10, 15})},
+    /* 11 */ {F::Unchanged, tiles({1, 5, 7, 8, 10, 15})},
+    /* 12 */ {F::Unchanged, tiles({1, 5, 7, 9, 12, 13, 14, 15})},
+    /* 13 */ {F::Selected, tiles({2, 4, 6, 7, 9, 12, 13, 14, 15})},
+    /* 14 */ {F::Selected, tiles({2, 4, 5, 10, 11, 15})},
+    /* 15 */ {F::Unchanged, tiles({1, 2, 6, 8, 9, 11, 15})},
+}};
+
+constexpr bool listsTile0() {
+    for (const auto& p : kPatterns)
+        if (p.selected & 1u) return true;
+    return false;
+}
+static_assert(!listsTile0(), "a pattern lists tiles 1 to 15: tile 0 has its own field");
+
+} // namespace
+
 const std::array<LvlManager::Pattern, 15>& LvlManager::patterns() {
-    using F = Pattern::First;
-    static const std::array<Pattern, 15> table{{
-        /* 1 */ {F::Selected, {1, 2, 3, 7, 11, 15}},
-        /* 2 */ {F::Selected, {1, 6, 11, 15}},
-        /* 3 */ {F::Selected, {2, 3, 5, 7, 9, 10, 15}},
-        /* 4 */ {F::Selected, {2, 3, 4, 7, 8, 10, 12, 13, 15}},
-        /* 5 */ {F::Default, {1, 2, 3, 5, 7, 8, 10, 12, 13, 15}},
-        /* 6 */ {F::Default, {1, 2, 3, 5, 7, 9, 10, 15}},
-        /* 7 */ {F::Default, {1, 2, 3, 5, 7, 9, 11, 14}},
-        /* 8 */ {F::Selected, {2, 3, 4, 7, 8, 11, 14}},
-        /* 9 */ {F::Selected, {4, 6, 8, 11, 14}},
-        /* 10 */ {F::Selected, {4, 7, 8, 10, 15}},
-        /* 11 */ {F::Unchanged, {1, 5, 7, 8, 10, 15}},
-        /* 12 */ {F::Unchanged, {1, 5, 7, 9, 12, 13, 14, 15}},
-        /* 13 */ {F::Selected, {2, 4, 6, 7, 9, 12, 13, 14, 15}},
-        /* 14 */ {F::Selected, {2, 4, 5, 10, 11, 15}},
-        /* 15 */ {F::Unchanged, {1, 2, 6, 8, 9, 11, 15}},
-    }};
-    return table;
+    return kPatterns;
 }
 
 static void setTile(int i, const qf::Rgba& c) {
@@ -67,8 +87,8 @@ void LvlManager::layOutPattern(int level) {
     const Pattern& p = patterns()[level - 1];
     if (p.tile0 == Pattern::First::Default) setTile(0, quad::dc);
     if (p.tile0 == Pattern::First::Selected) setTile(0, quad::sc);
-    for (int i : p.selected)
-        setTile(i, quad::sc);
+    for (int i = 1; i < 16; ++i)
+        if (p.selected & (1u << i)) setTile(i, quad::sc);
 }
 
 void LvlManager::dealRandomBoard() {

@@ -8,7 +8,7 @@
 #include "host/Scene.h"
 
 #include <array>
-#include <vector>
+#include <cstdint>
 
 class IntiAdmob;
 
@@ -50,7 +50,7 @@ class LvlManager : public qf::Component {
     // The starting patterns, shared with the restart button.
     struct Pattern {
         enum class First { Unchanged, Selected, Default } tile0;
-        std::vector<int> selected; // tiles 1..15 set to the selected colour
+        std::uint16_t selected; // bit i: tile i (1..15) set to the selected colour
     };
     static const std::array<Pattern, 15>& patterns();
     // Lays level n's pattern (1..15) on top of the board that is there.

@@ -21,8 +21,7 @@ BoardSolver::Board MoveCounter::levelBoard(int level) {
     const LvlManager::Pattern& p = LvlManager::patterns()[level - 1];
     unsigned b = 1; // laid on the menu board: tile 0 selected
     if (p.tile0 == LvlManager::Pattern::First::Default) b = 0;
-    for (int i : p.selected)
-        b |= 1u << i;
+    b |= p.selected;
     return static_cast<BoardSolver::Board>(b);
 }
 
