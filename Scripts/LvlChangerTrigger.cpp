@@ -7,38 +7,29 @@
 
 #include "host/Engine.h"
 
-#include <array>
+#include <cstring>
 #include <utility>
 
 int LvlChangerTrigger::changeNo = 0;
 
 std::optional<int> LvlChangerTrigger::numberFor(std::string_view name) {
-    static const std::array<std::pair<std::string_view, int>, 21> table{{
-        {"LevelMenu", kLevelMenu},
-        {"Level1", 1},
-        {"Level2", 2},
-        {"Level3", 3},
-        {"Level4", 4},
-        {"Level5", 5},
-        {"Level6", 6},
-        {"Level7", 7},
-        {"Level8", 8},
-        {"Level9", 9},
-        {"Level10", 10},
-        {"Level11", 11},
-        {"Level12", 12},
-        {"Level13", 13},
-        {"Level14", 14},
-        {"Level15", kLastLevel},
-        {"LevelR", kRandomLevel},
-        {"Play", kPlay},
-        {"How", kHowToPlay},
-        {"Back", kBack},
-        {"Exit", kExit},
-    }};
-    for (auto& [n, number] : table)
+    static constexpr std::pair<std::string_view, int> kScreens[] = {
+        {"LevelMenu", kLevelMenu}, {"LevelR", kRandomLevel}, {"Play", kPlay},
+        {"How", kHowToPlay},       {"Back", kBack},          {"Exit", kExit},
+    };
+    for (auto& [n, number] : kScreens)
         if (n == name) return number;
-    return std::nullopt;
+    // "Level1" ... "Level15": the fixed levels, no leading zero.
+    const size_t size = name.size();
+    const char* c = name.data();
+    if (size < 6 || size > 7 || std::memcmp(c, "Level", 5) != 0 || c[5] == '0') return std::nullopt;
+    int n = 0;
+    for (size_t i = 5; i < size; ++i) {
+        if (c[i] < '0' || c[i] > '9') return std::nullopt;
+        n = n * 10 + (c[i] - '0');
+    }
+    if (n > kLastLevel) return std::nullopt;
+    return n;
 }
 
 bool LvlChangerTrigger::onMessage(std::string_view name, const qf::MessageArg&) {
@@ -50,7 +41,7 @@ void LvlChangerTrigger::OnTouchDown() {
     if (auto number = numberFor(name)) {
         changeNo = *number;
         TriggerFunction();
-        if (name == "LevelMenu") engine().log().info("update on");
+        if (changeNo == kLevelMenu) engine().log().info("update on"); // "LevelMenu"
     }
     LvlManager::FixedUpdateKiller();
 }

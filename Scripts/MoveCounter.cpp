@@ -7,11 +7,19 @@
 
 #include "host/Engine.h"
 
+#include <utility>
+
 namespace {
 
 // The camera's looks draw each face's label and ring as its colour asks.
 void setFace(qf::SceneObject* button, bool on, const qf::Rgba& face, const qf::Rgba& offFace) {
     if (button) button->renderer.material.color = on ? face : offFace;
+}
+
+// Appends `words` and then `n` in decimal.
+void addCount(std::string& text, const char* words, int n) {
+    text += words;
+    text += std::to_string(n);
 }
 
 } // namespace
@@ -26,7 +34,9 @@ BoardSolver::Board MoveCounter::levelBoard(int level) {
 }
 
 std::string MoveCounter::bestKey(int level) {
-    return "Best" + std::to_string(level);
+    std::string key;
+    addCount(key, "Best", level);
+    return key;
 }
 
 int MoveCounter::storedBest(qf::SceneObject& any, int level) {
@@ -96,17 +106,18 @@ void MoveCounter::recordWin() {
         newBest = true;
         gameObject().engine().prefs().setInt(bestKey(level_), moves_);
     }
-    std::string text = std::to_string(moves_);
+    std::string text;
+    addCount(text, "", moves_);
     text += moves_ == 1 ? " move" : " moves";
-    text += " \xC2\xB7 par " + std::to_string(par_);
+    addCount(text, " \xC2\xB7 par ", par_);
     if (newBest)
         text += " \xC2\xB7 new best!";
     else if (hinted_)
         text += " \xC2\xB7 with hints: no best";
     else if (best_ >= 0)
-        text += " \xC2\xB7 best " + std::to_string(best_);
+        addCount(text, " \xC2\xB7 best ", best_);
     if (winNote) {
-        winNote->renderer.label = text;
+        winNote->renderer.label = std::move(text);
         winNote->renderer.visible = true;
     }
     if (boardHint) boardHint->renderer.visible = false;
@@ -149,10 +160,11 @@ int MoveCounter::undoTile() const {
 }
 
 void MoveCounter::refresh() {
-    std::string line = "Moves " + std::to_string(moves_);
-    line += " \xC2\xB7 Par " + std::to_string(par_);
-    if (best_ >= 0) line += " \xC2\xB7 Best " + std::to_string(best_);
-    gameObject().renderer.label = line;
+    std::string line;
+    addCount(line, "Moves ", moves_);
+    addCount(line, " \xC2\xB7 Par ", par_);
+    if (best_ >= 0) addCount(line, " \xC2\xB7 Best ", best_);
+    gameObject().renderer.label = std::move(line);
     gameObject().renderer.visible = level_ != 0;
     setFace(undoButton, canUndo(), buttonColor, offColor);
     setFace(hintButton, canHint(), buttonColor, offColor);

@@ -4,6 +4,7 @@
 #include "quad.h"
 
 #include <cassert>
+#include <cstring>
 
 std::array<quad*, 16> surroundChanger::quady{};
 
@@ -17,13 +18,14 @@ void surroundChanger::start() {
 }
 
 int surroundChanger::tileIndex(std::string_view s) {
-    if (!s.starts_with("quad")) return -1;
-    s.remove_prefix(4);
-    if (s.empty() || s.size() > 2 || (s.size() == 2 && s[0] == '0')) return -1;
+    const size_t size = s.size();
+    const char* c = s.data();
+    if (size < 5 || size > 6 || std::memcmp(c, "quad", 4) != 0) return -1;
+    if (size == 6 && c[4] == '0') return -1; // no leading zero
     int n = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
+    for (size_t i = 4; i < size; ++i) {
+        if (c[i] < '0' || c[i] > '9') return -1;
+        n = n * 10 + (c[i] - '0');
     }
     return n <= 15 ? n : -1;
 }

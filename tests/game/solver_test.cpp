@@ -3,6 +3,7 @@
 #include "Harness.h"
 
 #include "../support/BoardSolver.h"
+#include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/surroundChanger.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,22 @@ TEST(Board, TileNamesMatchWholeAndExactly) {
                           {"quad5 ", -1}, {"quad-1", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(surroundChanger::tileIndex(c.name), c.index) << c.name;
+}
+
+TEST(Board, ButtonNamesMatchWholeAndExactly) {
+    struct Case {
+        const char* name;
+        int number; // -1: no change number
+    };
+    const Case cases[] = {
+        {"LevelMenu", 0}, {"Level1", 1},   {"Level9", 9},    {"Level10", 10},    {"Level15", 15},
+        {"LevelR", 999},  {"Play", 777},   {"How", 666},     {"Back", 888},      {"Exit", 333},
+        {"Level0", -1},   {"Level16", -1}, {"Level01", -1},  {"Level", -1},      {"level1", -1},
+        {"Level1 ", -1},  {"Level-1", -1}, {"Level100", -1}, {"LevelMenu2", -1}, {"play", -1},
+        {"", -1},         {"Level1R", -1}, {"LevelRR", -1},  {"Exit ", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LvlChangerTrigger::numberFor(c.name).value_or(-1), c.number) << c.name;
 }
 
 TEST(Board, AMoveFlipsFourSixOrNineTiles) {
