@@ -72,7 +72,7 @@ void IntiAdmob::post(AdEvent event) {
         std::lock_guard<std::mutex> lock(eventsMutex_);
         events_.push_back(std::move(event));
     }
-    engine().mainThread()->post([this] { handleAdEvent(); }, this);
+    engine().mainThread().post([this] { handleAdEvent(); }, this);
 }
 
 void IntiAdmob::handleAdEvent() {

@@ -110,7 +110,7 @@ int runDesktop(const Options& opt) {
             qf::Engine engine(services, qf::RuntimePlatform::Desktop, window.pixelWidth(),
                               window.pixelHeight());
             window.attach(engine);
-            browser.reportOn(engine.mainThread());
+            browser.reportOn(&engine.mainThread());
             if (!game::startGame(engine)) {
                 complain("the game scene could not be loaded");
             } else if (scripted) {
@@ -143,6 +143,7 @@ int runDesktop(const Options& opt) {
                 window.setRest(!opt.noRest);
                 code = qf::sdl::play(window, engine, audio);
             }
+            browser.reportOn(nullptr); // the engine's queue goes with it
         }
         if (std::string lost = qf::unsavedAtExit(*prefs); !lost.empty()) {
             complain(lost);

@@ -116,7 +116,7 @@ void Engine::componentAdded(Component& c) {
 
 void Engine::componentRemoved(Component& c) {
     services_.ads->forget(&c);
-    mainThread_->forget(&c);
+    mainThread_.forget(&c);
     toStart_.erase(std::remove(toStart_.begin(), toStart_.end(), &c), toStart_.end());
     for (auto& r : routines_) {
         if (r.owner == &c) {
@@ -156,7 +156,7 @@ void Engine::step(float dt, std::vector<Touch> touches) {
     ++frameCount_;
     touches_ = std::move(touches);
     if (services_.ads) services_.ads->tick(time_);
-    for (auto& task : mainThread_->takeAll())
+    for (auto& task : mainThread_.takeAll())
         task();
 
     startPending();
@@ -186,7 +186,7 @@ double Engine::nextDue() const {
 }
 
 bool Engine::atRest(float dt) const {
-    if (!toStart_.empty() || !pendingScene_.empty() || !keysHeld_.empty() || !mainThread_->empty())
+    if (!toStart_.empty() || !pendingScene_.empty() || !keysHeld_.empty() || !mainThread_.empty())
         return false;
     const double end = time_ + static_cast<double>(dt);
     for (const RunningRoutine& r : routines_)

@@ -37,9 +37,10 @@ struct Services {
 };
 
 // Work handed to the main thread from other threads; drained at the start of every
-// frame. Shared so that a late caller on another thread never reaches a dead engine.
-// A task posted for an `owner` is dropped by forget(owner), as the engine does for a
-// component that goes away.
+// frame. A task posted for an `owner` is dropped by forget(owner), as the engine does
+// for a component that goes away. The engine's queue lives as long as the engine:
+// other threads post to it only while their owner lives, or until they are told to
+// stop (SpawnUrlOpener::reportOn).
 class MainThreadQueue {
   public:
     void post(std::function<void()> task, const void* owner = nullptr);
@@ -125,7 +126,7 @@ class Engine {
     UrlOpener& urls() { return *services_.urls; }
     ads::AdsSdk& ads() { return *services_.ads; }
     const ads::AdsSdk& ads() const { return *services_.ads; }
-    const std::shared_ptr<MainThreadQueue>& mainThread() const { return mainThread_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
     // What the game tells players who use a keyboard or a screen reader; cleared with
     // the scene that set it.
     Accessibility& accessibility() { return accessibility_; }
@@ -176,7 +177,7 @@ class Engine {
     long frameCount_ = 0;
     int targetFrameRate_ = -1;
     bool quitRequested_ = false;
-    std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
+    MainThreadQueue mainThread_;
     Accessibility accessibility_;
 };
 

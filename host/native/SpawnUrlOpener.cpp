@@ -58,14 +58,14 @@ struct SpawnUrlOpener::Children {
     bool fresh = false;
     bool stopping = false;
     int lastStatus = -1;
-    std::weak_ptr<MainThreadQueue> mainThread;
+    MainThreadQueue* mainThread = nullptr;
     std::thread reaper;
 
     // Under `mutex`: the line reaches the log before the child leaves `running`.
     void report(bool error, std::string text) {
         if (!log) return;
-        if (auto queue = mainThread.lock()) {
-            queue->post([l = log, error, text = std::move(text)] {
+        if (mainThread) {
+            mainThread->post([l = log, error, text = std::move(text)] {
                 error ? l->error(text) : l->info(text);
             });
         } else {
@@ -168,9 +168,9 @@ SpawnUrlOpener::~SpawnUrlOpener() {
     if (children_->reaper.joinable()) children_->reaper.join();
 }
 
-void SpawnUrlOpener::reportOn(std::weak_ptr<MainThreadQueue> mainThread) {
+void SpawnUrlOpener::reportOn(MainThreadQueue* mainThread) {
     std::lock_guard<std::mutex> lock(children_->mutex);
-    children_->mainThread = std::move(mainThread);
+    children_->mainThread = mainThread;
 }
 
 bool SpawnUrlOpener::open(const std::string& asked) {

@@ -47,8 +47,9 @@ class SpawnUrlOpener : public UrlOpener {
     static std::string ownPageUrl(const std::string& name, const std::vector<std::string>& folders);
 
     // What the reaper finds is logged on the main thread, at the start of a frame, once
-    // this is set; before, it is logged from the reaper's thread.
-    void reportOn(std::weak_ptr<MainThreadQueue> mainThread);
+    // this is set; before, and after reportOn(nullptr), which the caller makes before
+    // the queue goes, it is logged from the reaper's thread.
+    void reportOn(MainThreadQueue* mainThread);
 
     // Waits until every child started so far has ended and been reaped; false if some
     // still run after `timeout`. What the reaper found is reported by then.

@@ -207,7 +207,7 @@ TEST_F(EngineTest, WorkFromOtherThreadsRunsOnTheMainThreadWhileItsOwnerLives) {
     // Work for `p`, posted from another thread.
     auto postFromAnotherThread = [&](int n) {
         std::thread([&, n] {
-            engine.mainThread()->post(
+            engine.mainThread().post(
                 [&, p, n] {
                     p->calls += n;
                     ++runs;

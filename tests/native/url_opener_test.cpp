@@ -254,18 +254,18 @@ TEST(SpawnUrlOpener, FailureExitsAndHangsAreLogged) {
     for (auto& c : cases) {
         FakeXdgOpen fake(c.script);
         qf::BufferLog log;
-        auto queue = std::make_shared<qf::MainThreadQueue>();
+        qf::MainThreadQueue queue;
         qf::SpawnUrlOpener opener(&log, "xdg-open", {}, 200ms);
-        opener.reportOn(queue);
+        opener.reportOn(&queue);
         ASSERT_TRUE(opener.open("https://example.org/p")) << c.name;
-        EXPECT_TRUE(drainUntil(*queue, [&] { return !log.lines.empty(); })) << c.name;
+        EXPECT_TRUE(drainUntil(queue, [&] { return !log.lines.empty(); })) << c.name;
         ASSERT_EQ(log.lines.size(), 1u) << c.name;
         EXPECT_EQ(log.lines[0].text, c.says) << c.name;
         EXPECT_EQ(log.lines[0].error, c.error) << c.name;
         // Reported once, and still reaped when it ends at last.
         writeBytes(go, "");
         EXPECT_TRUE(opener.waitForChildren(10s)) << c.name;
-        EXPECT_TRUE(drainUntil(*queue, [] { return true; }));
+        EXPECT_TRUE(drainUntil(queue, [] { return true; }));
         EXPECT_EQ(log.lines.size(), 1u) << c.name;
         fs::remove(go);
     }
@@ -278,9 +278,9 @@ TEST(SpawnUrlOpener, OneReaperForAllChildren) {
     const std::string go = gate / "go";
     FakeXdgOpen fake("while [ ! -e '" + go + "' ]; do sleep 0.02; done\n");
     qf::BufferLog log;
-    auto queue = std::make_shared<qf::MainThreadQueue>();
+    qf::MainThreadQueue queue;
     qf::SpawnUrlOpener opener(&log, "xdg-open", {}, 1h);
-    opener.reportOn(queue);
+    opener.reportOn(&queue);
     ASSERT_TRUE(opener.open("https://example.org/0"));
     const int withOne = threadsOfThisProcess(); // the reaper, and whatever tools add
     for (int i = 1; i < 8; ++i)
@@ -290,7 +290,7 @@ TEST(SpawnUrlOpener, OneReaperForAllChildren) {
     writeBytes(go, "");
     ASSERT_TRUE(opener.waitForChildren(10s));
     EXPECT_EQ(fake.calls().size(), 8u);
-    for (auto& task : queue->takeAll())
+    for (auto& task : queue.takeAll())
         task();
     EXPECT_TRUE(log.lines.empty()) << log.lines[0].text;
     errno = 0;
