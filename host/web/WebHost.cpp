@@ -316,7 +316,9 @@ namespace {
 // 0xRRGGBBAA, 8 bits a channel; web_lib.js makes the CSS colour.
 unsigned packed(const Rgba& c) {
     auto byte = [](float v) {
-        return static_cast<unsigned>(std::lround(static_cast<double>(clamp01(v)) * 255.0));
+        // lround's value: a float times 255 is exact in a double, and adding a half cannot
+        // carry it past a whole number (floor is one instruction, lround a library call).
+        return static_cast<unsigned>(std::floor(static_cast<double>(clamp01(v)) * 255.0 + 0.5));
     };
     return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
 }
