@@ -79,8 +79,13 @@ struct SimulatedAds::Impl {
     struct Ad {
         long id;
         SimInterstitial* handle;
-        std::vector<Callback<>> closed;
-        std::vector<Callback<const AdError&>> failed;
+        // Its event handlers in the order added, each for the closed event or the
+        // failed-to-open one.
+        struct Handler {
+            Callback<> closed;
+            Callback<const AdError&> failed;
+        };
+        std::vector<Handler> handlers;
     };
 
     mutable std::mutex mutex;
@@ -188,12 +193,14 @@ class SimInterstitial : public InterstitialAd {
 
     void addClosedHandler(Callback<> handler) override {
         auto lock = lockSdk(sdk);
-        if (auto* a = sdk && handler.fn ? sdk->ad(id_) : nullptr) a->closed.push_back(handler);
+        if (auto* a = sdk && handler.fn ? sdk->ad(id_) : nullptr)
+            a->handlers.push_back({handler, {}});
     }
 
     void addFailedToOpenHandler(Callback<const AdError&> handler) override {
         auto lock = lockSdk(sdk);
-        if (auto* a = sdk && handler.fn ? sdk->ad(id_) : nullptr) a->failed.push_back(handler);
+        if (auto* a = sdk && handler.fn ? sdk->ad(id_) : nullptr)
+            a->handlers.push_back({{}, handler});
     }
 
     SimulatedAds::Impl* sdk; // none once the SDK has gone
@@ -228,29 +235,22 @@ void SimulatedAds::Impl::destroy(long id) {
 
 void SimulatedAds::Impl::deliver(std::vector<Event>& batch) {
     for (Event& e : batch) {
+        AdError error{e.error ? e.error : ""};
         if (e.kind == Event::Initialized) {
             e.onInit(InitStatus{e.ready});
         } else if (e.kind == Event::LoadAnswered) {
-            AdError error{e.error ? e.error : ""};
             e.onLoaded(std::move(e.loaded), e.error ? &error : nullptr);
         } else {
             // The handlers run without the lock, so that they may use the ad.
-            std::vector<Callback<>> closed;
-            std::vector<Callback<const AdError&>> failed;
+            std::vector<Ad::Handler> handlers;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 Ad* a = ad(e.ad);
                 if (!a) continue;
-                if (e.kind == Event::Closed)
-                    closed = a->closed;
-                else
-                    failed = a->failed;
+                handlers = a->handlers;
             }
-            for (auto& h : closed)
-                h();
-            AdError error{e.error ? e.error : ""};
-            for (auto& h : failed)
-                h(error);
+            for (const Ad::Handler& h : handlers)
+                e.kind == Event::Closed ? h.closed() : h.failed(error);
         }
     }
     batch.clear(); // whatever the answers held goes away on this thread
@@ -380,10 +380,10 @@ void SimulatedAds::forget(const void* context) {
     for (Impl::Event& e : s.events)
         if (e.onInit.context == context) e.onInit = {};
     for (Impl::Ad& a : s.ads) {
-        for (auto& h : a.closed)
-            if (h.context == context) h = {};
-        for (auto& h : a.failed)
-            if (h.context == context) h = {};
+        for (Impl::Ad::Handler& h : a.handlers) {
+            if (h.closed.context == context) h.closed = {};
+            if (h.failed.context == context) h.failed = {};
+        }
     }
 }
 
@@ -531,7 +531,7 @@ void SimulatedAds::tick(double gameTime) {
                                                             "SimulatedAds test ad #" +
                                                                 std::to_string(s.served) + " for " +
                                                                 split->adUnitId);
-                s.ads.push_back({id, ad.get(), {}, {}});
+                s.ads.push_back({id, ad.get(), {}});
                 e.loaded = std::move(ad);
             } else {
                 e.error = kNoFill;
