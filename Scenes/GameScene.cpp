@@ -22,16 +22,21 @@
 #include "Scripts/quad.h"
 #include "Scripts/surroundChanger.h"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace game {
+
+// Never defined, and not constexpr: a call stops the scene table's constant evaluation.
+void notInThousandths();
+
 namespace {
 
 using qf::Rgba;
@@ -100,7 +105,7 @@ enum class Paint : std::uint8_t {
     Text,    // the label alone, in its colour
 };
 
-enum Flag : unsigned {
+enum Flag : std::uint8_t {
     Bold = 1u << 0,
     Hidden = 1u << 1,
     Touch = 1u << 2,       // touchable, a collider of its size on the touch layer
@@ -111,32 +116,63 @@ enum Flag : unsigned {
     DesktopOnly = 1u << 7, // where a keyboard is at hand
 };
 
+// Every screen and every colour of the table, which names each by its place here.
+constexpr Vec3 kScreens[] = {kNowhere, kTitle, kHowTo, kLevels, kBoard};
+constexpr Rgba kPalette[] = {kWhite,  kButton, kMuted, kLocked,       kWin,           kDarkSwitch,
+                             kSubtle, kInk,    kPanel, kDefaultColor, kSelectedColor, kHintRing};
+constexpr std::uint8_t kNotListed = 0xFF;
+
+constexpr std::uint8_t screenOf(Vec3 v) {
+    for (std::uint8_t i = 0; i < std::size(kScreens); ++i)
+        if (kScreens[i].x == v.x && kScreens[i].y == v.y && kScreens[i].z == v.z) return i;
+    return kNotListed;
+}
+
+constexpr std::uint8_t shade(Rgba c) {
+    for (std::uint8_t i = 0; i < std::size(kPalette); ++i)
+        if (kPalette[i].r == c.r && kPalette[i].g == c.g && kPalette[i].b == c.b &&
+            kPalette[i].a == c.a)
+            return i;
+    return kNotListed;
+}
+
+// Lengths stand in the table as whole thousandths of a world unit: half the bytes of
+// a float, and the same float again when read (the build stops where it would not be).
+struct Length {
+    std::int16_t milli;
+    constexpr Length(float f)
+        : milli(static_cast<std::int16_t>(f < 0 ? f * 1000.0f - 0.5f : f * 1000.0f + 0.5f)) {
+        if (static_cast<float>(milli) / 1000.0f != f) notInThousandths();
+    }
+    float value() const { return static_cast<float>(milli) / 1000.0f; }
+};
+
 struct Piece {
     const char* name;
-    Vec3 screen;
-    float x = 0, y = 0; // from the screen's centre
-    Paint paint = Paint::Nothing;
-    float w = 1, h = 1;
-    Rgba color{1, 1, 1, 1};
-    const char* label = ""; // nullptr: the object's number
-    Rgba labelColor = kWhite;
-    float textSize = 0.3f;
-    int layer = 0;
-    unsigned flags = Hidden;
+    const char* label = "";    // nullptr: the object's number
+    Length x = 0.0f, y = 0.0f; // from the screen's centre
+    Length w = 1.0f, h = 1.0f;
+    Length textSize = 0.3f;
     // A run: the cells first .. first + count - 1 of the 4-column grid, `pitch` apart
-    // (cell 0 at x - 1.5 pitch, y), each named by its name and its number, cell + number.
-    int first = 0, count = 1, number = -1;
-    float pitch = 0;
-    float nudge = 0; // from the cell to its upper right corner
+    // (cell 0 at x - 1.5 pitch, y), each named by its name and its number, cell + number
+    // (number < 0: by its name alone).
+    Length pitch = 0.0f;
+    Length nudge = 0.0f; // from the cell to its upper right corner
+    std::uint8_t screen = 0;
+    Paint paint = Paint::Nothing;
+    std::uint8_t color = shade(kWhite), labelColor = shade(kWhite);
+    std::int8_t layer = 0;
+    std::uint8_t flags = Hidden;
+    std::int8_t first = 0, count = 1, number = -1;
 
     constexpr Piece with(unsigned more) const {
         Piece p = *this;
-        p.flags |= more;
+        p.flags = static_cast<std::uint8_t>(p.flags | more);
         return p;
     }
     constexpr Piece onLayer(int l) const {
         Piece p = *this;
-        p.layer = l;
+        p.layer = static_cast<std::int8_t>(l);
         return p;
     }
     constexpr Piece sized(float size) const {
@@ -151,26 +187,46 @@ struct Piece {
     }
     constexpr Piece run(int firstCell, int n, float cellPitch, int firstNumber) const {
         Piece p = *this;
-        p.first = firstCell;
-        p.count = n;
+        p.first = static_cast<std::int8_t>(firstCell);
+        p.count = static_cast<std::int8_t>(n);
         p.pitch = cellPitch;
-        p.number = firstNumber;
+        p.number = static_cast<std::int8_t>(firstNumber);
         return p;
     }
 };
 
 constexpr Piece holder(const char* name) {
-    return {name, kNowhere};
+    return {name};
+}
+
+// A hit area: touchable, nothing to see.
+constexpr Piece hitArea(const char* name, Vec3 screen, float x, float y, float w, float h) {
+    Piece p{name, "", x, y, w, h};
+    p.screen = screenOf(screen);
+    return p.with(Touch);
+}
+
+constexpr Piece painted(Paint paint, const char* name, Vec3 screen, float x, float y, float w,
+                        float h, Rgba color, const char* label, Rgba labelColor, float textSize,
+                        int layer) {
+    Piece p{name, label, x, y, w, h, textSize};
+    p.screen = screenOf(screen);
+    p.paint = paint;
+    p.color = shade(color);
+    p.labelColor = shade(labelColor);
+    p.layer = static_cast<std::int8_t>(layer);
+    p.flags = 0;
+    return p;
 }
 
 constexpr Piece box(const char* name, Vec3 screen, float x, float y, float w, float h, Rgba color,
                     const char* label, Rgba labelColor = kWhite, float textSize = 0.28f) {
-    return {name, screen, x, y, Paint::Box, w, h, color, label, labelColor, textSize, 1, 0};
+    return painted(Paint::Box, name, screen, x, y, w, h, color, label, labelColor, textSize, 1);
 }
 
 constexpr Piece text(const char* name, Vec3 screen, float x, float y, float w, float h,
                      const char* words, Rgba color, float textSize) {
-    return {name, screen, x, y, Paint::Text, w, h, color, words, kWhite, textSize, 2, 0};
+    return painted(Paint::Text, name, screen, x, y, w, h, color, words, kWhite, textSize, 2);
 }
 
 constexpr Piece navButton(const char* name, Vec3 screen, float x, float y, float w, float h,
@@ -225,7 +281,7 @@ constexpr Piece kScene[] = {
     box("ModeSwitchLight", kTitle, -0.78f, -2.42f, 1.42f, 0.5f, kWhite, "Light mode", kDarkSwitch,
         0.24f)
         .with(Hidden),
-    Piece{"ModeSwitch", kTitle, -0.78f, -2.42f, Paint::Nothing, 1.42f, 0.5f}.with(Touch),
+    hitArea("ModeSwitch", kTitle, -0.78f, -2.42f, 1.42f, 0.5f),
     box("Privacy", kTitle, 0.78f, -2.42f, 1.42f, 0.5f, kSubtle, "Privacy", kWhite, 0.24f)
         .with(Touch),
 
@@ -257,9 +313,10 @@ constexpr Piece kScene[] = {
     text("LevelsTitle", kLevels, 0, 2.85f, 3.2f, 0.6f, "Levels", kSelectedColor, 0.46f).with(Bold),
     levels(0, 1, kDefaultColor, 0), // level 1 is always open; the rest unlock one by one
     levels(1, 14, kLocked, Locked),
-    navButton("LevelR", kLevels, kColumn[3], 1.75f - 3 * kPitch, kCell, kCell, "?", kLocked)
+    navButton("LevelR", kLevels, 0, 1.75f, kCell, kCell, "?", kLocked)
         .sized(0.34f)
-        .with(Bold | Locked),
+        .with(Bold | Locked)
+        .run(15, 1, kPitch, -1),
     // The marks of won levels, at the upper right corner of each level's button.
     box("Mark", kLevels, 0, 1.75f, 0.34f, 0.34f, kSelectedColor, "", kInk, 0.26f)
         .onLayer(2)
@@ -305,57 +362,64 @@ constexpr Piece kScene[] = {
         .with(Hidden | AtCamera),
 };
 
+constexpr bool listed() {
+    for (const Piece& p : kScene)
+        if (p.screen == kNotListed || p.color == kNotListed || p.labelColor == kNotListed)
+            return false;
+    return true;
+}
+static_assert(listed(), "every screen and colour of the scene is in kScreens and kPalette");
+
 void make(qf::Scene& s, const Piece& p) {
     if ((p.flags & DesktopOnly) && s.engine().platform() != qf::RuntimePlatform::Desktop) return;
+    const float w = p.w.value(), h = p.h.value(), pitch = p.pitch.value(), nudge = p.nudge.value();
     for (int cell = p.first; cell < p.first + p.count; ++cell) {
         const std::string number = p.number < 0 ? "" : std::to_string(cell + p.number);
         SceneObject& o = s.create(p.name + number);
         if (p.flags & AtCamera) {
-            o.position = p.screen;
+            o.position = kScreens[p.screen];
         } else {
-            float x = p.x + (static_cast<float>(cell % 4) - 1.5f) * p.pitch;
-            float y = p.y - static_cast<float>(cell / 4) * p.pitch;
-            o.position = {p.screen.x + x + p.nudge, p.screen.y + y + p.nudge, kDepth};
+            const Vec3 screen = kScreens[p.screen];
+            float x = p.x.value() + (static_cast<float>(cell % 4) - 1.5f) * pitch;
+            float y = p.y.value() - static_cast<float>(cell / 4) * pitch;
+            o.position = {screen.x + x + nudge, screen.y + y + nudge, kDepth};
         }
         qf::Renderer& r = o.renderer;
         if (p.paint != Paint::Nothing) {
             r.shape = p.paint == Paint::Text ? Shape::Text : Shape::RoundBox;
-            r.width = p.w;
-            r.height = p.h;
-            r.material.color = p.color;
+            r.width = w;
+            r.height = h;
+            r.material.color = kPalette[p.color];
             r.label = p.label ? p.label : number;
-            r.labelColor = p.labelColor;
-            r.textSize = p.textSize;
+            r.labelColor = kPalette[p.labelColor];
+            r.textSize = p.textSize.value();
             r.layer = p.layer;
         }
         r.bold = p.flags & Bold;
         r.visible = !(p.flags & Hidden);
         r.flips = p.flags & Flips;
         if (p.flags & Touch)
-            o.collider = qf::Collider{!(p.flags & Locked), kTouchLayer, p.w, p.h, 0.2f};
+            o.collider = qf::Collider{!(p.flags & Locked), kTouchLayer, w, h, 0.2f};
         if (p.flags & Nav) o.addComponent<LvlChangerTrigger>();
     }
 }
 
 // ---- The components that tie the objects together ----
 
-SceneObject& named(const qf::Scene& s, std::string_view name) {
+SceneObject& named(const qf::Scene& s, const char* name) {
     SceneObject* o = s.find(name);
     assert(o && "the scene has that object");
     return *o;
 }
 
-// The run of objects that starts with `first`, in scene order.
-template <std::size_t N>
-std::array<SceneObject*, N> series(const qf::Scene& s, std::string_view first) {
-    std::array<SceneObject*, N> out{};
+// The run of objects that starts with `first`, in scene order, into `out`.
+void series(const qf::Scene& s, const char* first, std::span<SceneObject*> out) {
     const auto& all = s.objects();
     std::size_t i = 0;
     while (all[i]->name != first)
         ++i;
-    for (std::size_t k = 0; k < N; ++k)
-        out[k] = all[i + k].get();
-    return out;
+    for (SceneObject*& o : out)
+        o = all[i++].get();
 }
 
 // Tells `counter` what a touch on `o` did, after o's own component has done it.
@@ -372,11 +436,11 @@ void wire(qf::Scene& s) {
     auto& camera = cam.addComponent<qf::Camera>();
     camera.orthographicSize = 3.6f;
     camera.backgroundColor = kWhite;
-    camera.looks.assign(std::begin(kLooks), std::end(kLooks));
+    camera.looks = std::vector<qf::Look>(std::begin(kLooks), std::end(kLooks));
     cam.addComponent<qf::AudioSource>().clip = {"tap"};
     auto& touch = cam.addComponent<TouchInput>();
     touch.touchInputMask = 1u << kTouchLayer;
-    touch.clip = {{"win"}, {"tap"}};
+    touch.clip = std::vector<qf::AudioClip>{{"win"}, {"tap"}};
     cam.addComponent<LvlChanger>();
     cam.addComponent<CamRatio>();
 
@@ -388,11 +452,12 @@ void wire(qf::Scene& s) {
 
     SceneObject& home = named(s, "Home");
     auto& showGameScene = home.addComponent<ShowInter>();
-    home.addComponent<ButtonClick>().onClick = [&showGameScene] {
-        showGameScene.OnClickShowGameSceneButton();
-    };
+    // Moved in whole: assigning the lambda itself would swap two handlers in line.
+    home.addComponent<ButtonClick>().onClick =
+        std::function<void()>([&showGameScene] { showGameScene.OnClickShowGameSceneButton(); });
 
-    const auto tiles = series<16>(s, "quad0");
+    std::array<SceneObject*, 16> tiles;
+    series(s, "quad0", tiles);
     for (SceneObject* t : tiles) {
         auto& q = t->addComponent<quad>();
         q.defaultColor = kDefaultColor;
@@ -407,7 +472,8 @@ void wire(qf::Scene& s) {
     SceneObject& manager = named(s, "LevelManager");
     manager.addComponent<qf::AudioSource>().clip = {"win"};
     auto& lvl = manager.addComponent<LvlManager>();
-    const auto levelButtons = series<16>(s, "Level1");
+    std::array<SceneObject*, 16> levelButtons;
+    series(s, "Level1", levelButtons);
     SceneObject& menu = named(s, "LevelMenu");
     SceneObject& win = named(s, "WinMessage");
     lvl.quadx = tiles;
@@ -438,8 +504,8 @@ void wire(qf::Scene& s) {
     hint.addComponent<HintButton>().counter = &counter;
     undo.addComponent<UndoButton>().counter = &counter;
     auto& marks = named(s, "LevelMarks").addComponent<LevelMarks>();
-    std::copy_n(levelButtons.begin(), 15, marks.buttons.begin());
-    marks.badges = series<15>(s, "Mark1");
+    series(s, "Level1", marks.buttons);
+    series(s, "Mark1", marks.badges);
     marks.parColor = kParMark;
     marks.parLabel = kWhite;
     marks.bestColor = kSelectedColor;
@@ -450,7 +516,8 @@ void wire(qf::Scene& s) {
     named(s, "Narrator").addComponent<Narrator>();
 
     auto& lerp = named(s, "TitleAnimation").addComponent<MainLerp>();
-    const auto title = series<5>(s, "Title1");
+    std::array<SceneObject*, 5> title;
+    series(s, "Title1", title);
     lerp.g1 = title[0];
     lerp.g2 = title[1];
     lerp.g3 = title[2];
