@@ -54,8 +54,8 @@ EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text) {
     runner.addPrint(
         "redraws", 0, 0,
         [](const qf::ScriptRunner::Call& c, std::string& line) {
-            line =
-                "redraws " + std::to_string(static_cast<qf::web::WebHost*>(c.context)->redraws());
+            line = "redraws ";
+            qf::appendInt(line, static_cast<qf::web::WebHost*>(c.context)->redraws());
             return std::string();
         },
         page->host.get());

@@ -1,5 +1,6 @@
 #include "ScriptRunner.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -28,78 +29,64 @@ void appendFloat(std::string& out, float v) {
     }
     const int e = rawExp == 0 ? -149 : rawExp - 150;
     if (rawExp != 0) m |= 0x800000;
-    // The integer, in base 10^9 limbs, least significant first: at most 2^128 (5
-    // limbs) or 2^24 * 5^149 (13).
-    constexpr std::uint32_t kLimb = 1000000000u;
-    std::uint32_t limbs[16] = {m % kLimb, m / kLimb};
-    int used = 2;
-    for (int i = e < 0 ? -e : e; i > 0; --i) {
-        std::uint64_t carry = 0;
-        for (int k = 0; k < used; ++k) {
-            std::uint64_t t = std::uint64_t{limbs[k]} * (e < 0 ? 5u : 2u) + carry;
-            limbs[k] = static_cast<std::uint32_t>(t % kLimb);
-            carry = t / kLimb;
-        }
-        if (carry) limbs[used++] = static_cast<std::uint32_t>(carry);
-    }
-    // Its decimal digits, most significant first, without leading zeros; the value
-    // is digits * 10^(e < 0 ? e : 0).
-    char all[16 * 9];
+    // Its decimal digits, least significant first: at most 2^128 (39 digits) or
+    // 2^24 * 5^149 (112). Multiplied by 2 or 5 thirteen times a step.
+    unsigned char d[120];
     int n = 0;
-    for (int k = used - 1; k >= 0; --k)
-        for (std::uint32_t limb = limbs[k], div = kLimb / 10; div; div /= 10) {
-            all[n++] = static_cast<char>('0' + limb / div % 10);
+    for (; m; m /= 10)
+        d[n++] = static_cast<unsigned char>(m % 10);
+    for (int left = e < 0 ? -e : e; left > 0;) {
+        std::uint64_t by = 1, carry = 0;
+        for (int j = 0; j < 13 && left > 0; ++j, --left)
+            by *= e < 0 ? 5 : 2;
+        for (int k = 0; k < n; ++k) {
+            carry += d[k] * by;
+            d[k] = static_cast<unsigned char>(carry % 10);
+            carry /= 10;
         }
-    char* d = all;
-    while (*d == '0') {
-        ++d;
-        --n;
+        for (; carry; carry /= 10)
+            d[n++] = static_cast<unsigned char>(carry % 10);
     }
+    std::reverse(d, d + n);
+    // The value is 0.d * 10^(exp10 + 1). Round to nine digits: up past the half, or
+    // at the half when the ninth is odd.
     int exp10 = n - 1 + (e < 0 ? e : 0);
-    // Round to nine digits: up past the half, or at the half when the ninth is odd.
     if (n > 9) {
-        bool up = d[9] > '5' || (d[9] == '5' && (d[8] - '0') % 2 == 1);
-        for (int k = 10; k < n && !up && d[9] == '5'; ++k)
-            up = d[k] != '0';
+        bool up = d[9] > 5 || (d[9] == 5 && d[8] % 2 == 1);
+        for (int k = 10; k < n && d[9] == 5; ++k)
+            up = up || d[k] != 0;
         n = 9;
-        if (up) {
-            int k = 8;
-            for (; k >= 0 && d[k] == '9'; --k)
-                d[k] = '0';
-            if (k < 0) {
-                d[0] = '1';
-                ++exp10;
-            } else {
-                ++d[k];
-            }
+        for (int k = 8; up && k >= 0; --k) {
+            up = d[k] == 9;
+            d[k] = up ? 0 : static_cast<unsigned char>(d[k] + 1);
+        }
+        if (up) { // 999999999 became 000000000
+            d[0] = 1;
+            ++exp10;
         }
     }
-    while (n > 1 && d[n - 1] == '0')
+    while (n > 1 && d[n - 1] == 0)
         --n;
     char text[24];
     int t = 0;
     if (exp10 < -4 || exp10 >= 9) {
-        text[t++] = d[0];
-        if (n > 1) text[t++] = '.';
-        for (int k = 1; k < n; ++k)
-            text[t++] = d[k];
+        for (int k = 0; k < n; ++k) {
+            text[t++] = static_cast<char>('0' + d[k]);
+            if (k == 0 && n > 1) text[t++] = '.';
+        }
         const int a = exp10 < 0 ? -exp10 : exp10; // below 100 for a float
         text[t++] = 'e';
         text[t++] = exp10 < 0 ? '-' : '+';
         text[t++] = static_cast<char>('0' + a / 10);
         text[t++] = static_cast<char>('0' + a % 10);
     } else {
-        // Leading zeros before the point, the digits, and trailing zeros up to it.
-        const int whole = exp10 + 1; // digits before the point, 0 below 1
-        if (whole <= 0) {
-            text[t++] = '0';
-            text[t++] = '.';
-            for (int k = whole; k < 0; ++k)
-                text[t++] = '0';
-        }
-        for (int k = 0; k < n || k < whole; ++k) {
-            if (k == whole && whole > 0) text[t++] = '.';
-            text[t++] = k < n ? d[k] : '0';
+        // Each place from the highest (at least the ones) to the lowest (at most the
+        // ones), with the point after the ones where places follow.
+        const int lowest = std::min(exp10 - n + 1, 0);
+        for (int place = std::max(exp10, 0); place >= lowest; --place) {
+            const int k = exp10 - place;
+            text[t++] = static_cast<char>('0' + (k >= 0 && k < n ? d[k] : 0));
+            if (place == 0 && place > lowest) text[t++] = '.';
         }
     }
     out.append(text, static_cast<size_t>(t));
@@ -292,13 +279,17 @@ using Args = ScriptRunner::Args;
 
 // `pattern` with `word`, quoted, where it says %s: "no object named 'X'".
 std::string about(const char* pattern, std::string_view word) {
-    const std::string_view p = pattern;
-    const size_t at = p.find("%s");
-    std::string m(p.substr(0, at));
-    m += '\'';
-    appendShown(m, word, 80);
-    m += '\'';
-    m += p.substr(at + 2);
+    std::string m;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p != '%') {
+            m += *p;
+            continue;
+        }
+        m += '\'';
+        appendShown(m, word, 80);
+        m += '\'';
+        ++p; // the 's'
+    }
     return m;
 }
 
@@ -387,10 +378,55 @@ constexpr Entry print(std::string_view what, int args, ScriptRunner::Print fn) {
 }
 
 // The text after `word` in `rest`, from its first character that is not a space.
-std::string_view textAfter(std::string_view rest, const char* word) {
-    rest.remove_prefix(rest.find(word) + std::string_view(word).size());
-    size_t start = rest.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string_view() : rest.substr(start);
+std::string_view textAfter(std::string_view rest, std::string_view word) {
+    size_t at = 0;
+    while (at < rest.size() && rest.substr(at, word.size()) != word)
+        ++at;
+    rest.remove_prefix(std::min(rest.size(), at + word.size()));
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    return rest;
+}
+
+// The line from `at` on, split into its words (none for a blank line or a comment)
+// and the text after its first word; `at` moves past it. Returns its length in bytes.
+size_t splitLine(std::string_view text, size_t& at, std::vector<std::string_view>& words,
+                 std::string_view& rest) {
+    size_t end = at;
+    while (end < text.size() && text[end] != '\n')
+        ++end;
+    const size_t length = end - at;
+    std::string_view raw = text.substr(at, length);
+    at = end + 1;
+    words.clear();
+    rest = {};
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    // Words are split at any of " \t\n\v\f\r"; a line of nothing but these is blank.
+    auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+    auto blank = [](char ch) { return ch == ' ' || ch == '\t'; };
+    const size_t n = raw.size();
+    size_t i = 0;
+    while (i < n && space(raw[i]))
+        ++i;
+    if (i == n || raw[i] == '#') return length;
+    // The text after the name: from the first space or tab on, trimmed of both.
+    size_t restAt = i, restEnd = n;
+    while (restAt < n && !blank(raw[restAt]))
+        ++restAt;
+    while (restAt < n && blank(raw[restAt]))
+        ++restAt;
+    while (restEnd > restAt && blank(raw[restEnd - 1]))
+        --restEnd;
+    rest = raw.substr(restAt, restEnd - restAt);
+    while (i < n) {
+        const size_t w = i;
+        while (i < n && !space(raw[i]))
+            ++i;
+        words.push_back(raw.substr(w, i - w));
+        while (i < n && space(raw[i]))
+            ++i;
+    }
+    return length;
 }
 
 } // namespace
@@ -560,8 +596,9 @@ const ScriptRunner::Entry ScriptRunner::kPrints[] = {
           }),
     print("focus", 0,
           [](const Call& c, std::string& line) {
-              line = c.runner.driver_.focused();
-              line.insert(0, line.empty() ? "focus none" : "focus ");
+              const std::string name = c.runner.driver_.focused();
+              line = "focus ";
+              line += name.empty() ? std::string("none") : name;
               return std::string();
           }),
     print("frame", 0,
@@ -777,75 +814,38 @@ void ScriptRunner::fail(int lineNumber, std::string_view problem) {
 }
 
 int ScriptRunner::run(std::string_view text) {
-    // Every line is checked before any runs; its words are views of `text`.
-    struct Line {
-        int number;
-        const Entry* entry;
-        size_t first, count; // its words after the name, in `words`
-        std::string_view rest;
-    };
-    std::vector<Line> lines;
-    std::vector<std::string_view> words;
-    // Words are split at any of " \t\n\v\f\r"; a line of nothing but these is blank.
-    auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
-    auto blank = [](char ch) { return ch == ' ' || ch == '\t'; };
-    int number = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t nl = text.find('\n', at);
-        if (nl == std::string_view::npos) nl = text.size();
-        ++number;
-        if (nl - at > kMaxLineBytes) {
-            std::string m = "the line is longer than ";
-            appendInt(m, kMaxLineBytes);
-            fail(number, m + " bytes");
-            return 2;
+    std::vector<std::string_view> words; // the line's, its name first
+    std::string_view rest;
+    // Twice through the text: every line is checked before any runs.
+    for (bool checking : {true, false}) {
+        int number = 0;
+        for (size_t at = 0; at < text.size();) {
+            ++number;
+            if (splitLine(text, at, words, rest) > kMaxLineBytes) {
+                std::string m = "the line is longer than ";
+                appendInt(m, kMaxLineBytes);
+                fail(number, m + " bytes");
+                return 2;
+            }
+            if (words.empty()) continue;
+            const Entry* e = find(words[0], false);
+            const Args args = Args(words).subspan(1);
+            if (checking) {
+                std::string bad = e ? check(*e, "", args) : about("unknown command %s", words[0]);
+                if (!bad.empty()) {
+                    fail(number, bad);
+                    return 2;
+                }
+                continue;
+            }
+            int code = 2;
+            std::string problem = e->command({*this, args, rest, e->context, code});
+            if (!problem.empty()) {
+                fail(number, problem);
+                return code;
+            }
+            if (quit_) break;
         }
-        std::string_view raw = text.substr(at, nl - at);
-        at = nl + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        const size_t n = raw.size();
-        size_t i = 0;
-        while (i < n && space(raw[i]))
-            ++i;
-        if (i == n || raw[i] == '#') continue;
-        // The text after the name: from the first space or tab on, trimmed of both.
-        size_t restAt = i, restEnd = n;
-        while (restAt < n && !blank(raw[restAt]))
-            ++restAt;
-        while (restAt < n && blank(raw[restAt]))
-            ++restAt;
-        while (restEnd > restAt && blank(raw[restEnd - 1]))
-            --restEnd;
-        Line l{number, nullptr, words.size() + 1, 0, raw.substr(restAt, restEnd - restAt)};
-        while (i < n) {
-            const size_t w = i;
-            while (i < n && !space(raw[i]))
-                ++i;
-            words.push_back(raw.substr(w, i - w));
-            while (i < n && space(raw[i]))
-                ++i;
-        }
-        l.count = words.size() - l.first;
-        const std::string_view name = words[l.first - 1];
-        l.entry = find(name, false);
-        std::string bad = l.entry ? check(*l.entry, "", Args(words).subspan(l.first, l.count))
-                                  : about("unknown command %s", name);
-        if (!bad.empty()) {
-            fail(number, bad);
-            return 2;
-        }
-        lines.push_back(l);
-    }
-    for (const Line& l : lines) {
-        int code = 2;
-        const Entry& e = *l.entry;
-        std::string problem =
-            e.command({*this, Args(words).subspan(l.first, l.count), l.rest, e.context, code});
-        if (!problem.empty()) {
-            fail(l.number, problem);
-            return code;
-        }
-        if (quit_) break;
     }
     out_.flush();
     return 0;
