@@ -121,11 +121,15 @@ void SaveNotice::place() {
     if (side_ != static_cast<int>(side)) {
         side_ = side;
         r.label = label_;
-        std::replace(r.label.begin(), r.label.end(), '\t', side ? '\n' : ' ');
+        lines_ = 1;
+        for (char& ch : r.label) {
+            if (ch == '\t') ch = side ? '\n' : ' ';
+            lines_ += ch == '\n';
+        }
     }
     // Beside the content there is height to spare: larger words, each long line in two.
     const float line = side ? kLine * 1.4f : kLine;
-    const float lines = static_cast<float>(std::count(r.label.begin(), r.label.end(), '\n') + 1);
+    const float lines = static_cast<float>(lines_);
     const float height = std::max(kPanelHeight, lines * line + 0.015f);
     const float scale = std::min(1.0f, width / (side ? kFullWidth * 0.7f : kFullWidth));
     const qf::Vec3 c = cam->gameObject().position;

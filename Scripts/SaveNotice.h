@@ -39,5 +39,6 @@ class SaveNotice : public qf::Component {
     float sinceRetry_ = 0;
     float savedFor_ = -1; // < 0 unless "Progress saved." shows
     std::string label_;   // the three lines
+    int lines_ = 1;       // lines of the label as laid out
     int side_ = -1;       // how the label is laid out: 1 beside the content, 0 above, -1 anew
 };
