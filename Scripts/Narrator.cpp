@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -38,38 +38,47 @@ bool onBoard(int changeNo) {
 
 constexpr const char* kTitleLine = "quadflip. Play, How to play, Exit.";
 
-std::string plural(int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+// A line for the player, put together from pieces: words and numbers.
+struct Line {
+    std::string text;
+    Line& operator<<(const char* words) {
+        text += words;
+        return *this;
+    }
+    Line& operator<<(int n) {
+        text += std::to_string(n);
+        return *this;
+    }
+};
 
 } // namespace
 
-std::string Narrator::colourName(const qf::Rgba& c) {
-    float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+const char* Narrator::colourName(const qf::Rgba& c) {
+    float mx = std::max(std::max(c.r, c.g), c.b), mn = std::min(std::min(c.r, c.g), c.b);
     float light = (mx + mn) * 0.5f, chroma = mx - mn;
     if (chroma < 0.12f) return light > 0.8f ? "white" : light < 0.2f ? "black" : "grey";
-    float hue = 0;
-    if (mx == c.r)
-        hue = 60.0f * std::fmod((c.g - c.b) / chroma + 6.0f, 6.0f);
-    else if (mx == c.g)
-        hue = 60.0f * ((c.b - c.r) / chroma + 2.0f);
-    else
-        hue = 60.0f * ((c.r - c.g) / chroma + 4.0f);
-    if (hue < 15 || hue >= 345) return "red";
-    if (hue < 45) return "orange";
-    if (hue < 70) return "yellow";
-    if (hue < 165) return "green";
-    if (hue < 195) return "teal";
-    if (hue < 255) return "blue";
-    if (hue < 290) return "purple";
-    return "pink";
+    // The hue in sixths of the circle, from 0 up to 6.
+    float hue = mx == c.r   ? (c.g - c.b) / chroma
+                : mx == c.g ? (c.b - c.r) / chroma + 2.0f
+                            : (c.r - c.g) / chroma + 4.0f;
+    if (hue < 0) hue += 6.0f;
+    struct Band {
+        float below; // degrees
+        const char* name;
+    };
+    static constexpr Band kHues[] = {{15, "red"},   {45, "orange"}, {70, "yellow"},  {165, "green"},
+                                     {195, "teal"}, {255, "blue"},  {290, "purple"}, {345, "pink"}};
+    for (const Band& b : kHues)
+        if (hue * 60.0f < b.below) return b.name;
+    return "red";
 }
 
 void Narrator::awake() {
     qf::Accessibility& a = engine().accessibility();
-    a.setDescriber([this](const qf::SceneObject& o) { return describe(o); });
+    a.setDescriber(this);
     // The board's first tile, the first level, the title's Play.
-    a.setFirstChoices({"quad0", "Level1", "Play", "Back"});
+    static constexpr std::string_view kFirst[] = {"quad0", "Level1", "Play", "Back"};
+    a.setFirstChoices(kFirst);
 }
 
 void Narrator::start() {
@@ -79,21 +88,22 @@ void Narrator::start() {
 
 std::string Narrator::describe(const qf::SceneObject& o) const {
     const std::string& n = o.name;
+    const bool open = o.collider && o.collider->enabled;
     if (n.size() > 4 && n.compare(0, 4, "quad") == 0) {
         for (int i = 0; i < 16; ++i)
             if (LvlManager::quadz[static_cast<size_t>(i)] == &o) {
                 const qf::Rgba& c = o.renderer.material.color;
-                std::string colour = qf::colorsEqual(c, quad::sc)   ? colourName(quad::sc)
-                                     : qf::colorsEqual(c, quad::dc) ? colourName(quad::dc)
-                                                                    : colourName(c);
-                return "Tile, row " + std::to_string(i / 4 + 1) + ", column " +
-                       std::to_string(i % 4 + 1) + ", " + colour;
+                const char* colour = colourName(qf::colorsEqual(c, quad::sc)   ? quad::sc
+                                                : qf::colorsEqual(c, quad::dc) ? quad::dc
+                                                                               : c);
+                return (Line() << "Tile, row " << i / 4 + 1 << ", column " << i % 4 + 1 << ", "
+                               << colour)
+                    .text;
             }
     }
-    if (n == "LevelR")
-        return o.collider && o.collider->enabled ? "Random level" : "Random level, locked";
+    if (n == "LevelR") return open ? "Random level" : "Random level, locked";
     if (n.size() > 5 && n.compare(0, 5, "Level") == 0 && n != "LevelMenu")
-        return "Level " + n.substr(5) + (o.collider && o.collider->enabled ? "" : ", locked");
+        return (Line() << "Level " << n.c_str() + 5 << (open ? "" : ", locked")).text;
     if (n == "ModeSwitch") {
         const qf::Camera* cam = engine().mainCamera();
         bool dark = cam && !qf::colorsEqual(cam->backgroundColor, qf::Rgba{1, 1, 1, 1});
@@ -120,23 +130,29 @@ int Narrator::openLevels() const {
     return open;
 }
 
+// "5 of 16 tiles orange."
+static Line& tilesOf16(Line& line, int lit) {
+    return line << lit << " of 16 tiles " << Narrator::colourName(quad::sc) << ".";
+}
+
 std::string Narrator::screenLine() const {
     const int n = LvlChangerTrigger::changeNo;
-    const std::string selected = colourName(quad::sc);
+    Line line;
     if (onBoard(n)) {
-        int lit = std::popcount(boardBits());
-        std::string name =
-            n == LvlChangerTrigger::kRandomLevel ? "Random level" : "Level " + std::to_string(n);
-        std::string line = name + ". " + std::to_string(lit) + " of 16 tiles " + selected + ".";
-        if (counter_) line += " Par " + std::to_string(counter_->par()) + ".";
-        return line;
+        if (n == LvlChangerTrigger::kRandomLevel)
+            line << "Random level";
+        else
+            line << "Level " << n;
+        tilesOf16(line << ". ", std::popcount(boardBits()));
+        if (counter_) line << " Par " << counter_->par() << ".";
+        return line.text;
     }
     if (n == LvlChangerTrigger::kHowToPlay)
         return "How to play. Touch a tile to flip it and the tiles around it. Turn all 16 tiles "
                "to one colour to win.";
     if (n == LvlChangerTrigger::kBack) return kTitleLine;
     // The level select, from Play or after a level.
-    return "Levels. " + std::to_string(openLevels()) + " of 16 open.";
+    return (line << "Levels. " << openLevels() << " of 16 open.").text;
 }
 
 bool Narrator::idle() const {
@@ -149,6 +165,7 @@ void Narrator::update() {
     qf::Accessibility& a = engine().accessibility();
     const int n = LvlChangerTrigger::changeNo;
     const unsigned board = boardBits();
+    const int lit = std::popcount(board);
     if (!seen_) {
         a.say(kTitleLine); // the game opens on its title
     } else if (n != lastChangeNo_) {
@@ -157,24 +174,26 @@ void Narrator::update() {
         moves_ = 0;
     } else if (onBoard(n) && board != lastBoard_) {
         // A move flips one tile's block; anything else lays the board out anew.
+        Line line;
         if (isOneMove(board ^ lastBoard_)) {
             ++moves_;
-            a.say(std::to_string(std::popcount(board)) + " " + colourName(quad::sc));
+            line << lit << " " << colourName(quad::sc);
         } else {
             moves_ = 0;
-            a.say("The board is laid out again. " + std::to_string(std::popcount(board)) +
-                  " of 16 tiles " + colourName(quad::sc) + ".");
+            tilesOf16(line << "The board is laid out again. ", lit);
         }
+        a.say(std::move(line.text));
     }
     const bool won = LvlManager::DText && LvlManager::DText->renderer.visible;
     if (won && !wasWon_) {
-        std::string line =
-            "Solved in " + plural(counter_ ? counter_->moves() : moves_, "move", "moves");
+        const int moves = counter_ ? counter_->moves() : moves_;
+        Line line;
+        line << "Solved in " << moves << (moves == 1 ? " move" : " moves");
         if (counter_) {
-            line += ", par " + std::to_string(counter_->par());
-            if (counter_->best() >= 0) line += ", best " + std::to_string(counter_->best());
+            line << ", par " << counter_->par();
+            if (counter_->best() >= 0) line << ", best " << counter_->best();
         }
-        a.say(line + "!");
+        a.say(std::move((line << "!").text));
     }
     const int open = openLevels();
     if (seen_ && open > lastOpen_) {

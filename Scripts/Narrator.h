@@ -5,6 +5,7 @@
 // a level that opened). It only watches the game; it changes nothing in it.
 #pragma once
 
+#include "host/Accessibility.h"
 #include "host/Scene.h"
 
 #include <array>
@@ -12,7 +13,7 @@
 
 class MoveCounter;
 
-class Narrator : public qf::Component {
+class Narrator : public qf::Component, public qf::Accessibility::Describer {
   public:
     void awake() override;
     void start() override;
@@ -23,9 +24,9 @@ class Narrator : public qf::Component {
     bool idle() const override;
 
     // The words for a tile colour of the game's palette ("orange", "blue").
-    static std::string colourName(const qf::Rgba& c);
+    static const char* colourName(const qf::Rgba& c);
     // A person's name for a touchable object of the scene, or "" for its own label.
-    std::string describe(const qf::SceneObject& o) const;
+    std::string describe(const qf::SceneObject& o) const override;
 
   private:
     unsigned boardBits() const; // bit i: tile i shows the selected colour

@@ -8,7 +8,7 @@ namespace qf {
 
 std::string Accessibility::describe(const SceneObject& o) const {
     if (describer_) {
-        std::string name = describer_(o);
+        std::string name = describer_->describe(o);
         if (!name.empty()) return name;
     }
     if (!o.renderer.label.empty()) {
@@ -38,7 +38,7 @@ std::vector<std::string> Accessibility::saidSince(long from) const {
 
 void Accessibility::clear() {
     describer_ = nullptr;
-    firstChoices_.clear();
+    firstChoices_ = {};
 }
 
 } // namespace qf

@@ -5,8 +5,9 @@
 // knows the game.
 #pragma once
 
-#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qf {
@@ -15,16 +16,24 @@ class SceneObject;
 
 class Accessibility {
   public:
-    // A person's name for a touchable object ("Play", "Level 4, locked"); empty when
-    // the game has none, then the object's own label or name stands in.
-    using Describer = std::function<std::string(const SceneObject&)>;
+    // Gives a person's name for a touchable object ("Play", "Level 4, locked"); empty
+    // when the game has none, then the object's own label or name stands in.
+    class Describer {
+      public:
+        virtual std::string describe(const SceneObject& o) const = 0;
 
-    void setDescriber(Describer d) { describer_ = std::move(d); }
+      protected:
+        ~Describer() = default;
+    };
+
+    // The describer stays the game's; it must outlive its use here (or clear()).
+    void setDescriber(const Describer* d) { describer_ = d; }
     std::string describe(const SceneObject& o) const;
 
-    // Object names that take the focus first when a screen arrives, best first.
-    void setFirstChoices(std::vector<std::string> names) { firstChoices_ = std::move(names); }
-    const std::vector<std::string>& firstChoices() const { return firstChoices_; }
+    // Object names that take the focus first when a screen arrives, best first (the
+    // game's constant list).
+    void setFirstChoices(std::span<const std::string_view> names) { firstChoices_ = names; }
+    std::span<const std::string_view> firstChoices() const { return firstChoices_; }
 
     // A line for a screen reader's polite live region ("Level 3. 5 of 16 tiles orange.").
     void say(std::string line);
@@ -37,8 +46,8 @@ class Accessibility {
     void clear();
 
   private:
-    Describer describer_;
-    std::vector<std::string> firstChoices_;
+    const Describer* describer_ = nullptr;
+    std::span<const std::string_view> firstChoices_;
     std::vector<std::string> said_; // the latest lines, the last one numbered saidCount_ - 1
     long saidCount_ = 0;
 };

@@ -118,15 +118,6 @@ void FramePath::key(Key k, bool down) {
         keyQueue_.push_back({p->down ? TouchPhase::Began : TouchPhase::Ended, p->x, p->y});
 }
 
-bool FramePath::activate(std::string_view objectName) {
-    if (keyHeld_ || !keyQueue_.empty()) return false; // the keyboard's finger is busy
-    std::optional<KeyFocus::Press> p = focus_.activate(engine_, objectName);
-    if (!p) return false;
-    keyQueue_.push_back({TouchPhase::Began, p->x, p->y});
-    keyQueue_.push_back({TouchPhase::Ended, p->x, p->y});
-    return true;
-}
-
 // Finger ids from the platform are small; the keyboard's stays clear of them.
 constexpr int kKeyboardFinger = 1000;
 

@@ -81,9 +81,6 @@ class FramePath {
     // A key went down or up (platform key repeats already dropped for Enter and Space).
     // Escape is the back key; the others move the focus or touch the focused object.
     void key(Key k, bool down);
-    // A screen reader activated the named object: a touch on its centre in the next
-    // frame, as for Enter. False when no such object can be touched now.
-    bool activate(std::string_view objectName);
     // A screen reader's focus went to the named object: the keyboard's goes there too.
     bool focusOn(std::string_view objectName) {
         stale_ = true; // the ring moves: the next frame paints

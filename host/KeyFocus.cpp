@@ -96,10 +96,10 @@ std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled)
 
 void KeyFocus::focusFirst(const std::vector<Touchable>& all, const Engine& engine) {
     chosen_ = false;
-    for (const std::string& name : engine.accessibility().firstChoices()) {
+    for (std::string_view name : engine.accessibility().firstChoices()) {
         const Touchable* t = findNamed(all, name);
         if (t && t->enabled) {
-            focused_ = name;
+            focused_ = std::string(name);
             return;
         }
     }
@@ -185,17 +185,6 @@ std::optional<KeyFocus::Press> KeyFocus::key(const Engine& engine, Key k, bool d
     pressed_ = true;
     pressedBy_ = k;
     lastPress_ = {false, now->cx, now->cy}; // its key up lifts it where it landed
-    return Press{true, now->cx, now->cy};
-}
-
-std::optional<KeyFocus::Press> KeyFocus::activate(const Engine& engine, std::string_view name) {
-    std::vector<Touchable> all = touchablesInView(engine, false);
-    const Touchable* t = findNamed(all, name);
-    if (!t) return std::nullopt;
-    engaged_ = chosen_ = true;
-    focused_ = std::string(name);
-    last_ = std::move(all);
-    const Touchable* now = findNamed(last_, focused_);
     return Press{true, now->cx, now->cy};
 }
 

@@ -46,8 +46,6 @@ class KeyFocus {
     // A key went down or up. Returns a touch to begin (Enter/Space down on a focused
     // object) or to end (its key up), or nothing.
     std::optional<Press> key(const Engine& engine, Key k, bool down);
-    // The touch for the named object, as a screen reader's activation asks. Focuses it.
-    std::optional<Press> activate(const Engine& engine, std::string_view name);
     // Moves the focus to the named object, as a screen reader's own focus asks, and
     // shows the ring. False when it cannot be touched now.
     bool focusOn(const Engine& engine, std::string_view name);

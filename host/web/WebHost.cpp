@@ -179,9 +179,11 @@ EMSCRIPTEN_KEEPALIVE void qf_key(int key, int down) {
         theHost->key(static_cast<Key>(key), down != 0);
 }
 
+#if QF_WEB_MIRROR
 EMSCRIPTEN_KEEPALIVE void qf_mirrored(int index, int activate) {
     if (theHost) theHost->mirrored(index, activate != 0);
 }
+#endif
 
 } // extern "C"
 
@@ -251,67 +253,6 @@ void WebHost::afterFrame(const FrameResult& result) {
     }
 }
 
-void WebHost::mirror() {
-    Engine& engine = frame_.engine();
-    const Viewport& vp = frame_.viewport();
-    const float w = static_cast<float>(engine.screenWidth());
-    const float h = static_cast<float>(engine.screenHeight());
-    std::string list;
-    auto item = [&](char kind, const PixelRect& b, const std::string& words) {
-        if (!list.empty()) list += '\n';
-        list += kind;
-        const float at[] = {b.x + static_cast<float>(vp.x), b.y + static_cast<float>(vp.y), b.w,
-                            b.h};
-        for (float v : at) // in CSS pixels, rounded (floor is one instruction, no libm)
-            (list += '\t') += std::to_string(static_cast<int>(std::floor(v / pixelRatio_ + 0.5f)));
-        (list += '\t') += words;
-    };
-    int want = -1; // the button of the keyboard's focus
-    if (engine.ads().coversGame()) {
-        // A full-screen ad covers the game: its close button is all there is.
-        item('b', {0, 0, w, h}, "Close ad");
-        want = 0;
-    } else {
-        std::vector<Touchable> all = touchablesInView(engine, true);
-        // The screen's texts that are not a button's label.
-        for (const DrawCmd& c : frame_.picture().cmds) {
-            float x = c.box.x + c.box.w * 0.5f, y = c.box.y + c.box.h * 0.5f;
-            if (c.kind == DrawCmd::Kind::Text && !c.text.empty() && c.color.a > 0.5f && x > 0 &&
-                x < w && y > 0 && y < h &&
-                std::none_of(all.begin(), all.end(),
-                             [&](const Touchable& t) { return t.box.contains(x, y); }))
-                item('t', c.box, c.text);
-        }
-        for (size_t i = 0; i < all.size(); ++i) {
-            if (all[i].object->name == frame_.focus().focused()) want = static_cast<int>(i);
-            item(all[i].enabled ? 'b' : 'x', all[i].box,
-                 engine.accessibility().describe(*all[i].object));
-        }
-    }
-    if (list != mirrorSent_) {
-        qf_js_mirror(list.c_str());
-        mirrorSent_ = std::move(list);
-    }
-    // The page's focus follows the keyboard's, so that a screen reader says where it is.
-    if (frame_.focus().ringShown() && want >= 0) qf_js_mirror_focus(want);
-}
-
-void WebHost::mirrored(int index, bool activate) {
-    Engine& engine = frame_.engine();
-    if (engine.ads().coversGame()) {
-        if (activate) frame_.key(Key::Enter, true); // closes the ad
-        return;
-    }
-    // The buttons stand for these, in this order (the mirror is sent when they change).
-    std::vector<Touchable> all = touchablesInView(engine, true);
-    if (index < 0 || static_cast<size_t>(index) >= all.size()) return;
-    const std::string& name = all[static_cast<size_t>(index)].object->name;
-    if (activate)
-        frame_.activate(name);
-    else
-        frame_.focusOn(name);
-}
-
 namespace {
 // 0xRRGGBBAA, 8 bits a channel; web_lib.js makes the CSS colour.
 unsigned packed(const Rgba& c) {
@@ -337,7 +278,9 @@ void WebHost::draw() {
     }
     drawn_ = true;
     ++redraws_;
+#if QF_WEB_MIRROR
     mirror();
+#endif
 }
 
 } // namespace qf::web

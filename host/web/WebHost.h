@@ -98,10 +98,7 @@ class WebHost : public ScriptDriver {
     void draw();
     void mirror();
     FramePath frame_;
-    // The mirror of the screen for screen readers: what was last sent to the page, and
-    // the live region's lines already said.
-    std::string mirrorSent_;
-    long said_ = 0;
+    long said_ = 0; // the live region's lines already said
     bool drawn_ = false;
     bool ended_ = false;
     static constexpr double kFrame = 1.0 / 60.0; // an ordinary frame's step

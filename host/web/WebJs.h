@@ -29,13 +29,12 @@ void qf_js_draw_text(const char* text, float cx, float cy, float size, int bold,
 void qf_js_listen();
 // Runs the animation frames again if they had stopped.
 void qf_js_wake();
-// The mirror for screen readers. list: one item a line, its fields apart by tabs:
-// kind ('b' a button, 'x' a locked one, 't' a text), left, top, width, height in CSS
-// pixels, and its words. The buttons, counted apart from the texts, call
-// qf_mirrored(index, activate). focus: the index of the button that should have the
-// page's focus (unless it has). said: a line for the live region.
-void qf_js_mirror(const char* list);
-void qf_js_mirror_focus(int index);
+// The mirror for screen readers, sent with each picture drawn, an item at a time: its
+// kind (0 a button, 1 a locked one, 2 a text), left, top, width, height in CSS pixels,
+// and its words. The buttons, counted apart from the texts, call qf_mirrored(index,
+// activate). Kind -1 ends the list: x is then the index of the button that should have
+// the page's focus (unless it has), or -1. say: a line for the live region.
+void qf_js_mirror(int kind, int x, int y, int w, int h, const char* words);
 void qf_js_say(const char* line);
 // The game has ended: says so on the canvas, and a touch starts it again.
 void qf_js_show_ended();

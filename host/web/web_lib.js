@@ -358,39 +358,37 @@ mergeInto(LibraryManager.library, {
     c.addEventListener('mouseup', again, {once: true});
   },
 
-  // The mirror over the canvas: buttons, and texts apart, reused in place so that the
-  // focused button keeps its focus.
+  // The mirror over the canvas (see WebJs.h): buttons, and texts apart, reused in place
+  // so that the focused button keeps its focus, and changed only where they differ.
   qf_js_mirror__deps: ['$QF'],
-  qf_js_mirror: function(list) {
-    var m = QF.m, boxes = [m || (m = QF.m = document.getElementById('m')), QF.t], n = [0, 0];
-    if (!QF.t) {
-      boxes[1] = QF.t = document.getElementById('t');
-      var send = function(act) {
-        return function(e) {
+  qf_js_mirror: function(kind, x, y, w, h, words) {
+    var m = QF.m, boxes = [m, QF.t], n = QF.n, k = +(kind > 1), el;
+    if (!m) {
+      m = QF.m = document.getElementById('m');
+      boxes = [m, QF.t = document.getElementById('t')];
+      n = QF.n = [0, 0];
+      ['focusin', 'click'].forEach(function(type, act) {
+        m.addEventListener(type, function(e) {
           _qf_mirrored([].indexOf.call(m.children, e.target), act);
           QF.wake();
-        };
-      };
-      m.addEventListener('click', send(1));
-      m.addEventListener('focusin', send(0));
+        });
+      });
     }
-    var s = UTF8ToString(list);
-    (s ? s.split('\n') : []).forEach(function(item) {
-      var f = item.split('\t'), k = +(f[0] == 't'), box = boxes[k], el = box.children[n[k]++];
-      if (!el) box.appendChild(el = document.createElement(k ? 'P' : 'BUTTON'));
-      el.disabled = f[0] == 'x';
-      el.style.cssText = 'left:' + f[1] + 'px;top:' + f[2] + 'px;width:' + f[3] + 'px;height:' + f[4] + 'px';
-      if (el.textContent != f[5]) el.textContent = f[5];
-    });
-    boxes.forEach(function(box, k) {
-      while (box.children.length > n[k]) box.removeChild(box.lastChild);
-    });
-  },
-
-  qf_js_mirror_focus__deps: ['$QF'],
-  qf_js_mirror_focus: function(i) {
-    var el = QF.m && QF.m.children[i];
-    if (el && el !== document.activeElement) el.focus();
+    if (kind < 0) { // the list's end; x: the button for the page's focus
+      boxes.forEach(function(box, k) {
+        while (box.children.length > n[k]) box.lastChild.remove();
+        n[k] = 0;
+      });
+      el = m.children[x];
+      if (el && el !== document.activeElement) el.focus();
+      return;
+    }
+    el = boxes[k].children[n[k]++] || boxes[k].appendChild(document.createElement(k ? 'P' : 'BUTTON'));
+    el.disabled = kind == 1;
+    x = 'left:' + x + 'px;top:' + y + 'px;width:' + w + 'px;height:' + h + 'px';
+    if (el.at != x) el.style.cssText = el.at = x;
+    words = UTF8ToString(words);
+    if (el.textContent != words) el.textContent = words;
   },
 
   // The polite live region: its latest few lines.
