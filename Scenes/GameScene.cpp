@@ -416,8 +416,9 @@ SceneObject& named(const qf::Scene& s, const char* name) {
 void series(const qf::Scene& s, const char* first, std::span<SceneObject*> out) {
     const auto& all = s.objects();
     std::size_t i = 0;
-    while (all[i]->name != first)
+    while (i < all.size() && all[i]->name != first)
         ++i;
+    assert(i + out.size() <= all.size() && "the scene has that run of objects");
     for (SceneObject*& o : out)
         o = all[i++].get();
 }
@@ -431,6 +432,7 @@ void watchMoves(SceneObject& o, MoveCounter& counter, MoveWatch::Kind kind, int 
 }
 
 void wire(qf::Scene& s) {
+    // ---- The camera: it is also the screen mover, so the view glides. ----
     SceneObject& cam = named(s, "Main Camera");
     cam.position = kTitle; // the game opens on the title screen
     auto& camera = cam.addComponent<qf::Camera>();
@@ -444,6 +446,7 @@ void wire(qf::Scene& s) {
     cam.addComponent<LvlChanger>();
     cam.addComponent<CamRatio>();
 
+    // ---- Title and level select ----
     auto& night = named(s, "ModeSwitch").addComponent<NightMode>();
     night.cam = &camera;
     night.night_mode = &named(s, "ModeSwitchDark");
@@ -456,6 +459,7 @@ void wire(qf::Scene& s) {
     home.addComponent<ButtonClick>().onClick =
         std::function<void()>([&showGameScene] { showGameScene.OnClickShowGameSceneButton(); });
 
+    // ---- The board, its level manager and the ads ----
     std::array<SceneObject*, 16> tiles;
     series(s, "quad0", tiles);
     for (SceneObject* t : tiles) {
@@ -482,6 +486,7 @@ void wire(qf::Scene& s) {
     lvl.TDText = &win;
     lvl.interstitialAd = &admob;
 
+    // ---- Moves, par and best; hint and undo; the marks of won levels ----
     SceneObject& hint = named(s, "Hint");
     SceneObject& undo = named(s, "Undo");
     auto& counter = named(s, "MovesLine").addComponent<MoveCounter>();
@@ -515,6 +520,7 @@ void wire(qf::Scene& s) {
     counter.marks = &marks;
     named(s, "Narrator").addComponent<Narrator>();
 
+    // ---- The title's colours, and the notice over every screen ----
     auto& lerp = named(s, "TitleAnimation").addComponent<MainLerp>();
     std::array<SceneObject*, 5> title;
     series(s, "Title1", title);
