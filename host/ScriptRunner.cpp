@@ -67,27 +67,24 @@ void appendFloat(std::string& out, float v) {
     }
     while (n > 1 && d[n - 1] == 0)
         --n;
+    // Each place from the highest (at least the ones) to the lowest (at most the
+    // ones), with the point after the ones where places follow; in the exponent
+    // notation the first digit is in the ones.
+    const bool exponent = exp10 < -4 || exp10 >= 9;
+    const int first = exponent ? 0 : exp10, lowest = std::min(first - n + 1, 0);
     char text[24];
     int t = 0;
-    if (exp10 < -4 || exp10 >= 9) {
-        for (int k = 0; k < n; ++k) {
-            text[t++] = static_cast<char>('0' + d[k]);
-            if (k == 0 && n > 1) text[t++] = '.';
-        }
+    for (int place = std::max(first, 0); place >= lowest; --place) {
+        const int k = first - place;
+        text[t++] = static_cast<char>('0' + (k >= 0 && k < n ? d[k] : 0));
+        if (place == 0 && place > lowest) text[t++] = '.';
+    }
+    if (exponent) {
         const int a = exp10 < 0 ? -exp10 : exp10; // below 100 for a float
         text[t++] = 'e';
         text[t++] = exp10 < 0 ? '-' : '+';
         text[t++] = static_cast<char>('0' + a / 10);
         text[t++] = static_cast<char>('0' + a % 10);
-    } else {
-        // Each place from the highest (at least the ones) to the lowest (at most the
-        // ones), with the point after the ones where places follow.
-        const int lowest = std::min(exp10 - n + 1, 0);
-        for (int place = std::max(exp10, 0); place >= lowest; --place) {
-            const int k = exp10 - place;
-            text[t++] = static_cast<char>('0' + (k >= 0 && k < n ? d[k] : 0));
-            if (place == 0 && place > lowest) text[t++] = '.';
-        }
     }
     out.append(text, static_cast<size_t>(t));
 }
@@ -124,7 +121,8 @@ int wordIndex(std::string_view word, const char* words) {
         const char* end = w;
         while (*end && *end != ' ')
             ++end;
-        if (word == std::string_view(w, static_cast<size_t>(end - w))) return index;
+        const auto length = static_cast<size_t>(end - w);
+        if (length == word.size() && std::memcmp(w, word.data(), length) == 0) return index;
         w = *end ? end + 1 : end;
     }
     return -1;
@@ -132,18 +130,18 @@ int wordIndex(std::string_view word, const char* words) {
 
 // What strtoll takes, whole: leading white space, a sign, decimal digits, no overflow.
 bool parseInt(std::string_view s, long long& out) {
-    size_t i = 0, n = s.size();
-    while (i < n && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
-        ++i;
+    const char *p = s.data(), *end = p + s.size();
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
     bool negative = false;
-    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i == n) return false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end) return false;
     // Built negative, where the range is one wider.
     long long v = 0;
     const long long low = std::numeric_limits<long long>::min();
-    for (; i < n; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        int d = s[i] - '0';
+    for (; p < end; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        int d = *p - '0';
         if (v < (low + d) / 10) return false;
         v = v * 10 - d;
     }
@@ -155,23 +153,23 @@ bool parseInt(std::string_view s, long long& out) {
 // Plain decimals only ("0.25", "-3", "1e-3"): no hex, inf or nan. Done by hand so
 // that the web build carries no long-double scanner.
 bool parseFloat(std::string_view s, float& out) {
-    size_t i = 0, n = s.size();
+    const char *p = s.data(), *end = p + s.size();
     bool negative = false;
-    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     // The first 19 significant digits; those past them count in the exponent only
     // before the point.
     std::uint64_t mantissa = 0;
     int exponent = 0, digits = 0, significant = 0;
     bool point = false;
-    for (; i < n; ++i) {
-        if (s[i] == '.' && !point) {
+    for (; p < end; ++p) {
+        if (*p == '.' && !point) {
             point = true;
             continue;
         }
-        if (s[i] < '0' || s[i] > '9') break;
+        if (*p < '0' || *p > '9') break;
         ++digits;
         if (significant < 19) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
             if (mantissa) ++significant;
             if (point) --exponent;
         } else if (!point) {
@@ -179,17 +177,17 @@ bool parseFloat(std::string_view s, float& out) {
         }
     }
     if (digits == 0) return false;
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
         bool expNegative = false;
-        if (i < n && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
+        if (p < end && (*p == '+' || *p == '-')) expNegative = *p++ == '-';
         int e = 0, expDigits = 0;
-        for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++expDigits)
-            if (e < 10000) e = e * 10 + (s[i] - '0');
+        for (; p < end && *p >= '0' && *p <= '9'; ++p, ++expDigits)
+            if (e < 10000) e = e * 10 + (*p - '0');
         if (expDigits == 0) return false;
         exponent += expNegative ? -e : e;
     }
-    if (i != n) return false;
+    if (p != end) return false;
     double value = static_cast<double>(mantissa);
     if (mantissa != 0) {
         // Exact powers of ten up to 1e22 keep the common cases correctly rounded.
@@ -214,29 +212,36 @@ bool parseFloat(std::string_view s, float& out) {
     return true;
 }
 
+namespace {
+
+// "LEAD TEXT" and a newline.
+void writeLine(TextOut& out, std::string_view lead, std::string_view text) {
+    out.write(lead);
+    out.write(text);
+    out.write("\n");
+}
+
+} // namespace
+
 void ScriptLog::info(std::string_view text) {
     lines_.push_back({false, std::string(text)});
-    out_->write("[info] ");
-    out_->write(text);
-    out_->write("\n");
+    writeLine(*out_, "[info] ", text);
 }
 
 void ScriptLog::error(std::string_view text) {
     lines_.push_back({true, std::string(text)});
-    out_->write("[error] ");
-    out_->write(text);
-    out_->write("\n");
+    writeLine(*out_, "[error] ", text);
 }
 
 void appendShown(std::string& out, std::string_view text, size_t limit) {
     static const char hex[] = "0123456789abcdef";
     size_t used = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (const char *p = text.data(), *end = p + text.size(); p < end; ++p) {
         if (used >= limit) {
             out += "...";
             break;
         }
-        const auto c = static_cast<unsigned char>(text[i]);
+        const auto c = static_cast<unsigned char>(*p);
         if (c == '\n')
             out += "\\n";
         else if (c == '\t')
@@ -252,7 +257,7 @@ void appendShown(std::string& out, std::string_view text, size_t limit) {
         }
         // A character is one byte here, but the bytes of one UTF-8 character count
         // once, and a cut never falls inside one.
-        if ((c & 0xc0) != 0x80 && (i + 1 >= text.size() || (text[i + 1] & 0xc0) != 0x80)) ++used;
+        if ((c & 0xc0) != 0x80 && (p + 1 >= end || (p[1] & 0xc0) != 0x80)) ++used;
     }
 }
 
@@ -379,52 +384,50 @@ constexpr Entry print(std::string_view what, int args, ScriptRunner::Print fn) {
 
 // The text after `word` in `rest`, from its first character that is not a space.
 std::string_view textAfter(std::string_view rest, std::string_view word) {
-    size_t at = 0;
-    while (at < rest.size() && rest.substr(at, word.size()) != word)
-        ++at;
-    rest.remove_prefix(std::min(rest.size(), at + word.size()));
-    while (!rest.empty() && rest.front() == ' ')
-        rest.remove_prefix(1);
-    return rest;
+    const char *p = rest.data(), *end = p + rest.size();
+    while (p + word.size() <= end && std::memcmp(p, word.data(), word.size()) != 0)
+        ++p;
+    if (p + word.size() > end) return {};
+    for (p += word.size(); p < end && *p == ' ';)
+        ++p;
+    return std::string_view(p, static_cast<size_t>(end - p));
 }
 
 // The line from `at` on, split into its words (none for a blank line or a comment)
 // and the text after its first word; `at` moves past it. Returns its length in bytes.
 size_t splitLine(std::string_view text, size_t& at, std::vector<std::string_view>& words,
                  std::string_view& rest) {
-    size_t end = at;
-    while (end < text.size() && text[end] != '\n')
+    const char* p = text.data() + at;
+    const char* end = p;
+    while (end < text.data() + text.size() && *end != '\n')
         ++end;
-    const size_t length = end - at;
-    std::string_view raw = text.substr(at, length);
-    at = end + 1;
+    const auto length = static_cast<size_t>(end - p);
+    at += length + 1;
     words.clear();
     rest = {};
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    if (end > p && end[-1] == '\r') --end;
     // Words are split at any of " \t\n\v\f\r"; a line of nothing but these is blank.
     auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
     auto blank = [](char ch) { return ch == ' ' || ch == '\t'; };
-    const size_t n = raw.size();
-    size_t i = 0;
-    while (i < n && space(raw[i]))
-        ++i;
-    if (i == n || raw[i] == '#') return length;
+    while (p < end && space(*p))
+        ++p;
+    if (p == end || *p == '#') return length;
     // The text after the name: from the first space or tab on, trimmed of both.
-    size_t restAt = i, restEnd = n;
-    while (restAt < n && !blank(raw[restAt]))
+    const char *restAt = p, *restEnd = end;
+    while (restAt < end && !blank(*restAt))
         ++restAt;
-    while (restAt < n && blank(raw[restAt]))
+    while (restAt < end && blank(*restAt))
         ++restAt;
-    while (restEnd > restAt && blank(raw[restEnd - 1]))
+    while (restEnd > restAt && blank(restEnd[-1]))
         --restEnd;
-    rest = raw.substr(restAt, restEnd - restAt);
-    while (i < n) {
-        const size_t w = i;
-        while (i < n && !space(raw[i]))
-            ++i;
-        words.push_back(raw.substr(w, i - w));
-        while (i < n && space(raw[i]))
-            ++i;
+    rest = std::string_view(restAt, static_cast<size_t>(restEnd - restAt));
+    while (p < end) {
+        const char* w = p;
+        while (p < end && !space(*p))
+            ++p;
+        words.emplace_back(w, static_cast<size_t>(p - w));
+        while (p < end && space(*p))
+            ++p;
     }
     return length;
 }
@@ -448,9 +451,7 @@ void ScriptRunner::addPrint(std::string_view what, int minArgs, int maxArgs, Pri
 
 void ScriptRunner::emit(std::string_view line) {
     lastPrinted_ = line;
-    out_.write("= ");
-    out_.write(line);
-    out_.write("\n");
+    writeLine(out_, "= ", line);
 }
 
 const ScriptRunner::Entry ScriptRunner::kCommands[] = {
@@ -701,7 +702,10 @@ std::string ScriptRunner::check(const Entry& e, const char* lead, Args args) con
     m += lead;
     m += e.name;
     m += "' takes ";
-    if (e.exactWording && e.maxArgs == 0) return m + "no argument";
+    if (e.exactWording && e.maxArgs == 0) {
+        m += "no argument";
+        return m;
+    }
     appendInt(m, e.minArgs);
     if (e.minArgs != e.maxArgs) {
         m += " to ";
@@ -720,11 +724,12 @@ std::string ScriptRunner::runFrames(int n) {
         if (frameLimit_ >= 0 && framesRun_ >= frameLimit_) {
             std::string m = "the run's limit of ";
             appendInt(m, frameLimit_);
-            return m + " frames is reached";
+            m += " frames is reached";
+            return m;
         }
-        std::vector<Touch> touches;
-        touches.swap(queued_);
-        driver_.runFrame(dt_, touches);
+        // The touches queued since the last frame, for this frame only.
+        driver_.runFrame(dt_, queued_);
+        queued_.clear();
         ++framesRun_;
         if (eng.quitRequested()) {
             quit_ = true;
