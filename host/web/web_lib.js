@@ -14,11 +14,11 @@ mergeInto(LibraryManager.library, {
     dark: false,
     // The page around the game, the browser's bar and the closing screen take the
     // game's background: white, or the dark grey of dark mode.
-    theme: function(bg) {
+    // bg: the CSS colour of c, 0xRRGGBBAA.
+    theme: function(bg, c) {
       QF.bg = bg;
-      var n = bg.match(/\d+/g) || [255, 255, 255];
-      var hex = '#' + [0, 1, 2].map(function(i) { return (256 + +n[i]).toString(16).slice(1); }).join('');
-      QF.dark = 0.3 * n[0] + 0.59 * n[1] + 0.11 * n[2] < 128;
+      var hex = '#' + ((c >>> 8) + 0x1000000).toString(16).slice(1);
+      QF.dark = 0.3 * (c >>> 24) + 0.59 * (c >>> 16 & 255) + 0.11 * (c >>> 8 & 255) < 128;
       document.documentElement.style.background = hex;
       document.body.style.background = hex;
       var meta = document.querySelector('meta[name=theme-color]');
@@ -226,7 +226,7 @@ mergeInto(LibraryManager.library, {
     var bg = QF.css(color);
     ctx.fillStyle = bg;
     ctx.fillRect(0, 0, QF.canvas.width, QF.canvas.height);
-    if (bg !== QF.bg) QF.theme(bg);
+    if (bg !== QF.bg) QF.theme(bg, color);
   },
 
   qf_js_draw_rect__deps: ['$QF'],
