@@ -11,26 +11,23 @@ void LvlChanger::update() {
     if (e.platform() == qf::RuntimePlatform::Android && e.getKey(qf::KeyCode::Escape)) e.quit();
     if (!LvlChangerEnabler) return;
     using T = LvlChangerTrigger;
-    qf::Vec3 target;
+    const qf::Vec3* target = &kBoard; // a level is played on the board
     switch (T::changeNo) {
     case T::kLevelMenu:
     case T::kPlay:
-        target = kLevelSelect;
+        target = &kLevelSelect;
         break;
     case T::kHowToPlay:
-        target = kHowToPlay;
+        target = &kHowToPlay;
         break;
     case T::kBack:
-        target = kTitle;
+        target = &kTitle;
         break;
     case T::kExit:
         e.quit();
         return;
-    default:
-        target = kBoard;
-        break;
     }
-    myPosition = {target.x, target.y, 0.0f};
+    myPosition = {target->x, target->y, 0.0f};
     changePosition();
 }
 
