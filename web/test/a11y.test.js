@@ -49,6 +49,14 @@ const button = (page, name) => page.getByRole('button', { name, exact: true });
 test('the keys alone play level 1 from the title and come back with level 2 open', async () => {
   const { context, page, seen } = await fresh(h.DESKTOP);
   const key = (k) => page.keyboard.press(k);
+  // The window is wider than the game, which sits in its middle: the mirror's texts lie
+  // over what they say there too.
+  const tagline = page.getByText('flip a tile and its neighbours', { exact: true });
+  await tagline.waitFor({ state: 'attached' });
+  const box = await tagline.boundingBox();
+  const at = await h.screenpoint(page, 'Tagline');
+  assert.ok(Math.abs(box.x + box.width / 2 - at.x) < 2 && Math.abs(box.y + box.height / 2 - at.y) < 2,
+            `the text at ${JSON.stringify(box)}, its object at ${JSON.stringify(at)}`);
   // The first key shows the focus; the page's focus goes with it, for a screen reader.
   await key('ArrowDown');
   await focused(page, 'Play', 'Play');
