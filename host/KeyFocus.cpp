@@ -73,22 +73,22 @@ std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled)
     // Reading order: by rows from the top; objects whose centres lie within half a
     // height of a row's first one share its row, and a row reads from the left.
     // A screen has a few dozen touchables: insertion sorts are quick and small.
-    auto sortBy = [&out](size_t from, size_t to, bool byX) {
+    auto sortBy = [&out](size_t from, size_t to, float Touchable::*by) {
         for (size_t i = from + 1; i < to; ++i) {
             Touchable t = out[i];
             size_t j = i;
-            for (; j > from && (byX ? out[j - 1].cx > t.cx : out[j - 1].cy > t.cy); --j)
+            for (; j > from && out[j - 1].*by > t.*by; --j)
                 out[j] = out[j - 1];
             out[j] = t;
         }
     };
-    sortBy(0, out.size(), false);
+    sortBy(0, out.size(), &Touchable::cy);
     for (size_t start = 0; start < out.size();) {
         size_t end = start + 1;
         const float band = out[start].box.h * 0.5f;
         while (end < out.size() && out[end].cy - out[start].cy <= band)
             ++end;
-        sortBy(start, end, true);
+        sortBy(start, end, &Touchable::cx);
         start = end;
     }
     return out;
