@@ -455,9 +455,9 @@ void wire(qf::Scene& s) {
 
     SceneObject& home = named(s, "Home");
     auto& showGameScene = home.addComponent<ShowInter>();
-    // Moved in whole: assigning the lambda itself would swap two handlers in line.
-    home.addComponent<ButtonClick>().onClick =
-        std::function<void()>([&showGameScene] { showGameScene.OnClickShowGameSceneButton(); });
+    home.addComponent<ButtonClick>().onClick = {
+        [](void* inter) { static_cast<ShowInter*>(inter)->OnClickShowGameSceneButton(); },
+        &showGameScene};
 
     // ---- The board, its level manager and the ads ----
     std::array<SceneObject*, 16> tiles;

@@ -4,6 +4,6 @@
 
 bool ButtonClick::onMessage(std::string_view name, const qf::MessageArg&) {
     return TouchInput::whenTouchDown(name, [this] {
-        if (onClick) onClick();
+        if (onClick.call) onClick.call(onClick.target);
     });
 }

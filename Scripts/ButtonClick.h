@@ -4,11 +4,14 @@
 
 #include "host/Scene.h"
 
-#include <functional>
-
 class ButtonClick : public qf::Component {
   public:
-    std::function<void()> onClick; // a scene value: the handler the button is bound to
+    // What a click calls: a plain function and the object it acts on.
+    struct Handler {
+        void (*call)(void* target) = nullptr;
+        void* target = nullptr;
+    };
+    Handler onClick; // a scene value: the handler the button is bound to
 
     bool onMessage(std::string_view name, const qf::MessageArg& arg) override;
 };
