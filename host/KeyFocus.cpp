@@ -111,20 +111,11 @@ void KeyFocus::focusFirst(const std::vector<Touchable>& all, const Engine& engin
     focused_.clear();
 }
 
-void KeyFocus::move(const std::vector<Touchable>& all, Key k) {
-    std::vector<const Touchable*> open;
-    size_t at = 0;
-    for (const Touchable& t : all)
-        if (t.enabled) {
-            if (t.object->name == focused_) at = open.size();
-            open.push_back(&t);
-        }
-    if (open.empty()) return;
+void KeyFocus::move(const std::vector<Touchable>& all, const Touchable& from, Key k) {
     chosen_ = true;
-    const Touchable& from = *open[at];
+    const size_t at = static_cast<size_t>(&from - all.data()), n = all.size();
     if (k == Key::Tab || k == Key::ShiftTab) {
-        size_t n = open.size();
-        focused_ = open[(k == Key::Tab ? at + 1 : at + n - 1) % n]->object->name;
+        focused_ = all[(k == Key::Tab ? at + 1 : at + n - 1) % n].object->name;
         return;
     }
     // The nearest object that way, a step along a row or column counting for less
@@ -134,17 +125,16 @@ void KeyFocus::move(const std::vector<Touchable>& all, Key k) {
     const float dy = k == Key::Up ? -1.0f : k == Key::Down ? 1.0f : 0.0f;
     const Touchable* best = nullptr;
     float bestScore = 0;
-    for (const Touchable* t : open) {
-        if (t == &from) continue;
-        float ox = t->cx - from.cx, oy = t->cy - from.cy;
+    for (const Touchable& t : all) {
+        float ox = t.cx - from.cx, oy = t.cy - from.cy;
         float along = ox * dx + oy * dy;
-        if (along < 1.0f) continue;
+        if (&t == &from || along < 1.0f) continue;
         float aside = std::abs(ox * dy - oy * dx);
         // Only what lies within 45 degrees of that direction.
         if (aside > along) continue;
         float score = along + 2.0f * aside;
         if (!best || score < bestScore) {
-            best = t;
+            best = &t;
             bestScore = score;
         }
     }
@@ -152,8 +142,8 @@ void KeyFocus::move(const std::vector<Touchable>& all, Key k) {
         focused_ = best->object->name;
         return;
     }
-    if (k == Key::Down && at + 1 < open.size()) focused_ = open[at + 1]->object->name;
-    if (k == Key::Up && at > 0) focused_ = open[at - 1]->object->name;
+    if (k == Key::Down && at + 1 < n) focused_ = all[at + 1].object->name;
+    if (k == Key::Up && at > 0) focused_ = all[at - 1].object->name;
 }
 
 std::optional<KeyFocus::Press> KeyFocus::key(const Engine& engine, Key k, bool down) {
@@ -179,7 +169,7 @@ std::optional<KeyFocus::Press> KeyFocus::key(const Engine& engine, Key k, bool d
     }
     ringShown_ = true;
     if (!acts) {
-        move(all, k);
+        move(all, *now, k);
         return std::nullopt;
     }
     pressed_ = true;

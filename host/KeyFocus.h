@@ -68,7 +68,8 @@ class KeyFocus {
 
   private:
     void focusFirst(const std::vector<Touchable>& all, const Engine& engine);
-    void move(const std::vector<Touchable>& all, Key k);
+    // From `from`, one of `all` (the objects that can be touched now), the way of k.
+    void move(const std::vector<Touchable>& all, const Touchable& from, Key k);
 
     std::string focused_;
     bool ringShown_ = false;
