@@ -40,7 +40,8 @@ fi
 
 # The compiled program where the browser tests also find it (they bundle builds of their own).
 mkdir -p "$build/program"
-cp "$build/app/quadflip.wasm" "$build/program/"
+# The wasm's constant data as one segment: fewer bytes once compressed (see the script).
+python3 scripts/wasm-one-data-segment.py "$build/app/quadflip.wasm" "$build/program/quadflip.wasm"
 # The JavaScript as the page gets it: terser folds the code and gives the names that stay
 # inside the file one or two letters (there is no Closure compiler in Debian's emscripten).
 terser "$build/app/quadflip.js" --compress passes=2 --mangle --toplevel -o "$build/program/quadflip.js"
@@ -59,4 +60,4 @@ html=$(gz "$out/index.html")
 js=$(gz "$out"/quadflip.*.js)
 wasm=$(gz "$out"/quadflip.*.wasm)
 total=$((html + js + wasm))
-echo "web page in $out: $total bytes gzip -9 (html $html + js $js + wasm $wasm; aim 65536)"
+echo "web page in $out: $total bytes gzip -9 (html $html + js $js + wasm $wasm; budget 49152)"
