@@ -11,14 +11,14 @@ namespace game {
 std::string boardLine() {
     std::string line = "board";
     for (int r = 0; r < 4; ++r) {
-        line += ' ';
+        line += " ";
         for (int c = 0; c < 4; ++c) {
             qf::SceneObject* t = LvlManager::quadz[r * 4 + c];
-            char ch = 'x';
+            const char* ch = "x";
             if (t && qf::colorsEqual(t->renderer.material.color, quad::sc))
-                ch = 'S';
+                ch = "S";
             else if (t && qf::colorsEqual(t->renderer.material.color, quad::dc))
-                ch = 'd';
+                ch = "d";
             line += ch;
         }
     }
@@ -131,7 +131,7 @@ std::string sounds(const Call& c, std::string& line) {
     const auto& played = static_cast<qf::RecordingAudio*>(c.context)->played;
     line = "sounds";
     for (const std::string& s : played) {
-        line += ' ';
+        line += " ";
         line += s;
     }
     if (played.empty()) line += " none";

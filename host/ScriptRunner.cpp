@@ -16,7 +16,7 @@ namespace qf {
 void appendFloat(std::string& out, float v) {
     std::uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    if (bits >> 31) out += '-';
+    if (bits >> 31) out += "-";
     const int rawExp = static_cast<int>((bits >> 23) & 0xFF);
     std::uint32_t m = bits & 0x7FFFFF;
     if (rawExp == 0xFF) {
@@ -24,7 +24,7 @@ void appendFloat(std::string& out, float v) {
         return;
     }
     if (rawExp == 0 && m == 0) {
-        out += '0';
+        out += "0";
         return;
     }
     const int e = rawExp == 0 ? -149 : rawExp - 150;
@@ -91,7 +91,7 @@ void appendFloat(std::string& out, float v) {
 
 void appendFloats(std::string& out, std::initializer_list<float> values) {
     for (const float* v = values.begin(); v != values.end(); ++v) {
-        if (v != values.begin()) out += ',';
+        if (v != values.begin()) out += ",";
         appendFloat(out, *v);
     }
 }
@@ -103,16 +103,15 @@ std::string formatFloat(float v) {
 }
 
 void appendInt(std::string& out, long long v) {
-    char digits[20];
-    int n = 0;
+    char text[21]; // the digits from the end, and a sign
+    char* p = text + sizeof text;
     unsigned long long u = v < 0 ? 0 - static_cast<unsigned long long>(v) : v;
     do {
-        digits[n++] = static_cast<char>('0' + u % 10);
+        *--p = static_cast<char>('0' + u % 10);
         u /= 10;
     } while (u);
-    if (v < 0) out += '-';
-    while (n > 0)
-        out += digits[--n];
+    if (v < 0) *--p = '-';
+    out.append(p, static_cast<size_t>(text + sizeof text - p));
 }
 
 int wordIndex(std::string_view word, const char* words) {
@@ -223,14 +222,17 @@ void writeLine(TextOut& out, std::string_view lead, std::string_view text) {
 
 } // namespace
 
+void ScriptLog::write(bool error, std::string_view lead, std::string_view text) {
+    lines_.push_back({error, std::string(text)});
+    writeLine(*out_, lead, text);
+}
+
 void ScriptLog::info(std::string_view text) {
-    lines_.push_back({false, std::string(text)});
-    writeLine(*out_, "[info] ", text);
+    write(false, "[info] ", text);
 }
 
 void ScriptLog::error(std::string_view text) {
-    lines_.push_back({true, std::string(text)});
-    writeLine(*out_, "[error] ", text);
+    write(true, "[error] ", text);
 }
 
 void appendShown(std::string& out, std::string_view text, size_t limit) {
@@ -249,11 +251,10 @@ void appendShown(std::string& out, std::string_view text, size_t limit) {
         else if (c == '\r')
             out += "\\r";
         else if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            const char escaped[] = {'\\', 'x', hex[c >> 4], hex[c & 15]};
+            out.append(escaped, sizeof escaped);
         } else {
-            out += static_cast<char>(c);
+            out.append(p, 1);
         }
         // A character is one byte here, but the bytes of one UTF-8 character count
         // once, and a cut never falls inside one.
@@ -284,17 +285,14 @@ using Args = ScriptRunner::Args;
 
 // `pattern` with `word`, quoted, where it says %s: "no object named 'X'".
 std::string about(const char* pattern, std::string_view word) {
-    std::string m;
-    for (const char* p = pattern; *p; ++p) {
-        if (*p != '%') {
-            m += *p;
-            continue;
-        }
-        m += '\'';
-        appendShown(m, word, 80);
-        m += '\'';
-        ++p; // the 's'
-    }
+    const char* at = pattern;
+    while (*at != '%')
+        ++at;
+    std::string m(pattern, static_cast<size_t>(at - pattern));
+    m += "'";
+    appendShown(m, word, 80);
+    m += "'";
+    m += at + 2;
     return m;
 }
 
@@ -551,7 +549,7 @@ const ScriptRunner::Entry ScriptRunner::kCommands[] = {
                 appendShown(m, c.rest, kLongest);
                 m += "', got '";
                 appendShown(m, r.lastPrinted_, kLongest);
-                m += '\'';
+                m += "'";
             }
             c.exitCode = 1;
             return m;
@@ -615,7 +613,7 @@ const ScriptRunner::Entry ScriptRunner::kPrints[] = {
               line = "prefs ";
               line += key;
               if (prefs.hasKey(key)) {
-                  line += ' ';
+                  line += " ";
                   appendInt(line, prefs.getInt(key, 0));
               } else {
                   line += " none";
@@ -681,7 +679,7 @@ std::string ScriptRunner::screenPlace(const Call& c, std::string& line, bool box
                             (oy + static_cast<float>(eng.screenHeight()) - p.y - bh * 0.5f) / ratio,
                             bw / ratio, bh / ratio};
     for (int i = 0; i < (box ? 4 : 2); ++i) {
-        line += ' ';
+        line += " ";
         appendFloat(line, values[i]);
     }
     return "";
@@ -763,7 +761,7 @@ void addWaitCommand(ScriptRunner& runner, ScriptDriver& driver) {
             if (a[1] != "log") return "'wait' takes SECONDS log TEXT";
             std::string want(a[2]);
             for (size_t i = 3; i < a.size(); ++i) {
-                want += ' ';
+                want += " ";
                 want += a[i];
             }
             // Frames at the current step, each taking at least its step of real time, so
@@ -814,7 +812,7 @@ void ScriptRunner::fail(int lineNumber, std::string_view problem) {
     appendInt(m, lineNumber);
     m += ": ";
     appendShown(m, problem, 600);
-    m += '\n';
+    m += "\n";
     err_.write(m);
 }
 

@@ -89,6 +89,8 @@ class ScriptLog : public Log {
     const std::vector<LogLine>& lines() const { return lines_; }
 
   private:
+    void write(bool error, std::string_view lead, std::string_view text);
+
     std::unique_ptr<TextOut> owned_;
     TextOut* out_;
     std::vector<LogLine> lines_;
