@@ -25,7 +25,7 @@ SimulatedAds& adsOf(const Call& c) {
 // `text` with the word in quotes after it: "'ads open' takes ok or fail: 'maybe'".
 std::string withWord(const char* text, std::string_view word, const char* after = "'") {
     std::string m = text;
-    m += word;
+    m.append(word.data(), word.size());
     m += after;
     return m;
 }

@@ -698,7 +698,7 @@ std::string ScriptRunner::check(const Entry& e, const char* lead, Args args) con
     // "argument(s)".
     std::string m = "'";
     m += lead;
-    m += e.name;
+    m.append(e.name.data(), e.name.size());
     m += "' takes ";
     if (e.exactWording && e.maxArgs == 0) {
         m += "no argument";
