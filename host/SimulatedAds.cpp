@@ -1,5 +1,7 @@
 #include "SimulatedAds.h"
 
+#include "ScriptRunner.h"
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -44,8 +46,7 @@ const char* stateName(SimulatedAds::State state) {
 }
 
 namespace {
-class SimInterstitial;
-class SimBanner;
+struct Link;
 } // namespace
 
 struct SimulatedAds::Impl {
@@ -55,36 +56,36 @@ struct SimulatedAds::Impl {
         explicit Event(Kind k, long id = 0, const char* text = nullptr)
             : kind(k), ad(id), error(text) {}
         Kind kind;
-        long ad = 0;                 // Closed, FailedToOpen: the ad it is about
-        const char* error = nullptr; // LoadAnswered without an ad, FailedToOpen
-        bool ready = false;          // Initialized
+        long ad = 0;                      // Closed, FailedToOpen: the ad it is about
+        const char* error = nullptr;      // LoadAnswered without an ad, FailedToOpen
+        bool ready = false;               // Initialized
+        InterstitialAd* loaded = nullptr; // LoadAnswered with an ad: the callee's from then on
         Callback<const InitStatus&> onInit;
         InterstitialLoadCallback onLoaded;
-        std::unique_ptr<InterstitialAd> loaded; // LoadAnswered with an ad
     };
+    // A load asked of a banner (`banner`: its id) or for an interstitial.
     struct PendingLoad {
         double due;
+        long banner;
         std::string adUnitId;
         InterstitialLoadCallback onLoaded;
     };
-    struct Banner {
-        long id;
-        AdSize size;
-        bool showing = false;
-        std::vector<double> loadsDue;
-        SimBanner* handle = nullptr;
+    // Its event handlers in the order added, each for the closed event or the
+    // failed-to-open one.
+    struct Handler {
+        Callback<> closed;
+        Callback<const AdError&> failed;
     };
-    // A delivered interstitial until it is destroyed, or until neither its handle nor
-    // the screen nor an event needs it any more.
-    struct Ad {
+    // A banner until it is destroyed; a delivered interstitial until it is destroyed,
+    // or until neither its handle nor the screen nor an event needs it any more.
+    struct Record {
+        Record(long ad, bool isInterstitial, Link* link, AdSize adSize = {})
+            : id(ad), interstitial(isInterstitial), handle(link), size(adSize) {}
         long id;
-        SimInterstitial* handle;
-        // Its event handlers in the order added, each for the closed event or the
-        // failed-to-open one.
-        struct Handler {
-            Callback<> closed;
-            Callback<const AdError&> failed;
-        };
+        bool interstitial;
+        Link* handle;
+        AdSize size{};        // banner
+        bool showing = false; // banner: a load has filled it
         std::vector<Handler> handlers;
     };
 
@@ -99,22 +100,24 @@ struct SimulatedAds::Impl {
     double lastOpened = -std::numeric_limits<double>::infinity();
     std::vector<PendingLoad> pending; // in the order they are answered
     std::vector<Event> events;        // for the SDK's thread, at the next tick
-    std::vector<Banner> banners;      // by creation order; destroyed ones leave
-    std::vector<Ad> ads;
+    std::vector<Record> records;      // by creation order; destroyed ones leave
 
-    Banner* banner(long id) {
-        for (Banner& b : banners)
-            if (b.id == id) return &b;
+    Record* find(long id) {
+        for (Record& r : records)
+            if (r.id == id) return &r;
         return nullptr;
     }
-    Ad* ad(long id) {
-        for (Ad& a : ads)
-            if (a.id == id) return &a;
-        return nullptr;
-    }
-    void raise(Event::Kind kind, long id, const char* error) {
+    void raise(Event::Kind kind, long id = 0, const char* error = nullptr) {
         events.emplace_back(kind, id, error);
     }
+    // Answered by due time, and in the order asked among those due at once.
+    void request(long banner, const std::string& adUnitId, InterstitialLoadCallback onLoaded) {
+        pending.push_back({now + options.loadDelay, banner, adUnitId, onLoaded});
+        for (size_t i = pending.size() - 1; i > 0 && pending[i - 1].due > pending[i].due; --i)
+            std::swap(pending[i - 1], pending[i]);
+    }
+    // Under the lock: a load due now answered, into `batch` for an interstitial.
+    void answer(const PendingLoad& load, std::vector<Event>& batch);
 
     // Under the lock: a handle's show (`fresh`: not shown before) and destroy.
     void show(long id, bool fresh);
@@ -130,44 +133,40 @@ std::unique_lock<std::mutex> lockSdk(SimulatedAds::Impl* sdk) {
     return sdk ? std::unique_lock<std::mutex>(sdk->mutex) : std::unique_lock<std::mutex>();
 }
 
-class SimBanner : public BannerView {
-  public:
-    SimBanner(SimulatedAds::Impl* owner, long id) : sdk(owner), id_(id) {}
-    ~SimBanner() override {
+// What a handle holds of its ad: the SDK (none once it has gone), the ad's id and,
+// for an interstitial, whether it has been shown or destroyed.
+struct Link {
+    enum State { Fresh, Used, Destroyed };
+    SimulatedAds::Impl* sdk;
+    long id;
+    State state = Fresh; // under the SDK's lock while there is one
+
+    SimulatedAds::Impl::Record* record() const { return sdk ? sdk->find(id) : nullptr; }
+    ~Link() {
         auto lock = lockSdk(sdk);
-        if (auto* b = sdk ? sdk->banner(id_) : nullptr) b->handle = nullptr;
+        if (auto* r = record()) r->handle = nullptr;
     }
+};
+
+class SimBanner : public BannerView, public Link {
+  public:
+    SimBanner(SimulatedAds::Impl* owner, long ad) : Link{owner, ad} {}
 
     void loadAd(const AdRequest&) override {
         auto lock = lockSdk(sdk);
-        if (auto* b = sdk ? sdk->banner(id_) : nullptr)
-            b->loadsDue.push_back(sdk->now + sdk->options.loadDelay);
+        if (record()) sdk->request(id, {}, {});
     }
 
     void destroy() override {
         auto lock = lockSdk(sdk);
-        if (!sdk) return;
-        auto& all = sdk->banners;
-        all.erase(std::remove_if(all.begin(), all.end(), [&](auto& b) { return b.id == id_; }),
-                  all.end());
+        if (sdk) sdk->destroy(id);
     }
-
-    SimulatedAds::Impl* sdk; // none once the SDK has gone
-
-  private:
-    long id_;
 };
 
-class SimInterstitial : public InterstitialAd {
+class SimInterstitial : public InterstitialAd, public Link {
   public:
-    enum State { Fresh, Used, Destroyed };
-
-    SimInterstitial(SimulatedAds::Impl* owner, long id, std::string response)
-        : sdk(owner), id_(id), response_{std::move(response)} {}
-    ~SimInterstitial() override {
-        auto lock = lockSdk(sdk);
-        if (auto* a = sdk ? sdk->ad(id_) : nullptr) a->handle = nullptr;
-    }
+    SimInterstitial(SimulatedAds::Impl* owner, long ad, std::string response)
+        : Link{owner, ad}, response_{std::move(response)} {}
 
     bool canShowAd() const override {
         auto lock = lockSdk(sdk);
@@ -179,35 +178,31 @@ class SimInterstitial : public InterstitialAd {
         if (state == Destroyed) return;
         bool fresh = state == Fresh;
         state = Used;
-        if (sdk) sdk->show(id_, fresh);
+        if (sdk) sdk->show(id, fresh);
     }
 
     void destroy() override {
         auto lock = lockSdk(sdk);
         if (state == Destroyed) return;
         state = Destroyed;
-        if (sdk) sdk->destroy(id_);
+        if (sdk) sdk->destroy(id);
     }
 
     const ResponseInfo* getResponseInfo() const override { return &response_; }
 
     void addClosedHandler(Callback<> handler) override {
-        auto lock = lockSdk(sdk);
-        if (auto* a = sdk && handler.fn ? sdk->ad(id_) : nullptr)
-            a->handlers.push_back({handler, {}});
+        add({handler, {}}, handler.fn != nullptr);
     }
-
     void addFailedToOpenHandler(Callback<const AdError&> handler) override {
-        auto lock = lockSdk(sdk);
-        if (auto* a = sdk && handler.fn ? sdk->ad(id_) : nullptr)
-            a->handlers.push_back({{}, handler});
+        add({{}, handler}, handler.fn != nullptr);
     }
-
-    SimulatedAds::Impl* sdk; // none once the SDK has gone
-    State state = Fresh;     // under the SDK's lock while there is one
 
   private:
-    long id_;
+    void add(SimulatedAds::Impl::Handler handler, bool given) {
+        auto lock = lockSdk(sdk);
+        if (auto* r = given ? record() : nullptr) r->handlers.push_back(handler);
+    }
+
     const ResponseInfo response_;
 };
 
@@ -227,10 +222,39 @@ void SimulatedAds::Impl::show(long id, bool fresh) {
 }
 
 void SimulatedAds::Impl::destroy(long id) {
-    // A destroyed ad leaves the screen at once, and sends no event.
+    // A destroyed ad leaves the screen at once, and sends no event; a destroyed
+    // banner's loads go with it.
     if (shown == id) shown = 0;
-    ads.erase(std::remove_if(ads.begin(), ads.end(), [id](const Ad& a) { return a.id == id; }),
-              ads.end());
+    std::erase_if(records, [id](const Record& r) { return r.id == id; });
+    std::erase_if(pending, [id](const PendingLoad& p) { return p.banner == id; });
+}
+
+void SimulatedAds::Impl::answer(const PendingLoad& load, std::vector<Event>& batch) {
+    if (load.banner) {
+        // A load that fills shows the banner; one that fails leaves it as it was.
+        Record* b = find(load.banner);
+        if (b && options.enabled && options.bannerFill) b->showing = true;
+        return;
+    }
+    bool capped = options.frequencyCap > 0 && now - lastOpened < options.frequencyCap;
+    bool fills = options.enabled && options.fill && !capped;
+    if (fills) ++served;
+    if (!load.onLoaded.fn) return; // forgotten: answered to no one
+    Event e(Event::LoadAnswered);
+    e.onLoaded = load.onLoaded;
+    if (fills) {
+        long id = nextId++;
+        std::string response = "SimulatedAds test ad #";
+        appendInt(response, served);
+        response += " for ";
+        response += load.adUnitId;
+        auto* ad = new SimInterstitial(this, id, std::move(response));
+        records.emplace_back(id, true, ad);
+        e.loaded = ad;
+    } else {
+        e.error = kNoFill;
+    }
+    batch.push_back(e);
 }
 
 void SimulatedAds::Impl::deliver(std::vector<Event>& batch) {
@@ -239,21 +263,21 @@ void SimulatedAds::Impl::deliver(std::vector<Event>& batch) {
         if (e.kind == Event::Initialized) {
             e.onInit(InitStatus{e.ready});
         } else if (e.kind == Event::LoadAnswered) {
-            e.onLoaded(std::move(e.loaded), e.error ? &error : nullptr);
+            e.onLoaded(std::unique_ptr<InterstitialAd>(e.loaded), e.error ? &error : nullptr);
         } else {
             // The handlers run without the lock, so that they may use the ad.
-            std::vector<Ad::Handler> handlers;
+            std::vector<Handler> handlers;
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                Ad* a = ad(e.ad);
+                Record* a = find(e.ad);
                 if (!a) continue;
                 handlers = a->handlers;
             }
-            for (const Ad::Handler& h : handlers)
+            for (const Handler& h : handlers)
                 e.kind == Event::Closed ? h.closed() : h.failed(error);
         }
     }
-    batch.clear(); // whatever the answers held goes away on this thread
+    batch.clear();
 }
 
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -325,10 +349,8 @@ SimulatedAds::~SimulatedAds() {
     worker_.reset(); // joins; nothing is running, ticks wait for their deliveries
     // The handles still held stay usable, on their own.
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    for (Impl::Ad& a : impl_->ads)
-        if (a.handle) a.handle->sdk = nullptr;
-    for (Impl::Banner& b : impl_->banners)
-        if (b.handle) b.handle->sdk = nullptr;
+    for (Impl::Record& r : impl_->records)
+        if (r.handle) r.handle->sdk = nullptr;
 }
 
 SimulatedAdsOptions SimulatedAds::options() const {
@@ -347,7 +369,7 @@ void SimulatedAds::initialize(Callback<const InitStatus&> onComplete) {
     Impl::Event e(Impl::Event::Initialized);
     e.ready = impl_->options.enabled;
     e.onInit = onComplete;
-    impl_->events.push_back(std::move(e));
+    impl_->events.push_back(e);
 }
 
 std::unique_ptr<BannerView> SimulatedAds::createBanner(const std::string&, AdSize size,
@@ -355,7 +377,7 @@ std::unique_ptr<BannerView> SimulatedAds::createBanner(const std::string&, AdSiz
     std::lock_guard<std::mutex> lock(impl_->mutex);
     long id = impl_->nextId++;
     auto handle = std::make_unique<SimBanner>(impl_.get(), id);
-    impl_->banners.push_back({id, size, false, {}, handle.get()});
+    impl_->records.emplace_back(id, false, handle.get(), size);
     return handle;
 }
 
@@ -363,11 +385,7 @@ void SimulatedAds::loadInterstitial(const std::string& adUnitId, const AdRequest
                                     InterstitialLoadCallback onLoaded) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     ++impl_->loads;
-    // Answered by due time, and in the order asked among those due at once.
-    auto& pending = impl_->pending;
-    pending.push_back({impl_->now + impl_->options.loadDelay, adUnitId, onLoaded});
-    for (size_t i = pending.size() - 1; i > 0 && pending[i - 1].due > pending[i].due; --i)
-        std::swap(pending[i - 1], pending[i]);
+    impl_->request(0, adUnitId, onLoaded);
 }
 
 void SimulatedAds::forget(const void* context) {
@@ -379,8 +397,8 @@ void SimulatedAds::forget(const void* context) {
         if (p.onLoaded.context == context) p.onLoaded = {};
     for (Impl::Event& e : s.events)
         if (e.onInit.context == context) e.onInit = {};
-    for (Impl::Ad& a : s.ads) {
-        for (Impl::Ad::Handler& h : a.handlers) {
+    for (Impl::Record& r : s.records) {
+        for (Impl::Handler& h : r.handlers) {
             if (h.closed.context == context) h.closed = {};
             if (h.failed.context == context) h.failed = {};
         }
@@ -391,10 +409,10 @@ AdOverlay SimulatedAds::overlay() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     AdOverlay o;
     if (impl_->options.enabled)
-        for (const Impl::Banner& banner : impl_->banners)
-            if (banner.showing) {
+        for (const Impl::Record& r : impl_->records)
+            if (r.showing) {
                 o.bannerVisible = true;
-                o.bannerSize = banner.size; // the newest one is on top
+                o.bannerSize = r.size; // the newest one is on top
             }
     o.interstitialShown = impl_->shown != 0;
     return o;
@@ -408,7 +426,7 @@ bool SimulatedAds::coversGame() const {
 void SimulatedAds::closeShown() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     if (!impl_->shown) return;
-    impl_->raise(Impl::Event::Closed, impl_->shown, nullptr);
+    impl_->raise(Impl::Event::Closed, impl_->shown);
     impl_->shown = 0;
 }
 
@@ -426,52 +444,51 @@ PixelRect adCloseRect(int w, int h) {
     return {static_cast<float>(w) - size - margin, margin, size, size};
 }
 
+namespace {
+
+// One box of the overlay: a rectangle, or a line of `text` `size` pixels high.
+void put(Emitter& out, const PixelRect& box, const Rgba& color, const char* text = nullptr,
+         float size = 0, bool bold = false, float radius = 0) {
+    DrawCmd& c = out.next();
+    c.kind = text ? DrawCmd::Kind::Text : DrawCmd::Kind::Rect;
+    c.box = box;
+    c.color = color;
+    c.radius = radius;
+    c.text = text ? text : "";
+    c.textSize = size;
+    c.bold = bold;
+}
+
+} // namespace
+
 void SimulatedAds::drawOverlay(int w, int h, Emitter& out) const {
     AdOverlay ad = overlay();
     float s = dpScale(w, h);
+    auto px = [s](float dp) { return nearest(dp * s); };
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
     if (ad.bannerVisible) {
         PixelRect b = bannerRect(w, h);
-        out.push({DrawCmd::Kind::Rect, b, {0.93f, 0.93f, 0.90f, 1}, 0, {}, 0, false});
-        out.push({DrawCmd::Kind::Rect,
-                  {b.x, b.y, b.w, nearest(2 * s)},
-                  {0.75f, 0.75f, 0.72f, 1},
-                  0,
-                  {},
-                  0,
-                  false});
-        DrawCmd t{DrawCmd::Kind::Text,
-                  b,
-                  {0.25f, 0.25f, 0.25f, 1},
-                  0,
-                  "Test Ad \xC2\xB7 banner 320\xC3\x97"
-                  "50",
-                  nearest(16 * s),
-                  false};
-        out.push(t);
+        put(out, b, {0.93f, 0.93f, 0.90f, 1});
+        put(out, {b.x, b.y, b.w, px(2)}, {0.75f, 0.75f, 0.72f, 1});
+        put(out, b, {0.25f, 0.25f, 0.25f, 1},
+            "Test Ad \xC2\xB7 banner 320\xC3\x97"
+            "50",
+            px(16));
     }
     if (ad.interstitialShown) {
-        PixelRect full{0, 0, static_cast<float>(w), static_cast<float>(h)};
-        out.push({DrawCmd::Kind::Rect, full, {0.12f, 0.13f, 0.16f, 1}, 0, {}, 0, false});
-        PixelRect mid{0, static_cast<float>(h) * 0.40f, static_cast<float>(w), nearest(40 * s)};
-        out.push({DrawCmd::Kind::Text, mid, {1, 1, 1, 1}, 0, "Test Ad", nearest(34 * s), true});
-        PixelRect sub{0, static_cast<float>(h) * 0.40f + nearest(44 * s), static_cast<float>(w),
-                      nearest(24 * s)};
-        out.push({DrawCmd::Kind::Text,
-                  sub,
-                  {0.8f, 0.8f, 0.8f, 1},
-                  0,
-                  "interstitial \xC2\xB7 tap \xC3\x97 to close",
-                  nearest(17 * s),
-                  false});
+        put(out, {0, 0, fw, fh}, {0.12f, 0.13f, 0.16f, 1});
+        put(out, {0, fh * 0.40f, fw, px(40)}, {1, 1, 1, 1}, "Test Ad", px(34), true);
+        put(out, {0, fh * 0.40f + px(44), fw, px(24)}, {0.8f, 0.8f, 0.8f, 1},
+            "interstitial \xC2\xB7 tap \xC3\x97 to close", px(17));
         PixelRect x = adCloseRect(w, h);
-        out.push({DrawCmd::Kind::Rect, x, {1, 1, 1, 1}, nearest(x.w * 0.5f), {}, 0, false});
-        out.push(
-            {DrawCmd::Kind::Text, x, {0.1f, 0.1f, 0.1f, 1}, 0, "\xC3\x97", nearest(28 * s), true});
+        put(out, x, {1, 1, 1, 1}, nullptr, 0, false, nearest(x.w * 0.5f));
+        put(out, x, {0.1f, 0.1f, 0.1f, 1}, "\xC3\x97", px(28), true);
     }
 }
 
 bool SimulatedAds::takeTouches(std::vector<Touch>& touches, int w, int h, bool bannerTakes) {
-    if (coversGame()) {
+    AdOverlay ad = overlay();
+    if (ad.interstitialShown) {
         PixelRect close = adCloseRect(w, h);
         for (const Touch& t : touches)
             if (t.phase == TouchPhase::Began && close.contains(t.x, t.y)) {
@@ -480,12 +497,9 @@ bool SimulatedAds::takeTouches(std::vector<Touch>& touches, int w, int h, bool b
             }
         return true;
     }
-    if (bannerTakes && overlay().bannerVisible) {
+    if (bannerTakes && ad.bannerVisible) {
         PixelRect banner = bannerRect(w, h);
-        touches.erase(
-            std::remove_if(touches.begin(), touches.end(),
-                           [&banner](const Touch& t) { return banner.contains(t.x, t.y); }),
-            touches.end());
+        std::erase_if(touches, [&banner](const Touch& t) { return banner.contains(t.x, t.y); });
     }
     return false;
 }
@@ -496,49 +510,22 @@ void SimulatedAds::tick(double gameTime) {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         Impl& s = *impl_;
         s.now = gameTime;
-        const SimulatedAdsOptions& opt = s.options;
-
-        for (Impl::Banner& banner : s.banners) {
-            // A load that fills shows the banner; one that fails leaves it as it was.
-            if (std::erase_if(banner.loadsDue, [&](double t) { return t <= gameTime; }) &&
-                opt.enabled && opt.bannerFill)
-                banner.showing = true;
-        }
 
         // Ads that nothing can reach any more go.
-        std::erase_if(s.ads, [&s](const Impl::Ad& a) {
-            return !a.handle && a.id != s.shown &&
+        std::erase_if(s.records, [&s](const Impl::Record& r) {
+            return r.interstitial && !r.handle && r.id != s.shown &&
                    std::none_of(s.events.begin(), s.events.end(),
-                                [&a](const Impl::Event& e) { return e.ad == a.id; });
+                                [&r](const Impl::Event& e) { return e.ad == r.id; });
         });
 
         // Events first: they were raised before anything due now was answered.
-        batch = std::move(s.events);
-        s.events.clear();
+        batch.swap(s.events);
 
         // The loads due now are the first ones waiting.
-        auto split = s.pending.begin();
-        for (; split != s.pending.end() && split->due <= gameTime; ++split) {
-            bool capped = opt.frequencyCap > 0 && gameTime - s.lastOpened < opt.frequencyCap;
-            bool fills = opt.enabled && opt.fill && !capped;
-            if (fills) ++s.served;
-            if (!split->onLoaded.fn) continue; // forgotten: answered to no one
-            Impl::Event e(Impl::Event::LoadAnswered);
-            e.onLoaded = split->onLoaded;
-            if (fills) {
-                long id = s.nextId++;
-                auto ad = std::make_unique<SimInterstitial>(impl_.get(), id,
-                                                            "SimulatedAds test ad #" +
-                                                                std::to_string(s.served) + " for " +
-                                                                split->adUnitId);
-                s.ads.push_back({id, ad.get(), {}});
-                e.loaded = std::move(ad);
-            } else {
-                e.error = kNoFill;
-            }
-            batch.push_back(std::move(e));
-        }
-        s.pending.erase(s.pending.begin(), split);
+        size_t due = 0;
+        for (; due < s.pending.size() && s.pending[due].due <= gameTime; ++due)
+            s.answer(s.pending[due], batch);
+        s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<std::ptrdiff_t>(due));
     }
     if (!batch.empty()) worker_->run(batch);
 }
@@ -546,20 +533,17 @@ void SimulatedAds::tick(double gameTime) {
 double SimulatedAds::nextDue() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     if (!impl_->events.empty()) return -std::numeric_limits<double>::infinity();
-    double due = impl_->pending.empty() ? std::numeric_limits<double>::infinity()
-                                        : impl_->pending.front().due;
-    for (const Impl::Banner& banner : impl_->banners)
-        for (double t : banner.loadsDue)
-            due = std::min(due, t);
-    return due;
+    return impl_->pending.empty() ? std::numeric_limits<double>::infinity()
+                                  : impl_->pending.front().due;
 }
 
 SimulatedAds::State SimulatedAds::interstitialState() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     if (impl_->shown) return State::Shown;
-    for (const Impl::Ad& a : impl_->ads)
-        if (a.handle && a.handle->state == SimInterstitial::Fresh) return State::Ready;
-    if (!impl_->pending.empty()) return State::Loading;
+    for (const Impl::Record& r : impl_->records)
+        if (r.interstitial && r.handle && r.handle->state == Link::Fresh) return State::Ready;
+    for (const Impl::PendingLoad& p : impl_->pending)
+        if (!p.banner) return State::Loading;
     return State::None;
 }
 
