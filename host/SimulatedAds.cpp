@@ -63,11 +63,12 @@ struct SimulatedAds::Impl {
         Callback<const InitStatus&> onInit;
         InterstitialLoadCallback onLoaded;
     };
-    // A load asked of a banner (`banner`: its id) or for an interstitial.
+    // A load asked of a banner (`banner`: its id) or for an interstitial of an ad
+    // unit (`unit`: its place in `units`).
     struct PendingLoad {
         double due;
         long banner;
-        std::string adUnitId;
+        size_t unit;
         InterstitialLoadCallback onLoaded;
     };
     // Its event handlers in the order added, each for the closed event or the
@@ -101,18 +102,22 @@ struct SimulatedAds::Impl {
     std::vector<PendingLoad> pending; // in the order they are answered
     std::vector<Event> events;        // for the SDK's thread, at the next tick
     std::vector<Record> records;      // by creation order; destroyed ones leave
+    std::vector<std::string> units;   // the interstitial ad units asked for
 
     Record* find(long id) {
         for (Record& r : records)
             if (r.id == id) return &r;
         return nullptr;
     }
+    void keep(long id, bool interstitial, Link* handle, AdSize size = {}) {
+        records.emplace_back(id, interstitial, handle, size);
+    }
     void raise(Event::Kind kind, long id = 0, const char* error = nullptr) {
         events.emplace_back(kind, id, error);
     }
     // Answered by due time, and in the order asked among those due at once.
-    void request(long banner, const std::string& adUnitId, InterstitialLoadCallback onLoaded) {
-        pending.push_back({now + options.loadDelay, banner, adUnitId, onLoaded});
+    void request(long banner, size_t unit, InterstitialLoadCallback onLoaded) {
+        pending.push_back({now + options.loadDelay, banner, unit, onLoaded});
         for (size_t i = pending.size() - 1; i > 0 && pending[i - 1].due > pending[i].due; --i)
             std::swap(pending[i - 1], pending[i]);
     }
@@ -154,7 +159,7 @@ class SimBanner : public BannerView, public Link {
 
     void loadAd(const AdRequest&) override {
         auto lock = lockSdk(sdk);
-        if (record()) sdk->request(id, {}, {});
+        if (record()) sdk->request(id, 0, {});
     }
 
     void destroy() override {
@@ -247,9 +252,9 @@ void SimulatedAds::Impl::answer(const PendingLoad& load, std::vector<Event>& bat
         std::string response = "SimulatedAds test ad #";
         appendInt(response, served);
         response += " for ";
-        response += load.adUnitId;
+        response += units[load.unit];
         auto* ad = new SimInterstitial(this, id, std::move(response));
-        records.emplace_back(id, true, ad);
+        keep(id, true, ad);
         e.loaded = ad;
     } else {
         e.error = kNoFill;
@@ -377,15 +382,20 @@ std::unique_ptr<BannerView> SimulatedAds::createBanner(const std::string&, AdSiz
     std::lock_guard<std::mutex> lock(impl_->mutex);
     long id = impl_->nextId++;
     auto handle = std::make_unique<SimBanner>(impl_.get(), id);
-    impl_->records.emplace_back(id, false, handle.get(), size);
+    impl_->keep(id, false, handle.get(), size);
     return handle;
 }
 
 void SimulatedAds::loadInterstitial(const std::string& adUnitId, const AdRequest&,
                                     InterstitialLoadCallback onLoaded) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    ++impl_->loads;
-    impl_->request(0, adUnitId, onLoaded);
+    Impl& s = *impl_;
+    ++s.loads;
+    size_t unit = 0;
+    while (unit < s.units.size() && s.units[unit] != adUnitId)
+        ++unit;
+    if (unit == s.units.size()) s.units.push_back(adUnitId);
+    s.request(0, unit, onLoaded);
 }
 
 void SimulatedAds::forget(const void* context) {
@@ -446,7 +456,12 @@ PixelRect adCloseRect(int w, int h) {
 
 namespace {
 
-// One box of the overlay: a rectangle, or a line of `text` `size` pixels high.
+constexpr Rgba kBannerPaper{0.93f, 0.93f, 0.90f, 1}, kBannerEdge{0.75f, 0.75f, 0.72f, 1},
+    kBannerInk{0.25f, 0.25f, 0.25f, 1}, kCurtain{0.12f, 0.13f, 0.16f, 1}, kWhite{1, 1, 1, 1},
+    kGrey{0.8f, 0.8f, 0.8f, 1}, kCrossInk{0.1f, 0.1f, 0.1f, 1};
+
+// One box of the overlay: a rectangle with corners of `radius`, or with `text`, a line
+// `size` pixels high.
 void put(Emitter& out, const PixelRect& box, const Rgba& color, const char* text = nullptr,
          float size = 0, bool bold = false, float radius = 0) {
     DrawCmd& c = out.next();
@@ -468,21 +483,21 @@ void SimulatedAds::drawOverlay(int w, int h, Emitter& out) const {
     float fw = static_cast<float>(w), fh = static_cast<float>(h);
     if (ad.bannerVisible) {
         PixelRect b = bannerRect(w, h);
-        put(out, b, {0.93f, 0.93f, 0.90f, 1});
-        put(out, {b.x, b.y, b.w, px(2)}, {0.75f, 0.75f, 0.72f, 1});
-        put(out, b, {0.25f, 0.25f, 0.25f, 1},
+        put(out, b, kBannerPaper);
+        put(out, {b.x, b.y, b.w, px(2)}, kBannerEdge);
+        put(out, b, kBannerInk,
             "Test Ad \xC2\xB7 banner 320\xC3\x97"
             "50",
             px(16));
     }
     if (ad.interstitialShown) {
-        put(out, {0, 0, fw, fh}, {0.12f, 0.13f, 0.16f, 1});
-        put(out, {0, fh * 0.40f, fw, px(40)}, {1, 1, 1, 1}, "Test Ad", px(34), true);
-        put(out, {0, fh * 0.40f + px(44), fw, px(24)}, {0.8f, 0.8f, 0.8f, 1},
+        put(out, {0, 0, fw, fh}, kCurtain);
+        put(out, {0, fh * 0.40f, fw, px(40)}, kWhite, "Test Ad", px(34), true);
+        put(out, {0, fh * 0.40f + px(44), fw, px(24)}, kGrey,
             "interstitial \xC2\xB7 tap \xC3\x97 to close", px(17));
         PixelRect x = adCloseRect(w, h);
-        put(out, x, {1, 1, 1, 1}, nullptr, 0, false, nearest(x.w * 0.5f));
-        put(out, x, {0.1f, 0.1f, 0.1f, 1}, "\xC3\x97", px(28), true);
+        put(out, x, kWhite, nullptr, 0, false, nearest(x.w * 0.5f));
+        put(out, x, kCrossInk, "\xC3\x97", px(28), true);
     }
 }
 
