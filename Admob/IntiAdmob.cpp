@@ -75,6 +75,15 @@ void IntiAdmob::post(AdEvent event) {
     engine().mainThread().post([this] { handleAdEvent(); }, this);
 }
 
+namespace {
+// A log line: `prefix`, then `text`.
+void logLine(qf::Log& log, bool error, const char* prefix, const std::string& text) {
+    std::string line = prefix;
+    line += text;
+    error ? log.error(line) : log.info(line);
+}
+} // namespace
+
 void IntiAdmob::handleAdEvent() {
     AdEvent e;
     {
@@ -86,14 +95,15 @@ void IntiAdmob::handleAdEvent() {
     switch (e.kind) {
     case AdEvent::Loaded:
         if (!e.ad || e.failed) {
-            engine().log().error("interstitial ad failed to load an ad with error : " + e.error);
+            logLine(engine().log(), true,
+                    "interstitial ad failed to load an ad with error : ", e.error);
             return;
         }
-        {
-            const qf::ads::ResponseInfo* info = e.ad->getResponseInfo();
-            engine().log().info("Interstitial ad loaded with response : " +
-                                (info ? info->toString() : std::string()));
-        }
+        if (const qf::ads::ResponseInfo* info = e.ad->getResponseInfo())
+            logLine(engine().log(), false,
+                    "Interstitial ad loaded with response : ", info->toString());
+        else
+            engine().log().info("Interstitial ad loaded with response : ");
         _interstitialAd = std::move(e.ad);
         RegisterReloadHandler(*_interstitialAd);
         return;
@@ -102,8 +112,8 @@ void IntiAdmob::handleAdEvent() {
         LoadInterstitialAd();
         return;
     case AdEvent::FailedToOpen:
-        engine().log().error("Interstitial ad failed to open full screen content with error : " +
-                             e.error);
+        logLine(engine().log(), true,
+                "Interstitial ad failed to open full screen content with error : ", e.error);
         LoadInterstitialAd();
         return;
     }
