@@ -130,6 +130,19 @@ void* memalign(std::size_t align, std::size_t n) {
     return takeAligned(align, n);
 }
 
+// The names the C library's own parts use when a program brings its own malloc.
+void* emscripten_builtin_malloc(std::size_t n) {
+    return take(n);
+}
+
+void emscripten_builtin_free(void* p) {
+    free(p);
+}
+
+void* emscripten_builtin_memalign(std::size_t align, std::size_t n) {
+    return takeAligned(align, n);
+}
+
 int posix_memalign(void** out, std::size_t align, std::size_t n) {
     if (align % sizeof(void*) != 0 || (align & (align - 1)) != 0) return EINVAL;
     void* p = takeAligned(align, n);
