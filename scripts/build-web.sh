@@ -28,8 +28,11 @@ fi
 
 # Link-time optimisation: the whole program is optimised as one, with the LTO builds of
 # the C and C++ libraries that Debian's emscripten ships (a tenth less wasm code).
+# -finline-functions undoes the -fno-inline-functions that emcc adds at -Oz: string_view,
+# span and the other one-line members then fold into their callers instead of staying
+# calls, and the wasm is a seventh smaller.
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="-fno-exceptions -fno-rtti -flto" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS="-fno-exceptions -fno-rtti -flto" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -finline-functions -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Oz -flto" >/dev/null
 cmake --build "$build"
 
