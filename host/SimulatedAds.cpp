@@ -47,6 +47,17 @@ const char* stateName(SimulatedAds::State state) {
 
 namespace {
 struct Link;
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A web build without threads: there is nothing to lock.
+struct SdkMutex {
+    void lock() {}
+    void unlock() {}
+};
+#else
+using SdkMutex = std::mutex;
+#endif
+using Guard = std::lock_guard<SdkMutex>;
 } // namespace
 
 struct SimulatedAds::Impl {
@@ -90,7 +101,7 @@ struct SimulatedAds::Impl {
         std::vector<Handler> handlers;
     };
 
-    mutable std::mutex mutex;
+    mutable SdkMutex mutex;
     SimulatedAdsOptions options;
     double now = 0;
     int loads = 0;
@@ -134,8 +145,8 @@ struct SimulatedAds::Impl {
 namespace {
 
 // The SDK's lock, while the SDK is there.
-std::unique_lock<std::mutex> lockSdk(SimulatedAds::Impl* sdk) {
-    return sdk ? std::unique_lock<std::mutex>(sdk->mutex) : std::unique_lock<std::mutex>();
+std::unique_lock<SdkMutex> lockSdk(SimulatedAds::Impl* sdk) {
+    return sdk ? std::unique_lock<SdkMutex>(sdk->mutex) : std::unique_lock<SdkMutex>();
 }
 
 // What a handle holds of its ad: the SDK (none once it has gone), the ad's id and,
@@ -273,7 +284,7 @@ void SimulatedAds::Impl::deliver(std::vector<Event>& batch) {
             // The handlers run without the lock, so that they may use the ad.
             std::vector<Handler> handlers;
             {
-                std::lock_guard<std::mutex> lock(mutex);
+                Guard lock(mutex);
                 Record* a = find(e.ad);
                 if (!a) continue;
                 handlers = a->handlers;
@@ -353,24 +364,24 @@ SimulatedAds::SimulatedAds(SimulatedAdsOptions options)
 SimulatedAds::~SimulatedAds() {
     worker_.reset(); // joins; nothing is running, ticks wait for their deliveries
     // The handles still held stay usable, on their own.
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     for (Impl::Record& r : impl_->records)
         if (r.handle) r.handle->sdk = nullptr;
 }
 
 SimulatedAdsOptions SimulatedAds::options() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     return impl_->options;
 }
 
 void SimulatedAds::setOptions(const SimulatedAdsOptions& options) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     impl_->options = options;
 }
 
 void SimulatedAds::initialize(Callback<const InitStatus&> onComplete) {
     if (!onComplete.fn) return;
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     Impl::Event e(Impl::Event::Initialized);
     e.ready = impl_->options.enabled;
     e.onInit = onComplete;
@@ -379,7 +390,7 @@ void SimulatedAds::initialize(Callback<const InitStatus&> onComplete) {
 
 std::unique_ptr<BannerView> SimulatedAds::createBanner(const std::string&, AdSize size,
                                                        AdPosition) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     long id = impl_->nextId++;
     auto handle = std::make_unique<SimBanner>(impl_.get(), id);
     impl_->keep(id, false, handle.get(), size);
@@ -388,7 +399,7 @@ std::unique_ptr<BannerView> SimulatedAds::createBanner(const std::string&, AdSiz
 
 void SimulatedAds::loadInterstitial(const std::string& adUnitId, const AdRequest&,
                                     InterstitialLoadCallback onLoaded) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     Impl& s = *impl_;
     ++s.loads;
     size_t unit = 0;
@@ -401,7 +412,7 @@ void SimulatedAds::loadInterstitial(const std::string& adUnitId, const AdRequest
 void SimulatedAds::forget(const void* context) {
     // What was asked still runs its course (a load is answered, and counted as served
     // if it fills); only the calls go.
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     Impl& s = *impl_;
     for (Impl::PendingLoad& p : s.pending)
         if (p.onLoaded.context == context) p.onLoaded = {};
@@ -416,7 +427,7 @@ void SimulatedAds::forget(const void* context) {
 }
 
 AdOverlay SimulatedAds::overlay() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     AdOverlay o;
     if (impl_->options.enabled)
         for (const Impl::Record& r : impl_->records)
@@ -429,12 +440,12 @@ AdOverlay SimulatedAds::overlay() const {
 }
 
 bool SimulatedAds::coversGame() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     return impl_->shown != 0;
 }
 
 void SimulatedAds::closeShown() {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     if (!impl_->shown) return;
     impl_->raise(Impl::Event::Closed, impl_->shown);
     impl_->shown = 0;
@@ -522,7 +533,7 @@ bool SimulatedAds::takeTouches(std::vector<Touch>& touches, int w, int h, bool b
 void SimulatedAds::tick(double gameTime) {
     std::vector<Impl::Event> batch;
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
+        Guard lock(impl_->mutex);
         Impl& s = *impl_;
         s.now = gameTime;
 
@@ -546,14 +557,14 @@ void SimulatedAds::tick(double gameTime) {
 }
 
 double SimulatedAds::nextDue() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     if (!impl_->events.empty()) return -std::numeric_limits<double>::infinity();
     return impl_->pending.empty() ? std::numeric_limits<double>::infinity()
                                   : impl_->pending.front().due;
 }
 
 SimulatedAds::State SimulatedAds::interstitialState() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     if (impl_->shown) return State::Shown;
     for (const Impl::Record& r : impl_->records)
         if (r.interstitial && r.handle && r.handle->state == Link::Fresh) return State::Ready;
@@ -563,12 +574,12 @@ SimulatedAds::State SimulatedAds::interstitialState() const {
 }
 
 int SimulatedAds::loads() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     return impl_->loads;
 }
 
 int SimulatedAds::shows() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Guard lock(impl_->mutex);
     return impl_->shows;
 }
 
