@@ -88,9 +88,12 @@ void IntiAdmob::handleAdEvent() {
     AdEvent e;
     {
         std::lock_guard<std::mutex> lock(eventsMutex_);
-        if (events_.empty()) return;
-        e = std::move(events_.front());
-        events_.erase(events_.begin());
+        if (handled_ == events_.size()) return;
+        e = std::move(events_[handled_++]);
+        if (handled_ == events_.size()) {
+            events_.clear();
+            handled_ = 0;
+        }
     }
     switch (e.kind) {
     case AdEvent::Loaded:

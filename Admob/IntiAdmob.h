@@ -46,5 +46,6 @@ class IntiAdmob : public qf::Component {
     void handleAdEvent();
 
     std::mutex eventsMutex_;
-    std::vector<AdEvent> events_;
+    std::vector<AdEvent> events_; // those before handled_ have been handled
+    size_t handled_ = 0;
 };

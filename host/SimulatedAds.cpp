@@ -241,8 +241,10 @@ void SimulatedAds::Impl::destroy(long id) {
     // A destroyed ad leaves the screen at once, and sends no event; a destroyed
     // banner's loads go with it.
     if (shown == id) shown = 0;
-    std::erase_if(records, [id](const Record& r) { return r.id == id; });
-    std::erase_if(pending, [id](const PendingLoad& p) { return p.banner == id; });
+    if (Record* r = find(id)) records.erase(records.begin() + (r - records.data()));
+    for (size_t i = pending.size(); i-- > 0;)
+        if (pending[i].banner == id)
+            pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void SimulatedAds::Impl::answer(const PendingLoad& load, std::vector<Event>& batch) {
@@ -525,7 +527,10 @@ bool SimulatedAds::takeTouches(std::vector<Touch>& touches, int w, int h, bool b
     }
     if (bannerTakes && ad.bannerVisible) {
         PixelRect banner = bannerRect(w, h);
-        std::erase_if(touches, [&banner](const Touch& t) { return banner.contains(t.x, t.y); });
+        size_t kept = 0;
+        for (const Touch& t : touches)
+            if (!banner.contains(t.x, t.y)) touches[kept++] = t;
+        touches.resize(kept);
     }
     return false;
 }
@@ -538,11 +543,14 @@ void SimulatedAds::tick(double gameTime) {
         s.now = gameTime;
 
         // Ads that nothing can reach any more go.
-        std::erase_if(s.records, [&s](const Impl::Record& r) {
-            return r.interstitial && !r.handle && r.id != s.shown &&
-                   std::none_of(s.events.begin(), s.events.end(),
-                                [&r](const Impl::Event& e) { return e.ad == r.id; });
-        });
+        for (size_t i = s.records.size(); i-- > 0;) {
+            const Impl::Record& r = s.records[i];
+            bool awaited = false; // an event about it is on its way
+            for (const Impl::Event& e : s.events)
+                awaited = awaited || e.ad == r.id;
+            if (r.interstitial && !r.handle && r.id != s.shown && !awaited)
+                s.records.erase(s.records.begin() + static_cast<std::ptrdiff_t>(i));
+        }
 
         // Events first: they were raised before anything due now was answered.
         batch.swap(s.events);
