@@ -124,7 +124,8 @@ struct SimulatedAds::Impl {
         records.emplace_back(id, interstitial, handle, size);
     }
     void raise(Event::Kind kind, long id = 0, const char* error = nullptr) {
-        events.emplace_back(kind, id, error);
+        const Event e(kind, id, error);
+        events.push_back(e);
     }
     // Answered by due time, and in the order asked among those due at once.
     void request(long banner, size_t unit, InterstitialLoadCallback onLoaded) {
@@ -135,6 +136,12 @@ struct SimulatedAds::Impl {
     // Under the lock: a load due now answered, into `batch` for an interstitial.
     void answer(const PendingLoad& load, std::vector<Event>& batch);
 
+    // A copy of an ad's handlers (none when it has gone), taken under the lock.
+    std::vector<Handler> handlersOf(long id) {
+        Guard lock(mutex);
+        Record* a = find(id);
+        return a ? a->handlers : std::vector<Handler>();
+    }
     // Under the lock: a handle's show (`fresh`: not shown before) and destroy.
     void show(long id, bool fresh);
     void destroy(long id);
@@ -284,13 +291,7 @@ void SimulatedAds::Impl::deliver(std::vector<Event>& batch) {
             e.onLoaded(std::unique_ptr<InterstitialAd>(e.loaded), e.error ? &error : nullptr);
         } else {
             // The handlers run without the lock, so that they may use the ad.
-            std::vector<Handler> handlers;
-            {
-                Guard lock(mutex);
-                Record* a = find(e.ad);
-                if (!a) continue;
-                handlers = a->handlers;
-            }
+            const std::vector<Handler> handlers = handlersOf(e.ad);
             for (const Handler& h : handlers)
                 e.kind == Event::Closed ? h.closed() : h.failed(error);
         }
