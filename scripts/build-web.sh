@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web page into one folder ready for any static host (default web/dist; see
 # scripts/bundle-web.sh for what is in it) and the same as dist/quadflip-web-VERSION.tar.gz.
-# Prints the page's size (html + js + wasm, each gzip -9).
+# Prints the page's size (html + js + service worker + wasm, each gzip -9).
 #   scripts/build-web.sh [OUT_DIR]
 # Needs Debian's emscripten (scripts/setup-deps.sh web). Nothing is downloaded: the
 # compiler's library cache is Debian's, frozen, seen through a folder of links.
@@ -62,5 +62,6 @@ gz() { gzip -9 -c "$1" | wc -c; }
 html=$(gz "$out/index.html")
 js=$(gz "$out"/quadflip.*.js)
 wasm=$(gz "$out"/quadflip.*.wasm)
-total=$((html + js + wasm))
-echo "web page in $out: $total bytes gzip -9 (html $html + js $js + wasm $wasm; budget 49152)"
+sw=$(gz "$out/sw.js")
+total=$((html + js + sw + wasm))
+echo "web page in $out: $total bytes gzip -9 (html $html + js $js + service worker $sw + wasm $wasm; budget 49152)"

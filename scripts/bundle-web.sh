@@ -49,6 +49,12 @@ sed '/^ *\/\//d' web/sw.js >"$out/sw.js"
 swap "$out/sw.js" "@BUILD@" "$build"
 swap "$out/sw.js" "'@FILES@'" "$list"
 swap "$out/sw.js" "@CODE@" "$js_name"
+# Its code folded by terser, as the page's is; its first lines, up to the first empty one
+# (the build, the cache's name, the files), stay as written: they say which build it is.
+sed '/^$/q' "$out/sw.js" >"$out/sw.js.head"
+sed '1,/^$/d' "$out/sw.js" | NODE_PATH=${NODE_PATH:-/usr/share/nodejs} terser --compress passes=2 --mangle >"$out/sw.js.body"
+cat "$out/sw.js.head" "$out/sw.js.body" >"$out/sw.js"
+rm "$out/sw.js.head" "$out/sw.js.body"
 
 {
   echo "# Cache rules for this folder on a static host (this file's format is read by some hosts;"
