@@ -129,9 +129,12 @@ struct SimulatedAds::Impl {
     }
     // Answered by due time, and in the order asked among those due at once.
     void request(long banner, size_t unit, InterstitialLoadCallback onLoaded) {
-        pending.push_back({now + options.loadDelay, banner, unit, onLoaded});
-        for (size_t i = pending.size() - 1; i > 0 && pending[i - 1].due > pending[i].due; --i)
-            std::swap(pending[i - 1], pending[i]);
+        const PendingLoad load{now + options.loadDelay, banner, unit, onLoaded};
+        size_t i = pending.size();
+        pending.push_back(load);
+        for (; i > 0 && pending[i - 1].due > load.due; --i)
+            pending[i] = pending[i - 1];
+        pending[i] = load;
     }
     // Under the lock: a load due now answered, into `batch` for an interstitial.
     void answer(const PendingLoad& load, std::vector<Event>& batch);
