@@ -85,16 +85,14 @@ void logLine(qf::Log& log, bool error, const char* prefix, const std::string& te
 } // namespace
 
 void IntiAdmob::handleAdEvent() {
-    AdEvent e;
-    {
-        std::lock_guard<std::mutex> lock(eventsMutex_);
-        if (handled_ == events_.size()) return;
-        e = std::move(events_[handled_++]);
-        if (handled_ == events_.size()) {
-            events_.clear();
-            handled_ = 0;
-        }
+    std::unique_lock<std::mutex> lock(eventsMutex_);
+    if (handled_ == events_.size()) return;
+    AdEvent e = std::move(events_[handled_++]);
+    if (handled_ == events_.size()) {
+        events_.clear();
+        handled_ = 0;
     }
+    lock.unlock();
     switch (e.kind) {
     case AdEvent::Loaded:
         if (!e.ad || e.failed) {
