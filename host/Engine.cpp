@@ -149,12 +149,12 @@ void Engine::startPending() {
     toStart_.clear();
 }
 
-void Engine::step(float dt, std::vector<Touch> touches) {
+void Engine::step(float dt, const std::vector<Touch>& touches) {
     inFrame_ = true;
     deltaTime_ = dt;
     time_ += static_cast<double>(dt);
     ++frameCount_;
-    touches_ = std::move(touches);
+    touches_ = touches; // into the room of the last frame's: no allocation
     if (services_.ads) services_.ads->tick(time_);
     for (auto& task : mainThread_.takeAll())
         task();

@@ -77,7 +77,7 @@ class Engine {
     // --- the frame ---
     // One frame: main-thread work, starts, updates in component order, then the
     // routines that are due. `touches` are this frame's touches.
-    void step(float dt, std::vector<Touch> touches = {});
+    void step(float dt, const std::vector<Touch>& touches = {});
     float deltaTime() const { return deltaTime_; }
     double time() const { return time_; }
     long frameCount() const { return frameCount_; }

@@ -69,6 +69,7 @@ void pushText(Emitter& out, PixelRect box, const std::string& label, Rgba color,
 
 void FlipMotion::advance(float dt) {
     step_ = std::max(0.0f, dt);
+    next_ = 0;
     for (Turn& t : turns_)
         t.t = std::min(kDuration, t.t + std::max(0.0f, dt));
 }
@@ -80,13 +81,23 @@ bool FlipMotion::moving() const {
 }
 
 void FlipMotion::apply(const void* key, Rgba& color, PixelRect& box) {
-    Turn* turn = nullptr;
-    for (Turn& t : turns_)
-        if (t.key == key) turn = &t;
-    if (!turn) {
-        turns_.push_back({key, color, color, kDuration});
-        return;
+    // A frame paints the tiles in the order of the last one, and the turns are kept in
+    // that order: the one after the last asked for is almost always the one.
+    size_t at = next_;
+    if (at >= turns_.size() || turns_[at].key != key) {
+        at = 0;
+        while (at < turns_.size() && turns_[at].key != key)
+            ++at;
+        const bool fresh = at == turns_.size();
+        if (fresh) turns_.push_back({key, color, color, kDuration});
+        if (at > next_) std::swap(turns_[at], turns_[next_]), at = next_;
+        if (fresh) {
+            next_ = at + 1;
+            return;
+        }
     }
+    next_ = at + 1;
+    Turn* turn = &turns_[at];
     if (!sameColor(turn->shown, color)) {
         turn->from = turn->shown;
         turn->shown = color;
@@ -128,17 +139,40 @@ void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
 
     const Vec3 eye = cam->gameObject().position;
     const float halfW = static_cast<float>(w) * 0.5f, halfH = static_cast<float>(h) * 0.5f;
-    // Kept from frame to frame: no allocation once it has grown.
-    static thread_local std::vector<const SceneObject*> visible;
+    // What is on the screen, in the scene's order; kept from frame to frame: no
+    // allocation once it has grown.
+    struct OnScreen {
+        const SceneObject* object;
+        PixelRect box;       // screen pixels, top-left, rounded
+        float width, height; // the same, not rounded
+    };
+    static thread_local std::vector<OnScreen> visible;
     visible.clear();
-    for (auto& o : engine.scene().objects())
-        if (o->active && o->renderer.visible) visible.push_back(o.get());
-    // Stable by draw layer; a scene has a few dozen objects on two or three layers, so
-    // an insertion sort is quick and keeps the web build small.
+    for (auto& o : engine.scene().objects()) {
+        if (!o->active || !o->renderer.visible) continue;
+        // Camera::worldToScreenPoint, with the camera's figures taken once a frame.
+        const float cx = (o->position.x - eye.x) / upp + halfW;
+        const float cy = (o->position.y - eye.y) / upp + halfH;
+        const float bw = o->renderer.width * ppu, bh = o->renderer.height * ppu;
+        const float left = cx - bw * 0.5f, top = static_cast<float>(h) - cy - bh * 0.5f;
+        // Well off the screen (most of the scene: the other screens): no further look.
+        if (left > static_cast<float>(w) + 1 || top > static_cast<float>(h) + 1 || left + bw < -2 ||
+            top + bh < -2)
+            continue;
+        // Screen pixels with the origin at the top-left, rounded so that edges are crisp
+        // and an idle scene paints the very same list every frame.
+        PixelRect box{nearest(left), nearest(top), nearest(bw), nearest(bh)};
+        if (box.x > static_cast<float>(w) || box.y > static_cast<float>(h) || box.x + box.w < 0 ||
+            box.y + box.h < 0)
+            continue;
+        visible.push_back({o.get(), box, bw, bh});
+    }
+    // Stable by draw layer; the screen shows a few dozen objects on two or three layers,
+    // so an insertion sort is quick and keeps the web build small.
     for (size_t i = 1; i < visible.size(); ++i) {
-        const SceneObject* o = visible[i];
+        const OnScreen o = visible[i];
         size_t j = i;
-        for (; j > 0 && visible[j - 1]->renderer.layer > o->renderer.layer; --j)
+        for (; j > 0 && visible[j - 1].object->renderer.layer > o.object->renderer.layer; --j)
             visible[j] = visible[j - 1];
         visible[j] = o;
     }
@@ -154,22 +188,11 @@ void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
         return seen.face;
     };
 
-    for (const SceneObject* o : visible) {
+    for (const OnScreen& seen : visible) {
+        const SceneObject* o = seen.object;
         const Renderer& r = o->renderer;
-        // Camera::worldToScreenPoint, with the camera's figures taken once a frame.
-        Vec3 c{(o->position.x - eye.x) / upp + halfW, (o->position.y - eye.y) / upp + halfH, 0};
-        float bw = r.width * ppu, bh = r.height * ppu;
-        // Well off the screen (most of the scene: the other screens): no further look.
-        const float left = c.x - bw * 0.5f, top = static_cast<float>(h) - c.y - bh * 0.5f;
-        if (left > static_cast<float>(w) + 1 || top > static_cast<float>(h) + 1 || left + bw < -2 ||
-            top + bh < -2)
-            continue;
-        // Screen pixels with the origin at the top-left, rounded so that edges are crisp
-        // and an idle scene paints the very same list every frame.
-        PixelRect box{nearest(left), nearest(top), nearest(bw), nearest(bh)};
-        if (box.x > static_cast<float>(w) || box.y > static_cast<float>(h) || box.x + box.w < 0 ||
-            box.y + box.h < 0)
-            continue;
+        const float bw = seen.width, bh = seen.height;
+        PixelRect box = seen.box;
         float lineHeight = nearest(r.textSize * ppu);
         Rgba color = r.material.color;
         if (motion && r.flips) motion->apply(o, color, box);
@@ -181,21 +204,18 @@ void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
                      lineHeight, r.bold);
             continue;
         }
-        DrawCmd rect;
-        rect.box = box;
-        rect.color = face ? chosen(face->fill, color) : color;
-        rect.radius = r.shape == Shape::RoundBox ? nearest(std::min(box.w, box.h) * 0.18f) : 0.0f;
+        const Rgba fill = face ? chosen(face->fill, color) : color;
+        float radius = r.shape == Shape::RoundBox ? nearest(std::min(box.w, box.h) * 0.18f) : 0.0f;
         if (face && face->ring.a > 0) {
             // The ring, and the fill inside it.
-            DrawCmd ring = rect;
-            ring.color = face->ring;
-            out.push(ring);
+            out.rect(box, face->ring, radius);
             float inset = std::max(1.0f, nearest(std::min(bw, bh) * 0.06f));
             inset = std::min(inset, std::floor(box.w * 0.5f));
-            rect.box = {box.x + inset, box.y + inset, box.w - 2 * inset, box.h - 2 * inset};
-            rect.radius = std::max(0.0f, rect.radius - inset);
+            out.rect({box.x + inset, box.y + inset, box.w - 2 * inset, box.h - 2 * inset}, fill,
+                     std::max(0.0f, radius - inset));
+        } else {
+            out.rect(box, fill, radius);
         }
-        out.push(rect);
         if (!r.label.empty()) {
             const Look::Face* own = lookUp(labelSeen, r.labelColor);
             Rgba label = own ? chosen(own->text, r.labelColor) : r.labelColor;

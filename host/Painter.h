@@ -61,8 +61,9 @@ class FlipMotion {
         Rgba shown, from;
         float t;
     };
-    std::vector<Turn> turns_;
-    float step_ = 0; // the latest frame's time step
+    std::vector<Turn> turns_; // one per key, each key once
+    size_t next_ = 0;         // where the next apply() looks first
+    float step_ = 0;          // the latest frame's time step
 };
 
 DisplayList paint(const Engine& engine);
@@ -93,6 +94,17 @@ class Emitter {
         return out_.cmds[n_++];
     }
     void push(const DrawCmd& c) { next() = c; }
+    // A box, filled in place (no text to copy).
+    void rect(const PixelRect& box, const Rgba& color, float radius) {
+        DrawCmd& c = next();
+        c.kind = DrawCmd::Kind::Rect;
+        c.box = box;
+        c.color = color;
+        c.radius = radius;
+        c.text.clear();
+        c.textSize = 0;
+        c.bold = false;
+    }
     void finish() { out_.cmds.resize(n_); }
 
   private:
