@@ -64,8 +64,17 @@ Engine::~Engine() {
         if (r.handle) r.handle.destroy();
 }
 
-void Engine::registerScene(const std::string& name, SceneBuilder builder) {
-    builders_[name] = std::move(builder);
+Engine::Builder* Engine::builder(const std::string& name) {
+    for (Builder& b : builders_)
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+void Engine::registerScene(const std::string& name, SceneBuilder build) {
+    if (Builder* b = builder(name))
+        b->build = std::move(build);
+    else
+        builders_.push_back({name, std::move(build)});
 }
 
 void Engine::addSceneUnloadHook(std::function<void()> hook) {
@@ -73,7 +82,7 @@ void Engine::addSceneUnloadHook(std::function<void()> hook) {
 }
 
 bool Engine::loadScene(const std::string& name) {
-    if (builders_.find(name) == builders_.end()) return false;
+    if (!builder(name)) return false;
     if (inFrame_)
         pendingScene_ = name;
     else
@@ -93,7 +102,9 @@ void Engine::destroyScene() {
 void Engine::doLoadScene(const std::string& name) {
     destroyScene();
     scene_ = std::make_unique<Scene>(*this, name);
-    builders_[name](*scene_);
+    // A copy: a builder may register scenes, and the list may move.
+    SceneBuilder build = builder(name)->build;
+    build(*scene_);
     // Every component of the new scene wakes before any of them starts.
     sceneAwake_ = true;
     for (size_t i = 0; i < scene_->objects().size(); ++i) {
@@ -131,11 +142,14 @@ void Engine::componentRemoved(Component& c) {
                         routines_.end());
 }
 
+bool Engine::getKey(KeyCode key) const {
+    return std::find(keysHeld_.begin(), keysHeld_.end(), key) != keysHeld_.end();
+}
+
 void Engine::setKeyHeld(KeyCode key, bool held) {
-    if (held)
-        keysHeld_.insert(static_cast<int>(key));
-    else
-        keysHeld_.erase(static_cast<int>(key));
+    auto at = std::find(keysHeld_.begin(), keysHeld_.end(), key);
+    if (held && at == keysHeld_.end()) keysHeld_.push_back(key);
+    if (!held && at != keysHeld_.end()) keysHeld_.erase(at);
 }
 
 void Engine::startPending() {

@@ -21,7 +21,11 @@ int TouchCoalescer::freeId() const {
 }
 
 void TouchCoalescer::queue(Finger& f, TouchPhase phase, float x, float y) {
-    f.queued.push_back({phase, x, y});
+    Queue& q = f.queued;
+    // A move after a move is one move, to where the finger is now (a frame would make
+    // them one anyway); nothing comes after a lift, so three events are the most.
+    if (phase == TouchPhase::Moved && !q.empty() && q.back().phase == TouchPhase::Moved) --q.size;
+    q.events[q.size++] = {phase, x, y};
     if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) f.lifted = true;
 }
 
@@ -34,10 +38,9 @@ void TouchCoalescer::press(const Source& s, float x, float y) {
     Finger f;
     f.source = s;
     f.id = freeId();
-    f.queued.push_back({TouchPhase::Began, x, y});
-    auto at = std::find_if(fingers_.begin(), fingers_.end(),
-                           [&f](const Finger& o) { return o.id > f.id; });
-    fingers_.insert(at, std::move(f));
+    queue(f, TouchPhase::Began, x, y);
+    // The first gap: fingers_ stays ordered by id.
+    fingers_.insert(fingers_.begin() + f.id, f);
 }
 
 void TouchCoalescer::move(const Source& s, float x, float y) {
@@ -62,11 +65,9 @@ void TouchCoalescer::cancel(const Source& s) {
 }
 
 void TouchCoalescer::cancelAll() {
-    std::vector<Source> down;
-    for (const Finger& f : fingers_)
-        if (!f.lifted) down.push_back(f.source);
-    for (const Source& s : down)
-        cancel(s);
+    // From the last: a cancel takes away at most the finger it cancels.
+    for (size_t i = fingers_.size(); i-- > 0;)
+        if (!fingers_[i].lifted) cancel(fingers_[i].source);
 }
 
 void TouchCoalescer::event(const Source& s, TouchPhase phase, float x, float y) {
@@ -95,18 +96,18 @@ std::vector<Touch> TouchCoalescer::takeFrame() {
     for (Finger& f : fingers_) {
         TouchPhase phase = TouchPhase::Stationary;
         if (!f.queued.empty()) {
-            size_t used = 1;
-            // Moves since the last frame are one move, to where the finger is now.
-            if (f.queued[0].phase == TouchPhase::Moved)
-                while (used < f.queued.size() && f.queued[used].phase == TouchPhase::Moved)
-                    ++used;
-            const Event& e = f.queued[used - 1];
+            // Moves since the last frame are one move already (queue), to where the
+            // finger is now.
+            const Event e = f.queued.events[0];
             phase = e.phase;
             if (phase == TouchPhase::Moved && e.x == f.x && e.y == f.y)
                 phase = TouchPhase::Stationary; // back where it was reported
             f.x = e.x;
             f.y = e.y;
-            f.queued.erase(f.queued.begin(), f.queued.begin() + static_cast<long>(used));
+            Queue& q = f.queued;
+            for (int i = 1; i < q.size; ++i)
+                q.events[i - 1] = q.events[i];
+            --q.size;
             if (phase == TouchPhase::Began) f.announced = true;
         }
         out.push_back({f.id, f.x, f.y, phase});

@@ -54,13 +54,20 @@ class TouchCoalescer {
         TouchPhase phase;
         float x, y;
     };
+    // Not yet reported: at most a landing, one move (moves in a row are one) and a lift.
+    struct Queue {
+        Event events[3];
+        int size = 0;
+        bool empty() const { return size == 0; }
+        const Event& back() const { return events[size - 1]; }
+    };
     struct Finger {
         Source source;
         int id = 0;
-        float x = 0, y = 0;        // position last reported
-        std::vector<Event> queued; // not yet reported
-        bool announced = false;    // Began has been reported
-        bool lifted = false;       // Ended or Canceled queued: no further events
+        float x = 0, y = 0;     // position last reported
+        Queue queued;           // not yet reported
+        bool announced = false; // Began has been reported
+        bool lifted = false;    // Ended or Canceled queued: no further events
     };
     Finger* held(const Source& s);
     void queue(Finger& f, TouchPhase phase, float x, float y);

@@ -76,16 +76,14 @@ void LocalStoragePrefs::retry() {
 
 void LocalStoragePrefs::flush() {
     using Trouble = StoreHealth::Trouble;
-    for (auto it = held_.begin(); it != held_.end();) {
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
         int value = it->second;
         // Another tab may have done better: its count or fewest moves stays.
         int now = 0;
         const bool count = has(counts_, it->first), fewest = has(fewest_, it->first);
         if ((count || fewest) && read(it->first, now) &&
-            (count ? now > value : now >= 1 && now < value)) {
-            it = held_.erase(it);
+            (count ? now > value : now >= 1 && now < value))
             continue;
-        }
         char err[256] = "";
         int rc = qf_js_store_set(it->first.c_str(), value, err, sizeof err);
         if (rc == 0) {
@@ -99,7 +97,12 @@ void LocalStoragePrefs::flush() {
                 health_.retrying = true;
                 ++health_.changes; // the notice tells it, on the page and the console
             }
-            return; // the rest waits with it
+            // This one and the rest wait; those before it are done.
+            std::map<std::string, int> rest;
+            for (; it != held_.end(); ++it)
+                rest[it->first] = it->second;
+            held_.swap(rest);
+            return;
         }
         const char* noStorage = "this page may not keep local storage here";
         if (rc == 2 && health_.cause != noStorage) {
@@ -109,8 +112,8 @@ void LocalStoragePrefs::flush() {
             health_.retrying = false;
             ++health_.changes;
         }
-        it = held_.erase(it);
     }
+    held_.clear();
     if (health_.trouble != Trouble::None && health_.retrying) {
         health_.trouble = Trouble::None;
         health_.retrying = false;
