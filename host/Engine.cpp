@@ -136,10 +136,13 @@ void Engine::componentRemoved(Component& c) {
             r.owner = nullptr;
         }
     }
-    if (!resuming_)
-        routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                       [](const RunningRoutine& r) { return !r.handle; }),
-                        routines_.end());
+    if (!resuming_) dropEnded();
+}
+
+void Engine::dropEnded() {
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RunningRoutine& r) { return !r.handle; }),
+                    routines_.end());
 }
 
 bool Engine::getKey(KeyCode key) const {
@@ -261,9 +264,7 @@ void Engine::resumeRoutines() {
         if (r.handle && !settle(r)) r.owner = nullptr;
     }
     resuming_ = false;
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const RunningRoutine& r) { return !r.handle; }),
-                    routines_.end());
+    dropEnded();
 }
 
 Camera* Engine::mainCamera() const {

@@ -153,6 +153,7 @@ class Engine {
     void doLoadScene(const std::string& name);
     void destroyScene();
     bool settle(RunningRoutine& r); // false when the routine has ended
+    void dropEnded();               // routines that have ended leave the list
 
     struct Fallbacks;
     std::unique_ptr<Fallbacks> fallbacks_; // stands in for services the caller left out

@@ -103,6 +103,9 @@ FrameResult FramePath::run(float dt) {
     return run(dt, pointers_.takeFrame());
 }
 
+// Finger ids from the platform are small; the keyboard's stays clear of them.
+constexpr int kKeyboardFinger = 1000;
+
 void FramePath::key(Key k, bool down) {
     stale_ = true; // the focus ring may move: the next frame paints
     if (k == Key::Escape) {
@@ -115,18 +118,16 @@ void FramePath::key(Key k, bool down) {
         return;
     }
     if (std::optional<KeyFocus::Press> p = focus_.key(engine_, k, down))
-        keyQueue_.push_back({p->down ? TouchPhase::Began : TouchPhase::Ended, p->x, p->y});
+        keyQueue_.push_back(
+            {kKeyboardFinger, p->x, p->y, p->down ? TouchPhase::Began : TouchPhase::Ended});
 }
-
-// Finger ids from the platform are small; the keyboard's stays clear of them.
-constexpr int kKeyboardFinger = 1000;
 
 void FramePath::keyTouches(std::vector<Touch>& touches) {
     if (!keyQueue_.empty()) {
         keyAt_ = keyQueue_.front();
         keyQueue_.erase(keyQueue_.begin());
         keyHeld_ = keyAt_.phase == TouchPhase::Began;
-        touches.push_back({kKeyboardFinger, keyAt_.x, keyAt_.y, keyAt_.phase});
+        touches.push_back(keyAt_);
     } else if (keyHeld_) {
         touches.push_back({kKeyboardFinger, keyAt_.x, keyAt_.y, TouchPhase::Stationary});
     }

@@ -105,18 +105,14 @@ class FramePath {
 
     // The keyboard's finger: a touch on the focused object while Enter or Space is down.
     void keyTouches(std::vector<Touch>& touches);
-    struct KeyEvent {
-        TouchPhase phase;
-        float x, y;
-    };
 
     Engine& engine_;
     TouchCoalescer pointers_;
     unsigned long pointerPresses_ = 0;
     KeyFocus focus_;
-    std::vector<KeyEvent> keyQueue_;
+    std::vector<Touch> keyQueue_; // the keyboard's finger, the game's screen pixels
     bool keyHeld_ = false;
-    KeyEvent keyAt_{TouchPhase::Began, 0, 0};
+    Touch keyAt_;
     Viewport viewport_;
     FlipMotion flips_;
     bool framed_ = false; // a window size was given

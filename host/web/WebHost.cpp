@@ -87,10 +87,10 @@ void LocalStoragePrefs::flush() {
         char err[256] = "";
         int rc = qf_js_store_set(it->first.c_str(), value, err, sizeof err);
         if (rc == 0) {
-            std::string cause(err);
-            Trouble t = cause.rfind("QuotaExceededError", 0) == 0 ? Trouble::Full
-                        : cause.rfind("SecurityError", 0) == 0    ? Trouble::NoAccess
-                                                                  : Trouble::Other;
+            const std::string_view cause(err);
+            Trouble t = cause.starts_with("QuotaExceededError") ? Trouble::Full
+                        : cause.starts_with("SecurityError")    ? Trouble::NoAccess
+                                                                : Trouble::Other;
             if (health_.trouble != t || health_.cause != cause) {
                 health_.trouble = t;
                 health_.cause = cause;
