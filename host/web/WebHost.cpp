@@ -60,13 +60,13 @@ LocalStoragePrefs::LocalStoragePrefs(std::vector<std::string> counts,
 }
 
 int LocalStoragePrefs::getInt(const std::string& key, int defaultValue) {
-    if (auto it = held_.find(key); it != held_.end()) return it->second;
+    if (const int* v = held_.find(key)) return *v;
     int v = 0;
     return read(key, v) ? v : defaultValue;
 }
 
 void LocalStoragePrefs::setInt(const std::string& key, int value) {
-    held_[key] = value;
+    held_.set(key, value);
     flush();
 }
 
@@ -98,10 +98,7 @@ void LocalStoragePrefs::flush() {
                 ++health_.changes; // the notice tells it, on the page and the console
             }
             // This one and the rest wait; those before it are done.
-            std::map<std::string, int> rest;
-            for (; it != held_.end(); ++it)
-                rest[it->first] = it->second;
-            held_.swap(rest);
+            held_.entries.erase(held_.begin(), it);
             return;
         }
         const char* noStorage = "this page may not keep local storage here";
@@ -113,7 +110,7 @@ void LocalStoragePrefs::flush() {
             ++health_.changes;
         }
     }
-    held_.clear();
+    held_.entries.clear();
     if (health_.trouble != Trouble::None && health_.retrying) {
         health_.trouble = Trouble::None;
         health_.retrying = false;
@@ -127,7 +124,7 @@ bool LocalStoragePrefs::has(const std::vector<std::string>& keys, const std::str
 }
 
 bool LocalStoragePrefs::hasKey(const std::string& key) {
-    if (held_.count(key)) return true;
+    if (held_.find(key)) return true;
     int v = 0;
     return read(key, v);
 }

@@ -7,7 +7,6 @@
 #include "host/FramePath.h"
 #include "host/ScriptRunner.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,7 @@ class LocalStoragePrefs : public PrefsStore {
     static bool has(const std::vector<std::string>& keys, const std::string& key);
     std::vector<std::string> counts_;
     std::vector<std::string> fewest_; // only ever lowered (the fewest moves)
-    std::map<std::string, int> held_; // refused by the browser, not yet stored
+    NamedInts held_;                  // refused by the browser, not yet stored
     StoreHealth health_;
 };
 
