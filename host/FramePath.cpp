@@ -166,7 +166,8 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
         // Already the game's screen pixels, top-left; none while an ad still covers it.
         size_t from = touches.size();
         keyTouches(touches);
-        if (ads.coversGame()) touches.resize(from);
+        if (ads.coversGame())
+            touches.erase(touches.begin() + static_cast<long>(from), touches.end());
         for (size_t i = from; i < touches.size(); ++i)
             touches[i].y = static_cast<float>(h) - touches[i].y;
     }
@@ -208,7 +209,7 @@ void FramePath::toWindow(DisplayList& now) const {
         if (&now.cmds[kept] != &c) now.cmds[kept] = std::move(c);
         ++kept;
     }
-    now.cmds.resize(kept);
+    shrink(now.cmds, kept);
 }
 
 DisplayList FramePath::settledPicture() const {
