@@ -85,15 +85,23 @@ test('every screen in both modes meets WCAG 2.1 AA on the canvas', async () => {
         }
       }, mode);
       await h.open(page, server.url + '?ads=off');
-      await h.run(page, s.script);
       const items = s.items.filter((it) => !it.mode || it.mode === mode);
-      const ratio = await page.evaluate(() => window.devicePixelRatio);
-      const boxes = [];
-      for (const it of items) {
-        const [, , x, y, w, hh] = (await h.print(page, `screenbox ${it.object}`)).split(' ').map(Number);
-        boxes.push({ x: Math.round(x * ratio), y: Math.round(y * ratio), w: Math.round(w * ratio), h: Math.round(hh * ratio) });
-      }
-      const measured = await page.evaluate(measureInPage, boxes);
+      // The script, the boxes and the pixels in one go: the live game goes on in real
+      // time between calls (a won board glides away after 0.6 s), so a slow machine
+      // would otherwise measure a later picture than the boxes were read from.
+      await page.evaluate(`window.qfMeasure = ${measureInPage.toString()}`);
+      const got = await page.evaluate(({ script, names }) => {
+        const out = window.quadflip.run(script + names.map((n) => `\nprint screenbox ${n}`).join(''));
+        if (window.quadflip.exitCode !== 0) return { out };
+        const ratio = window.devicePixelRatio;
+        const boxes = out.split('\n').filter((l) => l.startsWith('= screenbox ')).map((l) => {
+          const [, , x, y, w, hh] = l.slice(2).split(' ').map(Number);
+          return { x: Math.round(x * ratio), y: Math.round(y * ratio), w: Math.round(w * ratio), h: Math.round(hh * ratio) };
+        });
+        return { out, boxes, measured: window.qfMeasure(boxes) };
+      }, { script: s.script, names: items.map((it) => it.object) });
+      assert.ok(got.measured && got.boxes.length === items.length, `script failed:\n${s.script}\n--- output:\n${got.out}`);
+      const measured = got.measured;
       items.forEach((it, i) => {
         const m = measured[i];
         const where = `${it.object} on ${s.name} (${mode})`;
