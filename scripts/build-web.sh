@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 out=${1:-web/dist}
 build=build/web
 
-for tool in emcmake emcc em-config node terser; do
+for tool in emcmake emcc em-config node terser wasm-opt; do
   command -v "$tool" >/dev/null || { echo "build-web: '$tool' is missing; run: bash scripts/setup-deps.sh web" >&2; exit 1; }
 done
 
@@ -43,8 +43,11 @@ fi
 
 # The compiled program where the browser tests also find it (they bundle builds of their own).
 mkdir -p "$build/program"
-# The wasm's constant data as one segment: fewer bytes once compressed (see the script).
-python3 scripts/wasm-one-data-segment.py "$build/app/quadflip.wasm" "$build/program/quadflip.wasm"
+# The optimiser once more on the linked wasm (emcc's own run stops a little short of it),
+# then its constant data as one segment: fewer bytes once compressed (see the script).
+wasm-opt -Oz --converge "$build/app/quadflip.wasm" -o "$build/program/quadflip.opt.wasm"
+python3 scripts/wasm-one-data-segment.py "$build/program/quadflip.opt.wasm" "$build/program/quadflip.wasm"
+rm "$build/program/quadflip.opt.wasm"
 # The JavaScript as the page gets it: terser folds the code and gives the names that stay
 # inside the file one or two letters (there is no Closure compiler in Debian's emscripten).
 terser "$build/app/quadflip.js" --compress passes=2 --mangle --toplevel -o "$build/program/quadflip.js"

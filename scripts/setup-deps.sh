@@ -13,7 +13,7 @@ for group in "${want[@]}"; do
                  libgtest-dev libgmock-dev libbenchmark-dev valgrind) ;;
     desktop) pkgs+=(libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fontconfig libfontconfig-dev zlib1g-dev
                     xvfb xauth) ;;
-    web) pkgs+=(emscripten terser nodejs npm chromium python3) ;;
+    web) pkgs+=(emscripten binaryen terser nodejs npm chromium python3) ;;
     fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;
     # The Debian package: building it, checking it, and checking what it installs.
     package) pkgs+=(dpkg-dev lintian desktop-file-utils appstream man-db file) ;;
