@@ -11,7 +11,8 @@ import shutil
 import sys
 
 
-def uleb(b, i):
+def leb(b, i, signed=False):
+    """The LEB128 number at b[i] and the index after it."""
     r = s = 0
     while True:
         x = b[i]
@@ -19,18 +20,7 @@ def uleb(b, i):
         r |= (x & 0x7F) << s
         s += 7
         if x < 0x80:
-            return r, i
-
-
-def sleb(b, i):
-    r = s = 0
-    while True:
-        x = b[i]
-        i += 1
-        r |= (x & 0x7F) << s
-        s += 7
-        if x < 0x80:
-            return (r - (1 << s) if x & 0x40 else r), i
+            return (r - (1 << s) if signed and x & 0x40 else r), i
 
 
 def enc_u(v):
@@ -54,15 +44,15 @@ def enc_s(v):
 
 def segments(body):
     """[(offset, bytes)] of the data section, or None if it is not plain active data."""
-    n, k = uleb(body, 0)
+    n, k = leb(body, 0)
     found = []
     for _ in range(n):
         if body[k] != 0 or body[k + 1] != 0x41:  # active, memory 0, i32.const
             return None
-        offset, k = sleb(body, k + 2)
+        offset, k = leb(body, k + 2, signed=True)
         if body[k] != 0x0B or offset < 0:
             return None
-        size, k = uleb(body, k + 1)
+        size, k = leb(body, k + 1)
         found.append((offset, body[k:k + size]))
         k += size
     return found
@@ -76,7 +66,7 @@ def main():
     out, i, merged = bytearray(data[:8]), 8, False
     while i < len(data):
         sid = data[i]
-        size, j = uleb(data, i + 1)
+        size, j = leb(data, i + 1)
         body = data[j:j + size]
         if sid == 11:
             segs = segments(body)
