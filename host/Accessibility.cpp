@@ -11,13 +11,8 @@ std::string Accessibility::describe(const SceneObject& o) const {
         std::string name = describer_->describe(o);
         if (!name.empty()) return name;
     }
-    if (!o.renderer.label.empty()) {
-        std::string label = o.renderer.label;
-        for (char& c : label)
-            if (c == '\n') c = ' ';
-        return label;
-    }
-    return o.name;
+    // A label of more than one line reads as one: the page folds its line breaks.
+    return o.renderer.label.empty() ? o.name : o.renderer.label;
 }
 
 constexpr size_t kKept = 16;

@@ -81,10 +81,11 @@ class FramePath {
     // A key went down or up (platform key repeats already dropped for Enter and Space).
     // Escape is the back key; the others move the focus or touch the focused object.
     void key(Key k, bool down);
-    // A screen reader's focus went to the named object: the keyboard's goes there too.
-    bool focusOn(std::string_view objectName) {
+    // A screen reader's focus went to this object of the screen in view (one of
+    // touchablesInView): the keyboard's goes there too.
+    void focusOn(const Touchable& t) {
         stale_ = true; // the ring moves: the next frame paints
-        return focus_.focusOn(engine_, objectName);
+        focus_.focusOn(t);
     }
     const KeyFocus& focus() const { return focus_; }
 

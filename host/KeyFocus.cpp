@@ -178,13 +178,9 @@ std::optional<KeyFocus::Press> KeyFocus::key(const Engine& engine, Key k, bool d
     return Press{true, now->cx, now->cy};
 }
 
-bool KeyFocus::focusOn(const Engine& engine, std::string_view name) {
-    std::vector<Touchable> all = touchablesInView(engine, false);
-    if (!findNamed(all, name)) return false;
+void KeyFocus::focusOn(const Touchable& t) {
     engaged_ = ringShown_ = chosen_ = true;
-    focused_ = std::string(name);
-    last_ = std::move(all);
-    return true;
+    focused_ = t.object->name;
 }
 
 void KeyFocus::afterStep(const Engine& engine) {

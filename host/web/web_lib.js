@@ -359,14 +359,16 @@ mergeInto(LibraryManager.library, {
   },
 
   // The mirror over the canvas (see WebJs.h): buttons, and texts apart, reused in place
-  // so that the focused button keeps its focus, and changed only where they differ.
+  // so that the focused button keeps its focus, their words changed only where they
+  // differ. A text whose centre lies on a button is its label: the button says it.
   qf_js_mirror__deps: ['$QF'],
   qf_js_mirror: function(kind, x, y, w, h, words) {
-    var m = QF.m, boxes = [m, QF.t], n = QF.n, k = +(kind > 1), el;
+    var m = QF.m, t = QF.t, b = QF.b, cx = x + w / 2, cy = y + h / 2, r = devicePixelRatio, el;
     if (!m) {
       m = QF.m = document.getElementById('m');
-      boxes = [m, QF.t = document.getElementById('t')];
-      n = QF.n = [0, 0];
+      t = QF.t = document.getElementById('t');
+      b = QF.b = [];
+      QF.n = 0;
       ['focusin', 'click'].forEach(function(type, act) {
         m.addEventListener(type, function(e) {
           _qf_mirrored([].indexOf.call(m.children, e.target), act);
@@ -375,18 +377,23 @@ mergeInto(LibraryManager.library, {
       });
     }
     if (kind < 0) { // the list's end; x: the button for the page's focus
-      boxes.forEach(function(box, k) {
-        while (box.children.length > n[k]) box.lastChild.remove();
-        n[k] = 0;
-      });
+      while (m.children.length > b.length) m.lastChild.remove();
+      while (t.children.length > QF.n) t.lastChild.remove();
+      QF.b = [];
+      QF.n = 0;
+      // (Focusing the focused one does nothing.)
       el = m.children[x];
-      if (el && el !== document.activeElement) el.focus();
+      if (el) el.focus();
       return;
     }
-    el = boxes[k].children[n[k]++] || boxes[k].appendChild(document.createElement(k ? 'P' : 'BUTTON'));
-    el.disabled = kind == 1;
-    x = 'left:' + x + 'px;top:' + y + 'px;width:' + w + 'px;height:' + h + 'px';
-    if (el.at != x) el.style.cssText = el.at = x;
+    if (kind > 1) {
+      if (b.some(function(o) { return cx >= o[0] && cx <= o[2] && cy >= o[1] && cy <= o[3]; })) return;
+      el = t.children[QF.n++] || t.appendChild(document.createElement('P'));
+    } else {
+      el = m.children[b.push([x, y, x + w, y + h]) - 1] || m.appendChild(document.createElement('BUTTON'));
+      el.disabled = kind;
+    }
+    el.style.cssText = 'left:' + x / r + 'px;top:' + y / r + 'px;width:' + w / r + 'px;height:' + h / r + 'px';
     words = UTF8ToString(words);
     if (el.textContent != words) el.textContent = words;
   },
