@@ -363,36 +363,32 @@ mergeInto(LibraryManager.library, {
   // differ. A text whose centre lies on a button is its label: the button says it.
   qf_js_mirror__deps: ['$QF'],
   qf_js_mirror: function(kind, x, y, w, h, words) {
-    var m = QF.m, t = QF.t, b = QF.b, cx = x + w / 2, cy = y + h / 2, r = devicePixelRatio, el;
-    if (!m) {
-      m = QF.m = document.getElementById('m');
-      t = QF.t = document.getElementById('t');
-      b = QF.b = [];
-      QF.n = 0;
+    // e: the buttons' element and the texts'; b: what each holds so far, as boxes.
+    var e = QF.e, b = QF.b, k = +(kind > 1), r = devicePixelRatio, cx = x + w / 2, cy = y + h / 2, el;
+    if (!e) {
+      e = QF.e = [QF.m = document.getElementById('m'), document.getElementById('t')];
+      b = QF.b = [[], []];
       ['focusin', 'click'].forEach(function(type, act) {
-        m.addEventListener(type, function(e) {
-          _qf_mirrored([].indexOf.call(m.children, e.target), act);
+        QF.m.addEventListener(type, function(ev) {
+          _qf_mirrored([].indexOf.call(QF.m.children, ev.target), act);
           QF.wake();
         });
       });
     }
     if (kind < 0) { // the list's end; x: the button for the page's focus
-      while (m.children.length > b.length) m.lastChild.remove();
-      while (t.children.length > QF.n) t.lastChild.remove();
-      QF.b = [];
-      QF.n = 0;
+      e.forEach(function(box, k) {
+        while (box.children.length > b[k].length) box.lastChild.remove();
+      });
+      QF.b = [[], []];
       // (Focusing the focused one does nothing.)
-      el = m.children[x];
+      el = QF.m.children[x];
       if (el) el.focus();
       return;
     }
-    if (kind > 1) {
-      if (b.some(function(o) { return cx >= o[0] && cx <= o[2] && cy >= o[1] && cy <= o[3]; })) return;
-      el = t.children[QF.n++] || t.appendChild(document.createElement('P'));
-    } else {
-      el = m.children[b.push([x, y, x + w, y + h]) - 1] || m.appendChild(document.createElement('BUTTON'));
-      el.disabled = kind;
-    }
+    if (k && b[0].some(function(o) { return cx >= o[0] && cx <= o[2] && cy >= o[1] && cy <= o[3]; })) return;
+    el = e[k].children[b[k].push([x, y, x + w, y + h]) - 1] ||
+         e[k].appendChild(document.createElement(k ? 'P' : 'BUTTON'));
+    el.disabled = kind == 1;
     el.style.cssText = 'left:' + x / r + 'px;top:' + y / r + 'px;width:' + w / r + 'px;height:' + h / r + 'px';
     words = UTF8ToString(words);
     if (el.textContent != words) el.textContent = words;
