@@ -10,31 +10,30 @@ void WebHost::mirror() {
     Engine& engine = frame_.engine();
     const Viewport& vp = frame_.viewport();
     const float vx = static_cast<float>(vp.x), vy = static_cast<float>(vp.y);
-    const float w = static_cast<float>(engine.screenWidth());
-    const float h = static_cast<float>(engine.screenHeight());
-    auto item = [](int kind, const PixelRect& b, const char* words) { // b: window pixels
-        qf_js_mirror(kind, b.x, b.y, b.w, b.h, words);
-    };
     int want = -1; // the button of the keyboard's focus
     if (engine.ads().coversGame()) {
-        // A full-screen ad covers the game: its close button is all there is.
-        item(0, {vx, vy, w, h}, "Close ad");
+        // A full-screen ad covers the game: its close button, over the whole frame, is
+        // all there is.
+        qf_js_mirror(0, vx, vy, static_cast<float>(vp.width), static_cast<float>(vp.height),
+                     "Close ad");
         want = 0;
     } else {
         // The buttons first (in the game's screen pixels; the picture is in window
         // pixels), then the screen's texts: the page leaves out those that are a
         // button's label.
         std::vector<Touchable> all = touchablesInView(engine, true);
-        for (size_t i = 0; i < all.size(); ++i) {
-            const Touchable& t = all[i];
-            if (t.object->name == frame_.focus().focused()) want = static_cast<int>(i);
-            item(t.enabled ? 0 : 1, {t.box.x + vx, t.box.y + vy, t.box.w, t.box.h},
-                 engine.accessibility().describe(*t.object).c_str());
+        int i = 0;
+        for (const Touchable& t : all) {
+            if (t.object->name == frame_.focus().focused()) want = i;
+            ++i;
+            qf_js_mirror(!t.enabled, t.box.x + vx, t.box.y + vy, t.box.w, t.box.h,
+                         engine.accessibility().describe(*t.object).c_str());
         }
         // (The picture holds no empty texts, and none whose centre is outside the frame
         // but while a screen glides in or out.)
         for (const DrawCmd& c : frame_.picture().cmds)
-            if (c.kind == DrawCmd::Kind::Text && c.color.a > 0.5f) item(2, c.box, c.text.c_str());
+            if (c.kind == DrawCmd::Kind::Text && c.color.a > 0.5f)
+                qf_js_mirror(2, c.box.x, c.box.y, c.box.w, c.box.h, c.text.c_str());
     }
     // The end. The page's focus follows the keyboard's, so that a screen reader says
     // where it is.
