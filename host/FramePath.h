@@ -82,7 +82,7 @@ class FramePath {
     // Escape is the back key; the others move the focus or touch the focused object.
     void key(Key k, bool down);
     // A screen reader's focus went to this object of the screen in view (one of
-    // touchablesInView): the keyboard's goes there too.
+    // touchablesInView, not a locked one): the keyboard's goes there too.
     void focusOn(const Touchable& t) {
         stale_ = true; // the ring moves: the next frame paints
         focus_.focusOn(t);

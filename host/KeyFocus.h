@@ -46,8 +46,8 @@ class KeyFocus {
     // A key went down or up. Returns a touch to begin (Enter/Space down on a focused
     // object) or to end (its key up), or nothing.
     std::optional<Press> key(const Engine& engine, Key k, bool down);
-    // Moves the focus to this object of the screen in view (one of touchablesInView),
-    // as a screen reader's own focus asks, and shows the ring.
+    // Moves the focus to this object of the screen in view (one of touchablesInView, not
+    // a locked one), as a screen reader's own focus asks, and shows the ring.
     void focusOn(const Touchable& t);
     // After each step: when a screen has arrived (what can be touched has come to
     // rest somewhere new), the focus goes to its first choice.
