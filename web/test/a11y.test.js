@@ -46,6 +46,12 @@ async function focused(page, name, words) {
 
 const button = (page, name) => page.getByRole('button', { name, exact: true });
 
+// A button's label is the button's alone: the screen's texts leave it out.
+async function textsLeaveOut(page, labels) {
+  const texts = await page.locator('#t p').allTextContents();
+  assert.deepEqual(texts.filter((t) => labels.includes(t)), [], `the texts: ${JSON.stringify(texts)}`);
+}
+
 test('the keys alone play level 1 from the title and come back with level 2 open', async () => {
   const { context, page, seen } = await fresh(h.DESKTOP);
   const key = (k) => page.keyboard.press(k);
@@ -115,6 +121,7 @@ test('a screen reader finds the controls by name, plays level 1 and hears what c
   await hears(page, 'quadflip. Play, How to play, Exit.');
   // The title and the how-to screen read as text.
   await page.getByText('flip a tile and its neighbours').waitFor({ state: 'attached' });
+  await textsLeaveOut(page, ['Play', 'How to play', 'Exit']);
   await button(page, 'How to play').dispatchEvent('click');
   await h.eventually(page, 'the how-to text', async () =>
     (await page.locator('#t').textContent()).includes('How to play'));
@@ -127,6 +134,7 @@ test('a screen reader finds the controls by name, plays level 1 and hears what c
   assert.equal(await button(page, 'Level 2, locked').isDisabled(), true);
   const locked = page.getByRole('button', { name: /, locked$/ });
   await h.eventually(page, '15 levels locked', async () => (await locked.count()) === 15);
+  await textsLeaveOut(page, ['1', '2', '15', '?', 'Back', 'Home']);
 
   await button(page, 'Level 1').press('Enter');
   await hears(page, 'Level 1. 7 of 16 tiles orange. Par 1.');
