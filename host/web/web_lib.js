@@ -353,9 +353,15 @@ mergeInto(LibraryManager.library, {
     ctx.fillText('Touch to play again', c.width / 2, c.height / 2 + 18 * dpr);
     // The game has stopped for good: the tests and the page's own code can tell.
     if (window['quadflip']) window['quadflip']['ended'] = true;
-    var again = function() { location.reload(); };
-    c.addEventListener('touchend', again, {once: true});
-    c.addEventListener('mouseup', again, {once: true});
+    // A touch that lands from now on: the finger or button that closed the game may
+    // still be down, and its lift starts nothing.
+    var landed = false;
+    var land = function() { landed = true; };
+    var again = function() { if (landed) location.reload(); };
+    c.addEventListener('touchstart', land);
+    c.addEventListener('mousedown', land);
+    c.addEventListener('touchend', again);
+    c.addEventListener('mouseup', again);
   },
 
   // The mirror over the canvas (see WebJs.h): buttons, and texts apart, reused in place

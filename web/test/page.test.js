@@ -116,12 +116,17 @@ test('Exit ends the game; a touch then starts it again', async () => {
   const { context, page, seen } = await phone();
   await h.open(page, server.url);
   assert.equal(await page.evaluate(() => window.quadflip.audio()), 'none');
-  await h.tap(page, 'Exit');
-  // The glide to the exit screen, then the closing screen.
+  // The finger on Exit is still down when the game closes (as on a slow phone): its
+  // lift is no new touch, and the closing screen stays.
+  const cdp = await context.newCDPSession(page);
+  const exit = await h.screenpoint(page, 'Exit');
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [exit] });
   await page.waitForFunction(() => window.quadflip.ended === true, null, { timeout: 15000 });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   const frozen = await h.print(page, 'redraws');
   await h.frames(page, 30);
   assert.equal(await h.print(page, 'redraws'), frozen);
+  assert.equal(await page.evaluate(() => window.quadflip.ended), true, 'the lift started the game again');
   const reloaded = page.waitForEvent('load');
   await page.touchscreen.tap(195, 422);
   await reloaded;
