@@ -32,7 +32,7 @@ void qf_js_wake();
 // The mirror for screen readers, sent with each picture drawn, an item at a time: its
 // kind (0 a button, 1 a locked one, 2 a text), left, top, width, height in the canvas's
 // pixels, and its words; the buttons come first, and a text whose centre lies on one
-// is left out (its label). The buttons, counted apart from the texts, call
+// (its label) or off the canvas is left out. The buttons, counted apart from the texts, call
 // qf_mirrored(index, activate). Kind -1 ends the list: x is then the index of the button
 // that should have the page's focus, or -1. say: a line for the live region.
 void qf_js_mirror(int kind, float x, float y, float w, float h, const char* words);

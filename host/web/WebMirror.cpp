@@ -29,8 +29,8 @@ void WebHost::mirror() {
             qf_js_mirror(!t.enabled, t.box.x + vx, t.box.y + vy, t.box.w, t.box.h,
                          engine.accessibility().describe(*t.object).c_str());
         }
-        // (The picture holds no empty texts, and none whose centre is outside the frame
-        // but while a screen glides in or out.)
+        // (The picture holds no empty texts. Those whose centre is outside the frame, of
+        // a screen gliding in or out, the page leaves out too.)
         for (const DrawCmd& c : frame_.picture().cmds)
             if (c.kind == DrawCmd::Kind::Text && c.color.a > 0.5f)
                 qf_js_mirror(2, c.box.x, c.box.y, c.box.w, c.box.h, c.text.c_str());

@@ -391,7 +391,12 @@ mergeInto(LibraryManager.library, {
       if (el) el.focus();
       return;
     }
-    if (k && b[0].some(function(o) { return cx >= o[0] && cx <= o[2] && cy >= o[1] && cy <= o[3]; })) return;
+    // A text is left out where it is a button's label, or where it is mostly off the
+    // canvas (a screen gliding in or out: its buttons are not there yet either).
+    var c = QF.canvas;
+    if (k && (cx < 0 || cy < 0 || cx > c.width || cy > c.height ||
+              b[0].some(function(o) { return cx >= o[0] && cx <= o[2] && cy >= o[1] && cy <= o[3]; })))
+      return;
     el = e[k].children[b[k].push([x, y, x + w, y + h]) - 1] ||
          e[k].appendChild(document.createElement(k ? 'P' : 'BUTTON'));
     el.disabled = kind == 1;
