@@ -494,7 +494,10 @@ TEST(WindowSurvives, BrowserOpenerThatFailsOrHangs) {
     {
         ScratchDir dir;
         const std::string go = dir.file("go");
-        GameOptions o = fakeOpener(dir, "while [ ! -e '" + go + "' ]; do sleep 0.05; done\n");
+        // Each hangs until told to go, or until its folder is gone (an opener that starts
+        // as the test ends must not outlive it).
+        GameOptions o = fakeOpener(dir, "while [ ! -e '" + go + "' ] && [ -d '" + dir.file("runs") +
+                                            "' ]; do sleep 0.05; done\n");
         std::string taps;
         for (int i = 0; i < 5; ++i)
             taps += "tap Privacy\nframes 5\n";
