@@ -391,7 +391,7 @@ mergeInto(LibraryManager.library, {
       if (el) el.focus();
       return;
     }
-    // A text is left out where it is a button's label, or where it is mostly off the
+    // A text is left out where it is a button's label, or where its centre is off the
     // canvas (a screen gliding in or out: its buttons are not there yet either).
     var c = QF.canvas;
     if (k && (cx < 0 || cy < 0 || cx > c.width || cy > c.height ||
