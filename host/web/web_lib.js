@@ -25,9 +25,10 @@ mergeInto(LibraryManager.library, {
       if (meta) meta.setAttribute('content', hex);
     },
 
-    // s as UTF-8 at p in at most size bytes with the closing 0, cut at a whole character.
-    put: function(s, p, size) {
-      HEAPU8[p + new TextEncoder().encodeInto(s, HEAPU8.subarray(p, p + size - 1)).written] = 0;
+    // text as UTF-8 at address in at most size bytes with the closing 0, cut at a whole character.
+    put: function(text, address, size) {
+      var end = address + new TextEncoder().encodeInto(text, HEAPU8.subarray(address, address + size - 1)).written;
+      HEAPU8[end] = 0;
     },
 
     // 0xRRGGBBAA as a CSS colour.
@@ -264,9 +265,10 @@ mergeInto(LibraryManager.library, {
   qf_js_listen__deps: ['$QF'],
   qf_js_listen: function() {
     var c = QF.canvas;
-    var at = function(e, p) {
-      var r = c.getBoundingClientRect();
-      return [p.clientX - r.left, p.clientY - r.top];
+    // A pointer's place in the canvas's own pixels, from its top left.
+    var place = function(pointer) {
+      var box = c.getBoundingClientRect();
+      return [pointer.clientX - box.left, pointer.clientY - box.top];
     };
     // For the benchmarks: the animation frames run when the last pointer event came,
     // and (set by the next picture drawn) the frame that drew the answer.
@@ -281,8 +283,8 @@ mergeInto(LibraryManager.library, {
       return function(e) {
         QF.lastTouch = performance.now();
         for (var i = 0; i < e.changedTouches.length; ++i) {
-          var t = e.changedTouches[i], p = at(e, t);
-          _qf_pointer(0, t.identifier, phase, p[0], p[1]);
+          var finger = e.changedTouches[i], at = place(finger);
+          _qf_pointer(0, finger.identifier, phase, at[0], at[1]);
         }
         e.preventDefault(); // consumed: the browser makes no mouse events from it
         seen();
@@ -294,8 +296,8 @@ mergeInto(LibraryManager.library, {
         // Mouse events that a touch screen makes up after a touch are not a second finger.
         if (performance.now() - QF.lastTouch < 1000) return;
         if (phase === 1 ? (e.buttons & 1) === 0 : phase !== 4 && e.button !== 0) return;
-        var p = at(e, e);
-        _qf_pointer(1, 0, phase, p[0], p[1]);
+        var at = place(e);
+        _qf_pointer(1, 0, phase, at[0], at[1]);
         e.preventDefault();
         seen();
         QF.wake();
@@ -318,19 +320,21 @@ mergeInto(LibraryManager.library, {
     // stays in the game. Enter and Space on a mirror's button are the button's own:
     // its click acts, once. Held, they act once too.
     var names = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Tab', 0, 'Enter', ' ', 'Escape'];
-    var key = function(e) {
-      var k = names.indexOf(e.key), down = e.type == 'keydown';
-      if (k < 0 || e.altKey || e.ctrlKey || e.metaKey) return;
-      if (k == 4 && e.shiftKey) k = 5;
-      var own = k > 5 && k < 8 && e.target.parentNode === QF.m;
-      if (!own || (down && e.repeat)) e.preventDefault();
-      if (!(down && (own || (e.repeat && k > 5)))) {
-        _qf_key(k, down);
+    var Tab = 4, ShiftTab = 5, Enter = 6, Space = 7;
+    var onKey = function(event) {
+      var key = names.indexOf(event.key), down = event.type == 'keydown';
+      if (key < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
+      if (key == Tab && event.shiftKey) key = ShiftTab;
+      var acts = key > ShiftTab; // Enter, Space, Escape
+      var buttonsOwn = (key == Enter || key == Space) && event.target.parentNode === QF.mirrorButtons;
+      if (!buttonsOwn || (down && event.repeat)) event.preventDefault();
+      if (!(down && (buttonsOwn || (event.repeat && acts)))) {
+        _qf_key(key, down);
         QF.wake();
       }
     };
-    window.addEventListener('keydown', key);
-    window.addEventListener('keyup', key);
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('keyup', onKey);
     document.addEventListener('visibilitychange', function() {
       if (!document.hidden) QF.wake();
     });
@@ -369,48 +373,58 @@ mergeInto(LibraryManager.library, {
   // differ. A text whose centre lies on a button is its label: the button says it.
   qf_js_mirror__deps: ['$QF'],
   qf_js_mirror: function(kind, x, y, w, h, words) {
-    // e: the buttons' element and the texts'; b: what each holds so far, as boxes.
-    var e = QF.e, b = QF.b, k = +(kind > 1), r = devicePixelRatio, cx = x + w / 2, cy = y + h / 2, el;
-    if (!e) {
-      e = QF.e = [QF.m = document.getElementById('m'), document.getElementById('t')];
-      b = QF.b = [[], []];
-      ['focusin', 'click'].forEach(function(type, act) {
-        QF.m.addEventListener(type, function(ev) {
-          _qf_mirrored([].indexOf.call(QF.m.children, ev.target), act);
+    // Two lists, the buttons and the texts, each an element of the page and the boxes
+    // it holds so far in this picture.
+    var lists = QF.mirror;
+    if (!lists) {
+      var buttons = document.getElementById('m');
+      lists = QF.mirror = [{holder: buttons, boxes: []}, {holder: document.getElementById('t'), boxes: []}];
+      QF.mirrorButtons = buttons;
+      ['focusin', 'click'].forEach(function(type, activate) {
+        buttons.addEventListener(type, function(event) {
+          _qf_mirrored([].indexOf.call(buttons.children, event.target), activate);
           QF.wake();
         });
       });
     }
     if (kind < 0) { // the list's end; x: the button for the page's focus
-      e.forEach(function(box, k) {
-        while (box.children.length > b[k].length) box.lastChild.remove();
+      lists.forEach(function(list) {
+        while (list.holder.children.length > list.boxes.length) list.holder.lastChild.remove();
+        list.boxes = [];
       });
-      QF.b = [[], []];
       // (Focusing the focused one does nothing.)
-      el = QF.m.children[x];
-      if (el) el.focus();
+      var focused = lists[0].holder.children[x];
+      if (focused) focused.focus();
       return;
     }
+    var isText = kind > 1;
+    var list = lists[isText ? 1 : 0];
     // A text is left out where it is a button's label, or where its centre is off the
     // canvas (a screen gliding in or out: its buttons are not there yet either).
-    var c = QF.canvas;
-    if (k && (cx < 0 || cy < 0 || cx > c.width || cy > c.height ||
-              b[0].some(function(o) { return cx >= o[0] && cx <= o[2] && cy >= o[1] && cy <= o[3]; })))
+    var canvas = QF.canvas, centreX = x + w / 2, centreY = y + h / 2;
+    var onButton = function(box) {
+      return centreX >= box.left && centreX <= box.right && centreY >= box.top && centreY <= box.bottom;
+    };
+    if (isText && (centreX < 0 || centreY < 0 || centreX > canvas.width || centreY > canvas.height ||
+                   lists[0].boxes.some(onButton)))
       return;
-    el = e[k].children[b[k].push([x, y, x + w, y + h]) - 1] ||
-         e[k].appendChild(document.createElement(k ? 'P' : 'BUTTON'));
-    el.disabled = kind == 1;
-    el.style.cssText = 'left:' + x / r + 'px;top:' + y / r + 'px;width:' + w / r + 'px;height:' + h / r + 'px';
+    var index = list.boxes.push({left: x, top: y, right: x + w, bottom: y + h}) - 1;
+    var element = list.holder.children[index] ||
+                  list.holder.appendChild(document.createElement(isText ? 'P' : 'BUTTON'));
+    element.disabled = kind == 1;
+    var ratio = devicePixelRatio;
+    element.style.cssText = 'left:' + x / ratio + 'px;top:' + y / ratio + 'px;width:' + w / ratio +
+                            'px;height:' + h / ratio + 'px';
     words = UTF8ToString(words);
-    if (el.textContent != words) el.textContent = words;
+    if (element.textContent != words) element.textContent = words;
   },
 
   // The polite live region: its latest few lines.
   qf_js_say: function(line) {
-    var r = document.getElementById('said'), p = document.createElement('p');
-    p.textContent = UTF8ToString(line);
-    r.appendChild(p);
-    if (r.children.length > 4) r.removeChild(r.firstChild);
+    var region = document.getElementById('said'), said = document.createElement('p');
+    said.textContent = UTF8ToString(line);
+    region.appendChild(said);
+    if (region.children.length > 4) region.removeChild(region.firstChild);
   },
 
   qf_js_query: function(name, buf, size) {
@@ -435,11 +449,11 @@ mergeInto(LibraryManager.library, {
     // Runs a script of the headless runner's format against the live game and
     // gives back what it printed: the log, the "= ..." answers and any error.
     api['run'] = function(text) {
-      var b = new TextEncoder().encode(String(text)), p = _malloc(b.length + 1);
-      HEAPU8.set(b, p);
-      HEAPU8[p + b.length] = 0;
-      var out = UTF8ToString(_qf_run_script(p));
-      _free(p);
+      var bytes = new TextEncoder().encode(String(text)), script = _malloc(bytes.length + 1);
+      HEAPU8.set(bytes, script);
+      HEAPU8[script + bytes.length] = 0;
+      var out = UTF8ToString(_qf_run_script(script));
+      _free(script);
       api['exitCode'] = _qf_last_exit_code();
       return out;
     };
