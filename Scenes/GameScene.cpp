@@ -2,10 +2,12 @@
 
 #include "Admob/IntiAdmob.h"
 #include "Admob/ShowInter.h"
+#include "Scripts/Board.h"
 #include "Scripts/ButtonClick.h"
 #include "Scripts/CamRatio.h"
 #include "Scripts/HintButton.h"
 #include "Scripts/LevelMarks.h"
+#include "Scripts/Levels.h"
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/LvlManager.h"
@@ -95,6 +97,14 @@ constexpr Rgba kHintRing{0.86f, 0.13f, 0.52f, 1}; // apart from both tiles and b
 constexpr float kCell = 0.70f;
 constexpr float kPitch = 0.78f;
 constexpr float kColumn[4] = {-1.5f * kPitch, -0.5f * kPitch, 0.5f * kPitch, 1.5f * kPitch};
+// The level-select grid: a row for every 4 buttons. Up to 4 rows stand at the board's
+// cell and pitch; more rows shrink to the height of 4, under the same top edge.
+constexpr int kLevelRows = (kLevelButtons + 3) / 4;
+constexpr float kLevelScale =
+    kLevelRows <= 4 ? 1.0f : (3 * kPitch + kCell) / ((kLevelRows - 1) * kPitch + kCell);
+constexpr float kLevelCell = kCell * kLevelScale;
+constexpr float kLevelPitch = kPitch * kLevelScale;
+constexpr float kLevelTop = 1.75f + (kCell - kLevelCell) / 2; // the first row's centre
 // The small board of the how-to screen.
 constexpr float kMini = 0.34f, kMiniPitch = 0.39f;
 
@@ -252,10 +262,10 @@ constexpr Piece miniTiles(int first, int n, Rgba color, const char* label = "") 
 
 // A level button: number and name from its cell.
 constexpr Piece levels(int first, int n, Rgba color, unsigned flags) {
-    return navButton("Level", kLevels, 0, 1.75f, kCell, kCell, nullptr, color)
-        .sized(0.34f)
+    return navButton("Level", kLevels, 0, kLevelTop, kLevelCell, kLevelCell, nullptr, color)
+        .sized(0.34f * kLevelScale)
         .with(Bold | flags)
-        .run(first, n, kPitch, 1);
+        .run(first, n, kLevelPitch, 1);
 }
 
 constexpr Piece kScene[] = {
@@ -309,20 +319,21 @@ constexpr Piece kScene[] = {
          kMuted, 0.22f)
         .with(DesktopOnly),
 
-    // ---- Level select: 15 levels and the random one ----
+    // ---- Level select: the fixed levels and the random one ----
     text("LevelsTitle", kLevels, 0, 2.85f, 3.2f, 0.6f, "Levels", kSelectedColor, 0.46f).with(Bold),
     levels(0, 1, kDefaultColor, 0), // level 1 is always open; the rest unlock one by one
-    levels(1, 14, kLocked, Locked),
-    navButton("LevelR", kLevels, 0, 1.75f, kCell, kCell, "?", kLocked)
-        .sized(0.34f)
+    levels(1, kLevelCount - 1, kLocked, Locked),
+    navButton("LevelR", kLevels, 0, kLevelTop, kLevelCell, kLevelCell, "?", kLocked)
+        .sized(0.34f * kLevelScale)
         .with(Bold | Locked)
-        .run(15, 1, kPitch, -1),
+        .run(kLevelCount, 1, kLevelPitch, -1),
     // The marks of won levels, at the upper right corner of each level's button.
-    box("Mark", kLevels, 0, 1.75f, 0.34f, 0.34f, kSelectedColor, "", kInk, 0.26f)
+    box("Mark", kLevels, 0, kLevelTop, 0.34f * kLevelScale, 0.34f * kLevelScale, kSelectedColor, "",
+        kInk, 0.26f * kLevelScale)
         .onLayer(2)
         .with(Bold | Hidden)
-        .run(0, 15, kPitch, 1)
-        .cornered(0.26f),
+        .run(0, kLevelCount, kLevelPitch, 1)
+        .cornered(0.26f * kLevelScale),
     text("LevelsHint", kLevels, 0, -1.32f, 3.2f, 0.4f, "win a level to open the next", kMuted,
          0.24f),
     navButton("Back", kLevels, -0.78f, -2.05f, 1.42f, 0.6f, "Back"),
@@ -334,7 +345,7 @@ constexpr Piece kScene[] = {
     button("Restart", kBoard, 0.78f, 2.85f, 1.3f, 0.52f, "Restart"),
     box("quad", kBoard, 0, 1.55f, kCell, kCell, kDefaultColor, "")
         .with(Touch | Flips) // a flip shows as the tile turning over
-        .run(0, 16, kPitch, 0),
+        .run(0, Board::kTiles, kPitch, 0),
     button("Undo", kBoard, -0.78f, -1.6f, 1.3f, 0.5f, "Undo"),
     button("Hint", kBoard, 0.78f, -1.6f, 1.3f, 0.5f, "Hint"),
     // The hinted tile: a ring around it and a white dot on it.
@@ -460,7 +471,7 @@ void wire(qf::Scene& s) {
         &showGameScene};
 
     // ---- The board, its level manager and the ads ----
-    std::array<SceneObject*, 16> tiles;
+    Board::Tiles tiles;
     series(s, "quad0", tiles);
     for (SceneObject* t : tiles) {
         auto& q = t->addComponent<quad>();
@@ -476,7 +487,7 @@ void wire(qf::Scene& s) {
     SceneObject& manager = named(s, "LevelManager");
     manager.addComponent<qf::AudioSource>().clip = {"win"};
     auto& lvl = manager.addComponent<LvlManager>();
-    std::array<SceneObject*, 16> levelButtons;
+    std::array<SceneObject*, kLevelButtons> levelButtons;
     series(s, "Level1", levelButtons);
     SceneObject& menu = named(s, "LevelMenu");
     SceneObject& win = named(s, "WinMessage");
@@ -500,7 +511,7 @@ void wire(qf::Scene& s) {
     counter.undoButton = &undo;
     counter.buttonColor = kButton;
     counter.offColor = kLocked;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < Board::kTiles; ++i)
         watchMoves(*tiles[i], counter, MoveWatch::Kind::Tile, i); // after the tile's own handling
     watchMoves(restart, counter, MoveWatch::Kind::Restart);
     for (SceneObject* nav : levelButtons)
@@ -564,7 +575,7 @@ const char* kSecondGame = "another game is already running in this program, and 
 
 std::vector<std::string> fewestMovesKeys() {
     std::vector<std::string> keys;
-    for (int level = 1; level <= 15; ++level)
+    for (int level = 1; level <= kLevelCount; ++level)
         keys.push_back(MoveCounter::bestKey(level));
     return keys;
 }

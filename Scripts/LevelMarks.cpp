@@ -27,7 +27,7 @@ void LevelMarks::refresh() {
         const int best = open ? MoveCounter::storedBest(gameObject(), n) : -1;
         badge->renderer.visible = best >= 0;
         if (best < 0) continue;
-        const bool atPar = best == BoardSolver::solve(MoveCounter::levelBoard(n)).count;
+        const bool atPar = best == BoardSolver::solve(startingBoard(n).bits()).count;
         badge->renderer.label = atPar ? "\xE2\x98\x85" : std::to_string(best); // ★
         badge->renderer.material.color = atPar ? parColor : bestColor;
         badge->renderer.labelColor = atPar ? parLabel : bestLabel;

@@ -2,6 +2,8 @@
 // best count. Locked buttons show none.
 #pragma once
 
+#include "Levels.h"
+
 #include "host/Scene.h"
 
 #include <array>
@@ -9,8 +11,8 @@
 class LevelMarks : public qf::Component {
   public:
     // Scene values: level n's button and its mark, at index n - 1.
-    std::array<qf::SceneObject*, 15> buttons{};
-    std::array<qf::SceneObject*, 15> badges{};
+    std::array<qf::SceneObject*, kLevelCount> buttons{};
+    std::array<qf::SceneObject*, kLevelCount> badges{};
     qf::Rgba parColor{}, parLabel{}, bestColor{}, bestLabel{};
     float parTextSize = 0.3f, bestTextSize = 0.3f; // the star's glyph is small: it may be larger
 

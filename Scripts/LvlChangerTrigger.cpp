@@ -19,7 +19,7 @@ std::optional<int> LvlChangerTrigger::numberFor(std::string_view name) {
     };
     for (auto& [n, number] : kScreens)
         if (n == name) return number;
-    // "Level1" ... "Level15": the fixed levels, no leading zero.
+    // "Level1" ... "Level<kLastLevel>": the fixed levels, no leading zero.
     const size_t size = name.size();
     const char* c = name.data();
     if (size < 6 || size > 7 || std::memcmp(c, "Level", 5) != 0 || c[5] == '0') return std::nullopt;

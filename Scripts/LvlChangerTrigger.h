@@ -1,6 +1,8 @@
 // A navigation button: its object's name says which screen or level it chooses.
 #pragma once
 
+#include "Levels.h"
+
 #include "host/Scene.h"
 
 #include <optional>
@@ -8,13 +10,13 @@
 
 class LvlChangerTrigger : public qf::Component {
   public:
-    // The current screen or level: one of the change numbers below, or a level 1..15.
+    // The current screen or level: one of the change numbers below, or a fixed level.
     static int changeNo;
 
     // The change numbers of the screens; the fixed levels are their own numbers.
     static constexpr int kLevelMenu = 0;
     static constexpr int kFirstLevel = 1;
-    static constexpr int kLastLevel = 15;
+    static constexpr int kLastLevel = kLevelCount;
     static constexpr int kRandomLevel = 999;
     static constexpr int kPlay = 777;
     static constexpr int kHowToPlay = 666;

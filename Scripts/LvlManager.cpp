@@ -8,14 +8,13 @@
 #include "host/Engine.h"
 
 #include <cassert>
-#include <initializer_list>
 #include <string>
 
-std::array<qf::SceneObject*, 16> LvlManager::quadz{};
+Board::Tiles LvlManager::quadz{};
 int LvlManager::sCount = 0;
 int LvlManager::dCount = 0;
 qf::SceneObject* LvlManager::DText = nullptr;
-std::array<qf::SceneObject*, 16> LvlManager::lvlUnlock{};
+std::array<qf::SceneObject*, kLevelButtons> LvlManager::lvlUnlock{};
 bool LvlManager::StopUpdate = true;
 bool LvlManager::startFlag = false;
 int LvlManager::SaveGame = 0;
@@ -33,61 +32,17 @@ void LvlManager::classInit() {
     audioData = nullptr;
 }
 
-// Level patterns, row by row on the menu board (tile 0 selected):
-//   level 1  SSSS/dddS/dddS/dddS     level 9  Sddd/SdSd/SddS/ddSd
-//   level 5  dSSS/dSdS/SdSd/SSdS     level 15 SSSd/ddSd/SSdS/dddS
-namespace {
-
-constexpr std::uint16_t tiles(std::initializer_list<int> list) {
-    unsigned bits = 0;
-    for (int i : list)
-        bits |= 1u << i;
-    return static_cast<std::uint16_t>(bits);
-}
-
-using F = LvlManager::Pattern::First;
-constexpr std::array<LvlManager::Pattern, 15> kPatterns{{
-    /* 1 */ {F::Selected, tiles({1, 2, 3, 7, 11, 15})},
-    /* 2 */ {F::Selected, tiles({1, 6, 11, 15})},
-    /* 3 */ {F::Selected, tiles({2, 3, 5, 7, 9, 10, 15})},
-    /* 4 */ {F::Selected, tiles({2, 3, 4, 7, 8, 10, 12, 13, 15})},
-    /* 5 */ {F::Default, tiles({1, 2, 3, 5, 7, 8, 10, 12, 13, 15})},
-    /* 6 */ {F::Default, tiles({1, 2, 3, 5, 7, 9, 10, 15})},
-    /* 7 */ {F::Default, tiles({1, 2, 3, 5, 7, 9, 11, 14})},
-    /* 8 */ {F::Selected, tiles({2, 3, 4, 7, 8, 11, 14})},
-    /* 9 */ {F::Selected, tiles({4, 6, 8, 11, 14})},
-    /* 10 */ {F::Selected, tiles({4, 7, 8, 10, 15})},
-    /* 11 */ {F::Unchanged, tiles({1, 5, 7, 8, 10, 15})},
-    /* 12 */ {F::Unchanged, tiles({1, 5, 7, 9, 12, 13, 14, 15})},
-    /* 13 */ {F::Selected, tiles({2, 4, 6, 7, 9, 12, 13, 14, 15})},
-    /* 14 */ {F::Selected, tiles({2, 4, 5, 10, 11, 15})},
-    /* 15 */ {F::Unchanged, tiles({1, 2, 6, 8, 9, 11, 15})},
-}};
-
-constexpr bool listsTile0() {
-    for (const auto& p : kPatterns)
-        if (p.selected & 1u) return true;
-    return false;
-}
-static_assert(!listsTile0(), "a pattern lists tiles 1 to 15: tile 0 has its own field");
-
-} // namespace
-
-const std::array<LvlManager::Pattern, 15>& LvlManager::patterns() {
-    return kPatterns;
-}
-
 static void setTile(int i, const qf::Rgba& c) {
     assert(i >= 0 && i < 16 && "a tile index is 0 to 15");
     if (LvlManager::quadz[i]) LvlManager::quadz[i]->renderer.material.color = c;
 }
 
 void LvlManager::layOutPattern(int level) {
-    assert(LvlChangerTrigger::isFixedLevel(level) && "a fixed level is 1 to 15");
-    const Pattern& p = patterns()[level - 1];
-    if (p.tile0 == Pattern::First::Default) setTile(0, quad::dc);
-    if (p.tile0 == Pattern::First::Selected) setTile(0, quad::sc);
-    for (int i = 1; i < 16; ++i)
+    assert(LvlChangerTrigger::isFixedLevel(level) && "a fixed level of the table");
+    const Level& p = fixedLevel(level);
+    if (p.tile0 == Level::Tile0::Default) setTile(0, quad::dc);
+    if (p.tile0 == Level::Tile0::Selected) setTile(0, quad::sc);
+    for (int i = 1; i < Board::kTiles; ++i)
         if (p.selected & (1u << i)) setTile(i, quad::sc);
 }
 
@@ -111,7 +66,7 @@ void LvlManager::awake() {
     for (int i = 0; i < 16; ++i)
         quadz[i] = quadx[i];
     DText = TDText;
-    for (int i = 0; i < 16; ++i)
+    for (size_t i = 0; i < lvlUnlock.size(); ++i)
         lvlUnlock[i] = lvlUnlockz[i];
 }
 

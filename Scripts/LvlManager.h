@@ -3,6 +3,9 @@
 // the board check, the level set-up and the unlocking of level buttons.
 #pragma once
 
+#include "Board.h"
+#include "Levels.h"
+
 #include "host/Camera.h"
 #include "host/Routine.h"
 #include "host/Scene.h"
@@ -14,19 +17,19 @@ class IntiAdmob;
 
 class LvlManager : public qf::Component {
   public:
-    std::array<qf::SceneObject*, 16> quadx{};
-    static std::array<qf::SceneObject*, 16> quadz; // tile i
-    static int sCount;                             // tiles showing dc, during a check
-    static int dCount;                             // tiles showing sc, during a check
-    qf::SceneObject* g = nullptr;                  // gets the return message after a win
+    Board::Tiles quadx{};
+    static Board::Tiles quadz;    // tile i
+    static int sCount;            // tiles showing dc, during a check
+    static int dCount;            // tiles showing sc, during a check
+    qf::SceneObject* g = nullptr; // gets the return message after a win
     qf::SceneObject* TDText = nullptr;
     static qf::SceneObject* DText; // the win message; visible = the level is won
-    std::array<qf::SceneObject*, 16> lvlUnlockz{};
-    static std::array<qf::SceneObject*, 16> lvlUnlock; // the level-select buttons
-    static bool StopUpdate;                            // a board set-up is pending
-    static bool startFlag;                             // a level was won in this run
-    static int SaveGame;                               // buttons unlocked beyond the first
-    static qf::AudioSource* audioData;                 // the win sound
+    std::array<qf::SceneObject*, kLevelButtons> lvlUnlockz{};
+    static std::array<qf::SceneObject*, kLevelButtons> lvlUnlock; // the level-select buttons
+    static bool StopUpdate;                                       // a board set-up is pending
+    static bool startFlag;                                        // a level was won in this run
+    static int SaveGame;               // buttons unlocked beyond the first
+    static qf::AudioSource* audioData; // the win sound
     IntiAdmob* interstitialAd = nullptr;
 
     // Class-wide fields back to their first values (a fresh run of the game).
@@ -47,13 +50,8 @@ class LvlManager : public qf::Component {
     // and freezes the tiles.
     static void LvlUnlocker();
 
-    // The starting patterns, shared with the restart button.
-    struct Pattern {
-        enum class First { Unchanged, Selected, Default } tile0;
-        std::uint16_t selected; // bit i: tile i (1..15) set to the selected colour
-    };
-    static const std::array<Pattern, 15>& patterns();
-    // Lays level n's pattern (1..15) on top of the board that is there.
+    // Lays fixed level n's pattern (Levels.h) on top of the board that is there; the
+    // restart button lays it out again.
     static void layOutPattern(int level);
     // Each tile, in order, shows sc when a draw from [-2, 2] is 0 or more.
     static void dealRandomBoard();

@@ -1,5 +1,6 @@
 #include "MoveCounter.h"
 
+#include "BoardSolver.h"
 #include "LevelMarks.h"
 #include "LvlChangerTrigger.h"
 #include "LvlManager.h"
@@ -24,15 +25,6 @@ void addCount(std::string& text, const char* words, int n) {
 
 } // namespace
 
-BoardSolver::Board MoveCounter::levelBoard(int level) {
-    if (level < 1 || level > 15) return 0;
-    const LvlManager::Pattern& p = LvlManager::patterns()[level - 1];
-    unsigned b = 1; // laid on the menu board: tile 0 selected
-    if (p.tile0 == LvlManager::Pattern::First::Default) b = 0;
-    b |= p.selected;
-    return static_cast<BoardSolver::Board>(b);
-}
-
 std::string MoveCounter::bestKey(int level) {
     std::string key;
     addCount(key, "Best", level);
@@ -40,19 +32,12 @@ std::string MoveCounter::bestKey(int level) {
 }
 
 int MoveCounter::storedBest(qf::SceneObject& any, int level) {
-    if (level < 1 || level > 15) return -1;
+    if (!LvlChangerTrigger::isFixedLevel(level)) return -1;
     qf::PrefsStore& prefs = any.engine().prefs();
     const std::string key = bestKey(level);
     if (!prefs.hasKey(key)) return -1;
     int value = prefs.getInt(key, -1);
-    return value >= BoardSolver::solve(levelBoard(level)).count ? value : -1;
-}
-
-BoardSolver::Board MoveCounter::board() const {
-    unsigned b = 0;
-    for (int i = 0; i < 16; ++i)
-        if (tiles[i] && qf::colorsEqual(tiles[i]->renderer.material.color, quad::sc)) b |= 1u << i;
-    return static_cast<BoardSolver::Board>(b);
+    return value >= BoardSolver::solve(startingBoard(level).bits()).count ? value : -1;
 }
 
 bool MoveCounter::won() const {
@@ -69,7 +54,7 @@ void MoveCounter::laidOut() {
                  ? n
                  : LvlChangerTrigger::kLevelMenu;
     moves_ = 0;
-    par_ = BoardSolver::solve(board()).count;
+    par_ = BoardSolver::solve(board().bits()).count;
     best_ = storedBest(gameObject(), level_);
     hints_ = 0;
     hinted_ = false;
@@ -83,7 +68,7 @@ void MoveCounter::laidOut() {
 
 void MoveCounter::tileTouched(int tile) {
     // A tile flips while the board is live; the touch that wins freezes it on the way.
-    if (recorded_ || tile < 0 || tile > 15) return;
+    if (recorded_ || tile < 0 || tile >= Board::kTiles) return;
     if (!quad::GameStopper && !won()) return;
     if (undoing_) {
         if (!taps_.empty()) taps_.pop_back();
@@ -131,7 +116,7 @@ bool MoveCounter::canHint() const {
 }
 
 bool MoveCounter::showHint() {
-    const int tile = canHint() ? BoardSolver::hintTile(board()) : -1;
+    const int tile = canHint() ? BoardSolver::hintTile(board().bits()) : -1;
     if (tile < 0) return false;
     if (tile != hint_) {
         hint_ = tile;

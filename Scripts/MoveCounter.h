@@ -1,10 +1,10 @@
 // Moves, par and best for the board being played: counts the touches on tiles since
 // the board was laid out, knows the fewest that win it, keeps the best win of each
-// fixed level in the store ("Best1" ... "Best15"), shows a hint, keeps the touches for
-// undo, and says on the board screen how it is going.
+// fixed level in the store ("Best1", "Best2", ... one for each level), shows a hint, keeps the
+// touches for undo, and says on the board screen how it is going.
 #pragma once
 
-#include "BoardSolver.h"
+#include "Board.h"
 
 #include "host/Scene.h"
 
@@ -18,12 +18,12 @@ class LevelMarks;
 class MoveCounter : public qf::Component {
   public:
     // Scene values. The component's own object shows the line "Moves 3 · Par 1 · Best 2".
-    std::array<qf::SceneObject*, 16> tiles{}; // tile i
-    qf::SceneObject* winMessage = nullptr;    // visible: the level is won
-    qf::SceneObject* winNote = nullptr;       // says how the win went
-    qf::SceneObject* boardHint = nullptr;     // stands where the win message shows
-    qf::SceneObject* hintRing = nullptr;      // around the hinted tile
-    qf::SceneObject* hintDot = nullptr;       // on the hinted tile
+    Board::Tiles tiles{};                  // tile i
+    qf::SceneObject* winMessage = nullptr; // visible: the level is won
+    qf::SceneObject* winNote = nullptr;    // says how the win went
+    qf::SceneObject* boardHint = nullptr;  // stands where the win message shows
+    qf::SceneObject* hintRing = nullptr;   // around the hinted tile
+    qf::SceneObject* hintDot = nullptr;    // on the hinted tile
     qf::SceneObject* hintButton = nullptr;
     qf::SceneObject* undoButton = nullptr;
     LevelMarks* marks = nullptr;
@@ -42,7 +42,7 @@ class MoveCounter : public qf::Component {
     void beginUndo() { undoing_ = true; }
     void endUndo() { undoing_ = false; }
 
-    int level() const { return level_; } // 0 menu board, 1..15, 999 random
+    int level() const { return level_; } // 0 menu board, a fixed level, 999 random
     int moves() const { return moves_; }
     int par() const { return par_; }
     int best() const { return best_; } // -1: not won yet (or no best kept)
@@ -51,10 +51,8 @@ class MoveCounter : public qf::Component {
     bool canHint() const;
     bool canUndo() const { return undoTile() >= 0; }
 
-    // The board as bits (bit i: tile i shows the selected colour).
-    BoardSolver::Board board() const;
-    // The board fixed level n (1..15) starts from.
-    static BoardSolver::Board levelBoard(int level);
+    // The board as its tiles show it.
+    Board board() const { return Board::read(tiles); }
     // "Best" + n. A stored best below the level's par cannot be, and counts as none.
     static std::string bestKey(int level);
     static int storedBest(qf::SceneObject& any, int level);

@@ -1,5 +1,6 @@
 #include "Narrator.h"
 
+#include "Board.h"
 #include "LvlChanger.h"
 #include "LvlChangerTrigger.h"
 #include "LvlManager.h"
@@ -9,28 +10,9 @@
 #include "host/Engine.h"
 
 #include <algorithm>
-#include <bit>
 #include <string_view>
 
 namespace {
-
-// The tiles a touch on tile k flips: itself and its king-move neighbours.
-unsigned flipMask(int k) {
-    unsigned m = 0;
-    int r = k / 4, c = k % 4;
-    for (int dr = -1; dr <= 1; ++dr)
-        for (int dc = -1; dc <= 1; ++dc) {
-            int rr = r + dr, cc = c + dc;
-            if (rr >= 0 && rr < 4 && cc >= 0 && cc < 4) m |= 1u << (rr * 4 + cc);
-        }
-    return m;
-}
-
-bool isOneMove(unsigned diff) {
-    for (int k = 0; k < 16; ++k)
-        if (diff == flipMask(k)) return true;
-    return false;
-}
 
 bool onBoard(int changeNo) {
     return LvlChangerTrigger::isFixedLevel(changeNo) || changeNo == LvlChangerTrigger::kRandomLevel;
@@ -114,13 +96,8 @@ std::string Narrator::describe(const qf::SceneObject& o) const {
     return "";
 }
 
-unsigned Narrator::boardBits() const {
-    unsigned bits = 0;
-    for (int i = 0; i < 16; ++i) {
-        const qf::SceneObject* t = LvlManager::quadz[static_cast<size_t>(i)];
-        if (t && qf::colorsEqual(t->renderer.material.color, quad::sc)) bits |= 1u << i;
-    }
-    return bits;
+Board Narrator::board() const {
+    return Board::read(LvlManager::quadz);
 }
 
 int Narrator::openLevels() const {
@@ -143,7 +120,7 @@ std::string Narrator::screenLine() const {
             line << "Random level";
         else
             line << "Level " << n;
-        tilesOf16(line << ". ", std::popcount(boardBits()));
+        tilesOf16(line << ". ", board().selectedCount());
         if (counter_) line << " Par " << counter_->par() << ".";
         return line.text;
     }
@@ -152,30 +129,30 @@ std::string Narrator::screenLine() const {
                "to one colour to win.";
     if (n == LvlChangerTrigger::kBack) return kTitleLine;
     // The level select, from Play or after a level.
-    return (line << "Levels. " << openLevels() << " of 16 open.").text;
+    return (line << "Levels. " << openLevels() << " of " << kLevelButtons << " open.").text;
 }
 
 bool Narrator::idle() const {
     const bool won = LvlManager::DText && LvlManager::DText->renderer.visible;
-    return seen_ && LvlChangerTrigger::changeNo == lastChangeNo_ && boardBits() == lastBoard_ &&
-           won == wasWon_ && openLevels() == lastOpen_;
+    return seen_ && LvlChangerTrigger::changeNo == lastChangeNo_ &&
+           board().bits() == lastBoard_.bits() && won == wasWon_ && openLevels() == lastOpen_;
 }
 
 void Narrator::update() {
     qf::Accessibility& a = engine().accessibility();
     const int n = LvlChangerTrigger::changeNo;
-    const unsigned board = boardBits();
-    const int lit = std::popcount(board);
+    const Board now = board();
+    const int lit = now.selectedCount();
     if (!seen_) {
         a.say(kTitleLine); // the game opens on its title
     } else if (n != lastChangeNo_) {
         // A screen was chosen (its board is laid out already): say it while it glides in.
         a.say(screenLine());
         moves_ = 0;
-    } else if (onBoard(n) && board != lastBoard_) {
+    } else if (onBoard(n) && now.bits() != lastBoard_.bits()) {
         // A move flips one tile's block; anything else lays the board out anew.
         Line line;
-        if (isOneMove(board ^ lastBoard_)) {
+        if (now.oneTouchFrom(lastBoard_)) {
             ++moves_;
             line << lit << " " << colourName(quad::sc);
         } else {
@@ -203,6 +180,6 @@ void Narrator::update() {
     lastOpen_ = open;
     lastChangeNo_ = n;
     wasWon_ = won;
-    lastBoard_ = board;
+    lastBoard_ = now;
     seen_ = true;
 }

@@ -5,6 +5,8 @@
 // a level that opened). It only watches the game; it changes nothing in it.
 #pragma once
 
+#include "Board.h"
+
 #include "host/Accessibility.h"
 #include "host/Scene.h"
 
@@ -29,14 +31,14 @@ class Narrator : public qf::Component, public qf::Accessibility::Describer {
     std::string describe(const qf::SceneObject& o) const override;
 
   private:
-    unsigned boardBits() const; // bit i: tile i shows the selected colour
+    Board board() const; // as the tiles show it
     int openLevels() const;
     std::string screenLine() const;
 
     bool seen_ = false; // the first frame has been seen
     int lastChangeNo_ = 0;
     bool wasWon_ = false;
-    unsigned lastBoard_ = 0;
+    Board lastBoard_;
     int lastOpen_ = -1;
     int moves_ = 0;
     const MoveCounter* counter_ = nullptr; // moves, par and best, where the board has them

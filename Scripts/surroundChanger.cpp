@@ -1,6 +1,6 @@
 #include "surroundChanger.h"
 
-#include "BoardSolver.h"
+#include "Board.h"
 #include "quad.h"
 
 #include <cassert>
@@ -33,14 +33,9 @@ int surroundChanger::tileIndex(std::string_view s) {
 const std::vector<int>& surroundChanger::neighbours(int n) {
     static const std::array<std::vector<int>, 16> table = [] {
         std::array<std::vector<int>, 16> t;
-        for (int tile = 0; tile < 16; ++tile) {
-            int row = tile / 4, col = tile % 4;
-            for (int i = 0; i < 16; ++i) {
-                int dr = i / 4 - row, dcol = i % 4 - col;
-                if (i != tile && dr >= -1 && dr <= 1 && dcol >= -1 && dcol <= 1)
-                    t[tile].push_back(i);
-            }
-        }
+        for (int tile = 0; tile < 16; ++tile)
+            for (int i = 0; i < 16; ++i)
+                if (i != tile && (Board::neighbourhood(tile) >> i & 1u)) t[tile].push_back(i);
         return t;
     }();
     assert(n >= 0 && n < 16 && "a tile index is 0 to 15");
@@ -58,7 +53,7 @@ void surroundChanger::flipAround(int n) {
     const qf::Rgba shown = quady[n]->material().color;
     if (!qf::colorsEqual(shown, quad::sc) && !qf::colorsEqual(shown, quad::dc)) return;
     // The same tiles as neighbours(n), in the same ascending order, without the table.
-    const unsigned around = BoardSolver::touchMask(n) & ~(1u << n);
+    const unsigned around = Board::neighbourhood(n) & ~(1u << n);
     for (int i = 0; i < 16; ++i)
         if ((around & (1u << i)) && quady[i]) flipTile(quady[i]->material());
 }

@@ -1,5 +1,6 @@
 #include "GameCommands.h"
 
+#include "Scripts/Board.h"
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/LvlManager.h"
@@ -9,20 +10,7 @@
 namespace game {
 
 std::string boardLine() {
-    std::string line = "board";
-    for (int r = 0; r < 4; ++r) {
-        line += " ";
-        for (int c = 0; c < 4; ++c) {
-            qf::SceneObject* t = LvlManager::quadz[r * 4 + c];
-            const char* ch = "x";
-            if (t && qf::colorsEqual(t->renderer.material.color, quad::sc))
-                ch = "S";
-            else if (t && qf::colorsEqual(t->renderer.material.color, quad::dc))
-                ch = "d";
-            line += ch;
-        }
-    }
-    return line;
+    return "board " + Board::read(LvlManager::quadz).letters(" ");
 }
 
 std::string stateLine(qf::Engine& engine) {

@@ -12,7 +12,7 @@ void BM_SolveBoard(benchmark::State& state) {
     std::uint32_t b = 0x9E37u;
     for (auto _ : state) {
         b = b * 40503u + 1u; // a new board every call
-        benchmark::DoNotOptimize(BoardSolver::solve(static_cast<BoardSolver::Board>(b >> 8)));
+        benchmark::DoNotOptimize(BoardSolver::solve(static_cast<BoardSolver::Bits>(b >> 8)));
     }
 }
 BENCHMARK(BM_SolveBoard);
@@ -21,7 +21,7 @@ void BM_HintTile(benchmark::State& state) {
     std::uint32_t b = 0x9E37u;
     for (auto _ : state) {
         b = b * 40503u + 1u;
-        benchmark::DoNotOptimize(BoardSolver::hintTile(static_cast<BoardSolver::Board>(b >> 8)));
+        benchmark::DoNotOptimize(BoardSolver::hintTile(static_cast<BoardSolver::Bits>(b >> 8)));
     }
 }
 BENCHMARK(BM_HintTile);

@@ -33,7 +33,7 @@ inline const Pace kWindowPace{"dt 0.2", 2, "dt 0.001", 9};
 // From the title: Play, then levels first..last in order, each won and returned from.
 // Levels that are still locked when their turn comes are skipped over by the game (the
 // touch finds no open button), so the script suits any saved progress.
-inline std::string winLevelsScript(const Pace& pace, int first = 1, int last = 15) {
+inline std::string winLevelsScript(const Pace& pace, int first = 1, int last = kLevelCount) {
     const std::string glide = pace.glide + "\nframes " + std::to_string(pace.glideFrames) + "\n";
     std::string s = pace.taps + "\ntap Play\n" + glide;
     for (int level = first; level <= last; ++level) {

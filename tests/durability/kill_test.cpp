@@ -45,7 +45,7 @@ void killAfterWins(const Setup& setup) {
     int kills = 0, stores = 0, cycles = 1, journals = 0;
     for (int run = 0; run < setup.runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run) + ", store " + std::to_string(cycles));
-        if (logged >= 14) {
+        if (logged >= kLevelCount - 1) {
             // Everything is open (or one win short): start over on a fresh store.
             for (const std::string& f : filesIn(dir.path()))
                 std::filesystem::remove(dir.file(f));
@@ -56,14 +56,14 @@ void killAfterWins(const Setup& setup) {
         // From the first level not yet logged as won: the one before it is open. (If
         // the kill came between a win's write and its log line, that level is played
         // again and opens nothing new.)
-        RunOptions o = setup.program(store, winLevelsScript(setup.pace, logged + 1, 15));
+        RunOptions o = setup.program(store, winLevelsScript(setup.pace, logged + 1, kLevelCount));
         o.onLine = [&](const std::string& line) -> long {
             auto n = loggedNumbers({line});
             if (n.empty()) return -1;
             if (start < 0) {
                 // The progress read at start; wait for one of the wins still to come.
                 start = n[0];
-                int most = std::clamp(15 - start, 1, setup.mostWinsBeforeKill);
+                int most = std::clamp(kLevelCount - start, 1, setup.mostWinsBeforeKill);
                 killAfter = std::uniform_int_distribution<int>(1, most)(rng);
                 return -1;
             }
@@ -123,7 +123,7 @@ void killAfterWins(const Setup& setup) {
 }
 
 TEST(KillAfterWin, HeadlessRunnerKeepsEveryLoggedValue) {
-    killAfterWins({static_cast<int>(envOr("QF_DURABILITY_RUNS", 40)), 15, 12000,
+    killAfterWins({static_cast<int>(envOr("QF_DURABILITY_RUNS", 40)), kLevelCount, 12000,
                    [](const std::string& store, const std::string& script) {
                        return headless(store, script);
                    },

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Scenes/GameScene.h"
+#include "Scripts/Board.h"
 #include "Scripts/LvlManager.h"
 #include "Scripts/quad.h"
 
@@ -58,14 +59,7 @@ struct GameHarness {
     }
 
     // 'S' for the selected colour, 'd' for the default, 'x' for anything else.
-    std::string board() const {
-        std::string b;
-        for (int i = 0; i < 16; ++i) {
-            const qf::Rgba& c = LvlManager::quadz[i]->renderer.material.color;
-            b += qf::colorsEqual(c, quad::sc) ? 'S' : qf::colorsEqual(c, quad::dc) ? 'd' : 'x';
-        }
-        return b;
-    }
+    std::string board() const { return Board::read(LvlManager::quadz).letters(); }
 
     bool won() const { return LvlManager::DText && LvlManager::DText->renderer.visible; }
 };

@@ -2,7 +2,9 @@
 // shows it, and the moves, hint and undo of a real game scene.
 #include "Harness.h"
 
+#include "Scripts/Board.h"
 #include "Scripts/BoardSolver.h"
+#include "Scripts/Levels.h"
 #include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/MoveCounter.h"
 #include "Scripts/surroundChanger.h"
@@ -18,15 +20,15 @@
 
 namespace {
 
-using Board = BoardSolver::Board;
+using Bits = Board::Bits;
 constexpr int kBoards = 1 << 16;
 
 // A touch as the game does it: the tile and the neighbours that surroundChanger flips.
-Board touched(Board b, int tile) {
+Bits touched(Bits b, int tile) {
     unsigned m = 1u << tile;
     for (int n : surroundChanger::neighbours(tile))
         m |= 1u << n;
-    return static_cast<Board>(b ^ m);
+    return static_cast<Bits>(b ^ m);
 }
 
 // Fewest touches from every board to a board of one colour: breadth first from the two
@@ -34,13 +36,13 @@ Board touched(Board b, int tile) {
 const std::vector<int>& bruteForce() {
     static const std::vector<int> distance = [] {
         std::vector<int> d(kBoards, -1);
-        std::deque<Board> queue{0x0000, 0xFFFF};
+        std::deque<Bits> queue{0x0000, 0xFFFF};
         d[0x0000] = d[0xFFFF] = 0;
         while (!queue.empty()) {
-            Board b = queue.front();
+            Bits b = queue.front();
             queue.pop_front();
             for (int t = 0; t < 16; ++t) {
-                Board n = touched(b, t);
+                Bits n = touched(b, t);
                 if (d[n] < 0) {
                     d[n] = d[b] + 1;
                     queue.push_back(n);
@@ -52,30 +54,32 @@ const std::vector<int>& bruteForce() {
     return distance;
 }
 
-bool uniform(Board b) {
+bool uniform(Bits b) {
     return b == 0x0000 || b == 0xFFFF;
 }
 
 TEST(Solver, TouchMasksAreTheGamesFlips) {
-    for (int t = 0; t < 16; ++t)
-        EXPECT_EQ(BoardSolver::touchMask(t), touched(0, t)) << "tile " << t;
-    EXPECT_EQ(BoardSolver::touchMask(-1), 0);
-    EXPECT_EQ(BoardSolver::touchMask(16), 0);
+    for (int t = 0; t < 16; ++t) {
+        EXPECT_EQ(Board::neighbourhood(t), touched(0, t)) << "tile " << t;
+        EXPECT_EQ(Board(0x1234).afterTouch(t).bits(), touched(0x1234, t)) << "tile " << t;
+    }
+    EXPECT_EQ(Board::neighbourhood(-1), 0);
+    EXPECT_EQ(Board::neighbourhood(16), 0);
 }
 
 TEST(Solver, FindsTheFewestTouchesOnEveryBoard) {
     const std::vector<int>& fewest = bruteForce();
     int worst = 0;
     for (int i = 0; i < kBoards; ++i) {
-        const Board b = static_cast<Board>(i);
+        const Bits b = static_cast<Bits>(i);
         ASSERT_GE(fewest[i], 0) << "board " << i << " cannot be won";
         const BoardSolver::Solution s = BoardSolver::solve(b);
         ASSERT_EQ(s.count, fewest[i]) << "board " << i;
         ASSERT_EQ(BoardSolver::count(s.taps), s.count) << "board " << i;
         // Each target colour has its one set of touches, and it gets there.
         for (bool toSelected : {false, true}) {
-            Board after = b;
-            const Board taps = BoardSolver::tapsTo(b, toSelected);
+            Bits after = b;
+            const Bits taps = BoardSolver::tapsTo(b, toSelected);
             for (int t = 0; t < 16; ++t)
                 if (taps & (1u << t)) after = touched(after, t);
             ASSERT_EQ(after, toSelected ? 0xFFFF : 0x0000) << "board " << i;
@@ -89,11 +93,11 @@ TEST(Solver, FindsTheFewestTouchesOnEveryBoard) {
 TEST(Solver, FollowingTheHintsWinsInExactlyTheFewestTouches) {
     const std::vector<int>& fewest = bruteForce();
     for (int i = 0; i < kBoards; ++i) {
-        Board b = static_cast<Board>(i);
+        Bits b = static_cast<Bits>(i);
         int steps = 0;
         for (int tile; (tile = BoardSolver::hintTile(b)) >= 0; ++steps) {
             ASSERT_FALSE(uniform(b)) << "board " << i << ": a hint on a won board";
-            b = BoardSolver::afterTouch(b, tile);
+            b = Board(b).afterTouch(tile).bits();
             ASSERT_EQ(fewest[b], fewest[i] - steps - 1) << "board " << i << " step " << steps;
         }
         ASSERT_TRUE(uniform(b)) << "board " << i;
@@ -105,17 +109,17 @@ TEST(Solver, FollowingTheHintsWinsInExactlyTheFewestTouches) {
 // it when the level is laid out. The table is printed for the record.
 TEST(Par, OfEveryLevelIsTheFewestTouchesFromItsStart) {
     const std::vector<int>& fewest = bruteForce();
-    GameHarness g(15);
+    GameHarness g(kLevelCount);
     ASSERT_TRUE(g.tap("Play"));
     g.frames(200);
     std::string table = "level  start board           par\n";
-    for (int level = 1; level <= 15; ++level) {
+    for (int level = 1; level <= kLevelCount; ++level) {
         ASSERT_TRUE(g.tap("Level" + std::to_string(level)));
         g.frames(200);
         MoveCounter* c = g.engine.scene().find("MovesLine")->getComponent<MoveCounter>();
         ASSERT_NE(c, nullptr);
-        const Board start = MoveCounter::levelBoard(level);
-        EXPECT_EQ(c->board(), start) << "level " << level;
+        const Bits start = startingBoard(level).bits();
+        EXPECT_EQ(c->board().bits(), start) << "level " << level;
         EXPECT_EQ(c->par(), fewest[start]) << "level " << level;
         EXPECT_EQ(c->moves(), 0);
         std::string rows = g.board();
@@ -147,7 +151,7 @@ int followHints(GameHarness& g) {
 
 TEST(Moves, TheRandomLevelHasAParAndKeepsNoBest) {
     for (std::uint32_t seed : {1u, 2u, 3u}) {
-        GameHarness g(15);
+        GameHarness g(kLevelCount);
         g.random.seed(seed);
         ASSERT_TRUE(g.tap("Play"));
         g.frames(200);
@@ -156,7 +160,7 @@ TEST(Moves, TheRandomLevelHasAParAndKeepsNoBest) {
         MoveCounter& c = counterOf(g);
         EXPECT_EQ(c.level(), 999);
         const int par = c.par();
-        EXPECT_EQ(par, bruteForce()[c.board()]) << "seed " << seed;
+        EXPECT_EQ(par, bruteForce()[c.board().bits()]) << "seed " << seed;
         EXPECT_EQ(followHints(g), par) << "seed " << seed;
         EXPECT_TRUE(g.won() || par == 0) << "seed " << seed;
         EXPECT_EQ(c.moves(), par);
@@ -205,7 +209,7 @@ TEST(Moves, TheWinNoteSaysHowItWent) {
          -1},
     };
     for (const Case& c : cases) {
-        GameHarness g(15);
+        GameHarness g(kLevelCount);
         if (c.storedBest >= 0) g.prefs.setInt("Best2", c.storedBest);
         g.engine.loadScene("GameScene"); // a fresh start on that store
         g.frames(1);
@@ -231,7 +235,7 @@ TEST(Moves, TheWinNoteSaysHowItWent) {
 }
 
 TEST(Moves, UndoAndHintLookOffWhenThereIsNothingToDo) {
-    GameHarness g(15);
+    GameHarness g(kLevelCount);
     ASSERT_TRUE(g.tap("Play"));
     g.frames(200);
     ASSERT_TRUE(g.tap("Level1"));

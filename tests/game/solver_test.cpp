@@ -75,19 +75,24 @@ TEST(Board, ButtonNamesMatchWholeAndExactly) {
         int number; // -1: no change number
     };
     const Case cases[] = {
-        {"LevelMenu", 0}, {"Level1", 1},   {"Level9", 9},    {"Level10", 10},    {"Level15", 15},
-        {"LevelR", 999},  {"Play", 777},   {"How", 666},     {"Back", 888},      {"Exit", 333},
-        {"Level0", -1},   {"Level16", -1}, {"Level01", -1},  {"Level", -1},      {"level1", -1},
-        {"Level1 ", -1},  {"Level-1", -1}, {"Level100", -1}, {"LevelMenu2", -1}, {"play", -1},
-        {"", -1},         {"Level1R", -1}, {"LevelRR", -1},  {"Exit ", -1},
+        {"LevelMenu", 0}, {"Level1", 1},    {"Level9", 9},      {"Level10", 10}, {"Level15", 15},
+        {"LevelR", 999},  {"Play", 777},    {"How", 666},       {"Back", 888},   {"Exit", 333},
+        {"Level0", -1},   {"Level01", -1},  {"Level", -1},      {"level1", -1},  {"Level1 ", -1},
+        {"Level-1", -1},  {"Level100", -1}, {"LevelMenu2", -1}, {"play", -1},    {"", -1},
+        {"Level1R", -1},  {"LevelRR", -1},  {"Exit ", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LvlChangerTrigger::numberFor(c.name).value_or(-1), c.number) << c.name;
+    // The last fixed level of the table, and the number after it.
+    const std::string last = "Level" + std::to_string(kLevelCount);
+    const std::string past = "Level" + std::to_string(kLevelCount + 1);
+    EXPECT_EQ(LvlChangerTrigger::numberFor(last).value_or(-1), kLevelCount) << last;
+    EXPECT_EQ(LvlChangerTrigger::numberFor(past).value_or(-1), -1) << past;
 }
 
 TEST(Board, AMoveFlipsFourSixOrNineTiles) {
     for (int tile : {0, 1, 5}) {
-        GameHarness g(15);
+        GameHarness g(kLevelCount);
         ASSERT_TRUE(g.tap("Play"));
         g.frames(200);
         ASSERT_TRUE(g.tap("LevelR")); // any live board will do
@@ -103,7 +108,7 @@ TEST(Board, AMoveFlipsFourSixOrNineTiles) {
 }
 
 TEST(Board, ATileOfAnotherColourFlipsNoNeighbours) {
-    GameHarness g(15);
+    GameHarness g(kLevelCount);
     g.tap("Play");
     g.frames(200);
     g.tap("Level1");
@@ -120,7 +125,7 @@ class EveryLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryLevel, IsWonByTheSolversMoves) {
     const int level = GetParam();
-    GameHarness g(15);
+    GameHarness g(kLevelCount);
     ASSERT_TRUE(g.tap("Play"));
     g.frames(200);
     ASSERT_TRUE(g.tap("Level" + std::to_string(level)));
@@ -138,10 +143,10 @@ TEST_P(EveryLevel, IsWonByTheSolversMoves) {
     EXPECT_TRUE(g.board() == std::string(16, 'S') || g.board() == std::string(16, 'd'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 16));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, kLevelCount + 1));
 
 TEST(Board, RandomLevelIsWonAndCountsNothing) {
-    GameHarness g(15); // the random level opens last
+    GameHarness g(kLevelCount); // the random level opens last
     ASSERT_TRUE(g.tap("Play"));
     g.frames(200);
     ASSERT_TRUE(g.tap("LevelR"));
@@ -154,8 +159,8 @@ TEST(Board, RandomLevelIsWonAndCountsNothing) {
         }
     if (moves == 0) GTEST_SKIP() << "dealt an already uniform board";
     EXPECT_TRUE(g.won()) << g.board() << " moves " << moves;
-    EXPECT_EQ(LvlManager::SaveGame, 15);
-    EXPECT_EQ(g.prefs.getInt("Save", -1), 15);
+    EXPECT_EQ(LvlManager::SaveGame, kLevelCount);
+    EXPECT_EQ(g.prefs.getInt("Save", -1), kLevelCount);
 }
 
 } // namespace

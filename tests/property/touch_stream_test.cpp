@@ -211,14 +211,9 @@ class Stream {
     // A winning move when the board is live, so that the stream opens levels.
     bool winningTouch(Point& out) {
         if (!quad::GameStopper || LvlChanger::LvlChangerEnabler) return false;
-        Mask selected = 0;
-        for (int i = 0; i < 16; ++i) {
-            qf::SceneObject* t = LvlManager::quadz[i];
+        for (const qf::SceneObject* t : LvlManager::quadz)
             if (!t) return false;
-            if (qf::colorsEqual(t->renderer.material.color, quad::sc))
-                selected = static_cast<Mask>(selected | (1u << i));
-        }
-        Mask moves = toAllDefault(selected);
+        Mask moves = toAllDefault(Board::read(LvlManager::quadz).bits());
         if (moves == 0) return false;
         std::vector<int> tiles;
         for (int i = 0; i < 16; ++i)

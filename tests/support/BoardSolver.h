@@ -4,23 +4,24 @@
 // colour, or is touched).
 #pragma once
 
+#include "Scripts/Board.h"
 #include "Scripts/BoardSolver.h"
-#include "Scripts/MoveCounter.h"
+#include "Scripts/Levels.h"
 
 #include <array>
 #include <cstdint>
 
 namespace board {
 
-using Mask = BoardSolver::Board;
+using Mask = Board::Bits;
 
 // The tiles one touch on `tile` toggles.
 inline Mask moveMask(int tile) {
-    return BoardSolver::touchMask(tile);
+    return Board::neighbourhood(tile);
 }
 
 // inverse[i]: the touches that toggle tile i alone.
-inline std::array<Mask, 16> inverseMoves() {
+inline std::array<Mask, Board::kTiles> inverseMoves() {
     return BoardSolver::inverse();
 }
 
@@ -38,9 +39,9 @@ inline Mask shortestWin(Mask selected) {
     return BoardSolver::solve(selected).taps;
 }
 
-// The board level n (1..15) starts from: its pattern laid on the menu board.
+// The board fixed level n starts from: its pattern laid on the menu board.
 inline Mask levelBoard(int level) {
-    return MoveCounter::levelBoard(level);
+    return startingBoard(level).bits();
 }
 
 } // namespace board

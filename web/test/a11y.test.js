@@ -130,11 +130,11 @@ test('a screen reader finds the controls by name, plays level 1 and hears what c
 
   await page.getByRole('button', { name: /^Back/ }).dispatchEvent('click');
   await button(page, 'Play').press('Enter');
-  await hears(page, 'Levels. 1 of 16 open.');
+  await hears(page, `Levels. 1 of ${h.LEVELS + 1} open.`);
   assert.equal(await button(page, 'Level 2, locked').isDisabled(), true);
   const locked = page.getByRole('button', { name: /, locked$/ });
-  await h.eventually(page, '15 levels locked', async () => (await locked.count()) === 15);
-  await textsLeaveOut(page, ['1', '2', '15', '?', 'Back', 'Home']);
+  await h.eventually(page, `${h.LEVELS} levels locked`, async () => (await locked.count()) === h.LEVELS);
+  await textsLeaveOut(page, ['1', '2', String(h.LEVELS), '?', 'Back', 'Home']);
 
   await button(page, 'Level 1').press('Enter');
   await hears(page, 'Level 1. 7 of 16 tiles orange. Par 1.');
@@ -205,7 +205,7 @@ for (const dark of [false, true]) {
     await page.getByRole('button').dispatchEvent('click');
     await button(page, 'Play').waitFor({ state: 'attached' });
     await click('Play');
-    await hears(page, 'Levels. 1 of 16 open.');
+    await hears(page, `Levels. 1 of ${h.LEVELS + 1} open.`);
     await audit(page, 'the level select');
     await click('Level 1');
     await hears(page, 'Level 1. 7 of 16 tiles orange. Par 1.');
