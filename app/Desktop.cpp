@@ -119,6 +119,7 @@ int runDesktop(const Options& opt) {
                 driver.setEventHook(
                     [&audio](const SDL_Event& e) { qf::sdl::audioEvent(audio, e); });
                 qf::ScriptRunner runner(driver, scriptLog, out, err);
+                runner.setProgramName("quadflip");
                 game::addGameCommands(runner, {&engine, &audio, &recordedUrls});
                 addAdsCommands(runner, *ads);
                 driver.addCommands(runner);

@@ -2,6 +2,10 @@
 
 #include "host/ScriptRunner.h"
 
+#include <getopt.h>
+
+#include <vector>
+
 namespace app {
 
 std::string usage(const std::string& scriptsDoc) {
@@ -15,7 +19,7 @@ std::string usage(const std::string& scriptsDoc) {
            "  Enter, Space             touch the focused tile or button\n"
            "  Escape                   the back key\n"
            "\n"
-           "options:\n"
+           "options (a value after a space or an '='; '--' ends the options):\n"
            "  --headless        run without a window (needs --script)\n"
            "  --script FILE     play the scripted input in FILE ('-' for standard input);\n"
            "                    see " +
@@ -29,51 +33,115 @@ std::string usage(const std::string& scriptsDoc) {
            "  --seed N          seed the random levels (0 to 4294967295)\n"
            "  --ad-cap SECONDS  at most one interstitial per SECONDS of play (default 90;\n"
            "                    0: no cap; scripts: no cap unless they say 'ads cap')\n"
-           "  --help            show this text\n";
+           "  -h, --help        show this text\n"
+           "  --version         show the program's version\n";
 }
 
+namespace {
+
+// getopt_long's answers for the options that have no letter of their own.
+enum : int {
+    kHeadless = 256,
+    kScript,
+    kPrefs,
+    kNoAds,
+    kNoRest,
+    kSeed,
+    kAdCap,
+    kVersion,
+};
+
+const option kLong[] = {
+    {"headless", no_argument, nullptr, kHeadless},  {"script", required_argument, nullptr, kScript},
+    {"prefs", required_argument, nullptr, kPrefs},  {"no-ads", no_argument, nullptr, kNoAds},
+    {"no-rest", no_argument, nullptr, kNoRest},     {"seed", required_argument, nullptr, kSeed},
+    {"ad-cap", required_argument, nullptr, kAdCap}, {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},    {nullptr, 0, nullptr, 0},
+};
+
+// "--seed" for the long option that getopt_long answered `val` for, "-h" for a letter.
+std::string nameOf(int val) {
+    for (const option* o = kLong; o->name; ++o)
+        if (o->val == val && val >= 256) return std::string("--") + o->name;
+    return std::string("-") + static_cast<char>(val);
+}
+
+// What the command line said, as written: "--foo" of "--foo=1".
+std::string asWritten(const char* arg) {
+    std::string a = arg ? arg : "";
+    if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) a.resize(a.find('='));
+    return a;
+}
+
+} // namespace
+
 std::string parseOptions(int argc, char** argv, Options& out) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& into) -> std::string {
-            if (i + 1 >= argc) return "option " + a + " needs a value";
-            into = argv[++i];
-            if (into.empty()) return "option " + a + " needs a non-empty value";
-            return "";
-        };
-        std::string e;
-        if (a == "--headless")
+    // getopt_long keeps its place between calls: from the start each time, saying
+    // nothing itself (the messages are ours, one line each).
+    optind = 0;
+    opterr = 0;
+    // getopt_long may reorder argv; a copy leaves the caller's as it was.
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(nullptr);
+    for (;;) {
+        int index = -1;
+        const int c = getopt_long(argc, args.data(), ":h", kLong, &index);
+        if (c == -1) break;
+        const std::string name = c == '?' || c == ':' ? "" : nameOf(c);
+        const std::string value = optarg ? optarg : "";
+        if ((c >= 256 || c == 'h') && optarg && value.empty())
+            return "option " + name + " needs a non-empty value";
+        switch (c) {
+        case kHeadless:
             out.headless = true;
-        else if (a == "--help" || a == "-h")
+            break;
+        case 'h':
             out.help = true;
-        else if (a == "--no-ads")
+            break;
+        case kVersion:
+            out.version = true;
+            break;
+        case kNoAds:
             out.noAds = true;
-        else if (a == "--no-rest")
+            break;
+        case kNoRest:
             out.noRest = true;
-        else if (a == "--script")
-            e = value(out.script);
-        else if (a == "--prefs")
-            e = value(out.prefs);
-        else if (a == "--seed") {
-            std::string v;
-            e = value(v);
+            break;
+        case kScript:
+            out.script = value;
+            break;
+        case kPrefs:
+            out.prefs = value;
+            break;
+        case kSeed: {
             long long n = 0;
-            if (e.empty() && (!qf::parseInt(v, n) || n < 0 || n > 4294967295LL))
-                e = "option --seed needs a whole number from 0 to 4294967295, not '" +
-                    qf::shown(v) + "'";
-            if (e.empty()) out.seed = static_cast<std::uint32_t>(n);
-        } else if (a == "--ad-cap") {
-            std::string v;
-            e = value(v);
+            if (!qf::parseInt(value, n) || n < 0 || n > 4294967295LL)
+                return "option --seed needs a whole number from 0 to 4294967295, not '" +
+                       qf::shown(value) + "'";
+            out.seed = static_cast<std::uint32_t>(n);
+            break;
+        }
+        case kAdCap: {
             float s = 0;
-            if (e.empty() && (!qf::parseFloat(v, s) || s < 0 || s > 86400))
-                e = "option --ad-cap needs game seconds from 0 to 86400, not '" + qf::shown(v) +
-                    "'";
-            if (e.empty()) out.adCap = static_cast<double>(s);
-        } else
-            e = "unknown option '" + qf::shown(a) + "'";
-        if (!e.empty()) return e;
+            if (!qf::parseFloat(value, s) || s < 0 || s > 86400)
+                return "option --ad-cap needs game seconds from 0 to 86400, not '" +
+                       qf::shown(value) + "'";
+            out.adCap = static_cast<double>(s);
+            break;
+        }
+        case ':':
+            return "option " + nameOf(optopt) + " needs a value";
+        default: {
+            // A long option given a value it does not take names itself in optopt.
+            if (optopt >= 256) return "option " + nameOf(optopt) + " takes no value";
+            const std::string bad =
+                optopt > 0 ? std::string("-") + static_cast<char>(optopt)
+                           : asWritten(optind > 0 && optind <= argc ? args[optind - 1] : nullptr);
+            return "unknown option '" + qf::shown(bad) + "'";
+        }
+        }
     }
+    if (optind < argc) return "unexpected argument '" + qf::shown(args[optind]) + "'";
     if (out.headless && out.script.empty()) return "--headless needs --script FILE";
     return "";
 }

@@ -10,6 +10,7 @@ namespace app {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool version = false;
     bool noAds = false;
     bool noRest = false;               // every frame steps and paints, even when nothing moves
     std::string script;                // "" none, "-" standard input
@@ -18,7 +19,8 @@ struct Options {
     std::optional<double> adCap;       // game seconds between interstitials; 0 no cap
 };
 
-// Fills `out`; on a bad command line returns what is wrong.
+// Fills `out`; on a bad command line returns what is wrong, naming the option, in one
+// line. GNU style: `--seed=5` or `--seed 5`, `--` ends the options.
 std::string parseOptions(int argc, char** argv, Options& out);
 // The options told; `scriptsDoc` names the script format's document.
 std::string usage(const std::string& scriptsDoc = "docs/scripts.md");

@@ -32,7 +32,8 @@ std::string wrongKind(const struct stat& st) {
 } // namespace
 
 std::string ScriptText::message() const {
-    return (line > 0 ? "script:" + std::to_string(line) : std::string("script")) + ": " + problem;
+    return "quadflip: " + (line > 0 ? "script:" + std::to_string(line) : std::string("script")) +
+           ": " + problem;
 }
 
 ScriptText readScript(const std::string& path) {

@@ -15,7 +15,8 @@ struct ScriptText {
     std::string text;    // the script, when `problem` is empty
     std::string problem; // what is wrong, naming the file
     int line = 0;        // the line at fault, or 0
-    // "script: PROBLEM" or "script:LINE: PROBLEM", as the runner reports a bad line.
+    // "quadflip: script: PROBLEM" or "quadflip: script:LINE: PROBLEM", as the runner
+    // reports a bad line.
     std::string message() const;
 };
 

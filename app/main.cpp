@@ -11,7 +11,9 @@
 #include "host/native/InstallDirs.h"
 #include "host/native/SqlitePrefs.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -52,6 +54,7 @@ int runHeadless(const app::Options& opt) {
     qf::HeadlessDriver driver(engine);
     driver.setRest(!opt.noRest);
     qf::ScriptRunner runner(driver, log, std::cout, std::cerr);
+    runner.setProgramName("quadflip");
     game::addGameCommands(runner, {&engine, &audio, &urls});
     app::addAdsCommands(runner, ads);
     qf::addWaitCommand(runner, driver);
@@ -75,19 +78,29 @@ std::string scriptsDoc() {
     return "docs/scripts.md";
 }
 
+// Writes `text` to standard output: 0, or 1 when it could not be written all (a full
+// disk, a closed pipe), said on standard error.
+int told(const std::string& text) {
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) == 0 && written) return 0;
+    const int why = errno;
+    std::cerr << "quadflip: cannot write to standard output"
+              << (why ? std::string(": ") + std::strerror(why) : std::string()) << '\n';
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     app::Options opt;
     std::string bad = app::parseOptions(argc, argv, opt);
     if (!bad.empty()) {
-        std::cerr << "quadflip: " << bad << "\n\n" << app::usage(scriptsDoc());
+        std::cerr << "quadflip: " << bad << " (quadflip --help lists the options)\n";
         return 2;
     }
-    if (opt.help) {
-        std::cout << app::usage(scriptsDoc());
-        return 0;
-    }
+    if (opt.help) return told(app::usage(scriptsDoc()));
+    if (opt.version) return told("quadflip " QF_VERSION "\n");
     if (opt.headless) return runHeadless(opt);
 #ifdef QF_HAVE_SDL
     return app::runDesktop(opt);

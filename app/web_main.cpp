@@ -42,6 +42,7 @@ EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text) {
     qf::ScriptLog scriptLog(out);
     page->log.also = &scriptLog;
     qf::ScriptRunner runner(*page->host, scriptLog, out, err);
+    runner.setProgramName("quadflip");
     game::addGameCommands(runner, {page->engine.get(), &page->audio, &page->urls});
     app::addAdsCommands(runner, *page->ads);
     if (!page->scripted) {

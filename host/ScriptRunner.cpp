@@ -808,7 +808,9 @@ std::string ScriptRunner::objectOnScreen(std::string_view name, SceneObject*& ou
 void ScriptRunner::fail(int lineNumber, std::string_view problem) {
     out_.flush();
     // What the game and the back ends say is bounded and escaped here too.
-    std::string m = "script:";
+    std::string m = programName_;
+    if (!m.empty()) m += ": ";
+    m += "script:";
     appendInt(m, lineNumber);
     m += ": ";
     appendShown(m, problem, 600);

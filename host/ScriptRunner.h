@@ -137,6 +137,10 @@ class ScriptRunner {
     void addPrint(std::string_view what, int minArgs, int maxArgs, Print fn,
                   void* context = nullptr, Check check = nullptr);
 
+    // The program's name, put before a bad line's "script:LINE: ..." as before its other
+    // messages ("" by default: nothing).
+    void setProgramName(std::string_view name) { programName_ = name; }
+
     // Runs the whole script. 0: done (or the game quit); 1: an expectation failed;
     // 2: a bad line or a command that could not be carried out.
     int run(std::string_view scriptText);
@@ -194,6 +198,7 @@ class ScriptRunner {
     Entry added_[kMostAdded];
     size_t addedCount_ = 0;
     std::vector<Touch> queued_;
+    std::string programName_;
     float dt_ = 1.0f / 60.0f;
     long framesRun_ = 0;
     long frameLimit_ = -1;

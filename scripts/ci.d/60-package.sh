@@ -60,9 +60,9 @@ grep -q "quadflip - a tile-flipping touch puzzle" <<<"$page" || { echo "$page"; 
 for f in copyright changelog.gz scripts.md; do
   [ -f "$share/doc/quadflip/$f" ] || fail "no /usr/share/doc/quadflip/$f"
 done
-# The installed page tells every option of the installed program; --help names the
+# The installed page (and the README) tell every option of the installed program; --help names the
 # installed copy of the script format, found from where the program is.
-bash tests/package/man_options.sh "$prog" "$man"
+bash tests/package/man_options.sh "$prog" "$man" README.md
 help=$("$prog" --help)
 grep -q "see $share/doc/quadflip/scripts.md for the format" <<<"$help" ||
   { echo "$help"; fail "--help does not name the installed script format"; }

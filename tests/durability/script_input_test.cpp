@@ -74,7 +74,7 @@ TEST_P(ScriptFileRefused, ExitTwoNamingItNothingRun) {
     Outcome out = runProgram(o);
     if (out.execFailed && o.asUser) GTEST_SKIP() << "the user 'nobody' cannot run " << QF_PROGRAM;
     EXPECT_EQ(out.exitCode, 2) << out.errors;
-    EXPECT_EQ(out.errors, "script: cannot read '" + path + "': " + c.why + "\n");
+    EXPECT_EQ(out.errors, "quadflip: script: cannot read '" + path + "': " + c.why + "\n");
     EXPECT_TRUE(out.lines.empty()) << out.lines.front();
 }
 
@@ -106,9 +106,10 @@ TEST(ScriptFile, LinesAndScriptsWithoutEndAreRefusedEarly) {
         std::string error;
     } cases[] = {
         {"one line", std::string(1 << 20, 'x'),
-         "script:1: the line is longer than 65536 bytes (in '" + dir.file("one line") + "')\n"},
+         "quadflip: script:1: the line is longer than 65536 bytes (in '" + dir.file("one line") +
+             "')\n"},
         {"short lines", "frames 1\n",
-         "script: cannot read '" + dir.file("short lines") +
+         "quadflip: script: cannot read '" + dir.file("short lines") +
              "': it is longer than 4194304 bytes\n"},
     };
     for (const Case& c : cases) {
@@ -144,8 +145,9 @@ TEST(ScriptFile, EchoedTextIsCutAndEscaped) {
         }
         Outcome out = runProgram(o);
         EXPECT_EQ(out.exitCode, 2) << where;
-        EXPECT_EQ(out.errors, "script:2: frame count must be 0 to 10000000: '\\x1b]0;owned\\x07" +
-                                  std::string(80 - 10, 'z') + "...'\n")
+        EXPECT_EQ(out.errors,
+                  "quadflip: script:2: frame count must be 0 to 10000000: '\\x1b]0;owned\\x07" +
+                      std::string(80 - 10, 'z') + "...'\n")
             << where;
     }
 }
@@ -156,8 +158,8 @@ TEST(ScriptFile, AnUnknownOptionIsShownCutAndEscaped) {
     o.args = {"--\x1b[2J" + std::string(200, 'q')};
     Outcome out = runProgram(o);
     EXPECT_EQ(out.exitCode, 2);
-    const std::string line = out.errors.substr(0, out.errors.find('\n'));
-    EXPECT_EQ(line, "quadflip: unknown option '--\\x1b[2J" + std::string(80 - 6, 'q') + "...'");
+    EXPECT_EQ(out.errors, "quadflip: unknown option '--\\x1b[2J" + std::string(80 - 6, 'q') +
+                              "...' (quadflip --help lists the options)\n");
 }
 
 // Stopped by Ctrl-C or a termination request while its output goes to a pipe, the
@@ -225,8 +227,8 @@ TEST(ScriptRun, AScreenshotGoesOnlyToAFile) {
         ASSERT_FALSE(out.timedOut) << c.path;
         if (c.refusal) {
             EXPECT_EQ(out.exitCode, 2) << c.path;
-            EXPECT_NE(out.errors.find("script:2: cannot write " + c.path + ": " + c.refusal +
-                                      ", not a regular file\n"),
+            EXPECT_NE(out.errors.find("quadflip: script:2: cannot write " + c.path + ": " +
+                                      c.refusal + ", not a regular file\n"),
                       std::string::npos)
                 << out.errors;
         } else {

@@ -348,7 +348,7 @@ test('quadflip.run answers in CSS pixels and reports a bad line', async () => {
   assert.match(await h.print(page, 'screenpoint Play'), /^screenpoint Play 195 /);
   const r = await page.evaluate(() => ({ out: window.quadflip.run('frames 2\nframes lots'), code: window.quadflip.exitCode }));
   assert.equal(r.code, 2);
-  assert.match(r.out, /^script:2: frame count must be 0 to 10000000: 'lots'$/m);
+  assert.match(r.out, /^quadflip: script:2: frame count must be 0 to 10000000: 'lots'$/m);
   noProblems(seen);
   await context.close();
 });
