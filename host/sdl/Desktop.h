@@ -37,7 +37,8 @@ class StdoutLog : public Log {
     static void line(const char* level, std::string_view text);
 };
 
-// The window's other events that the sound wants: its output device went away.
+// The window's other events that the sound wants: its output device went away, or
+// a second of silence has passed (the device closes until the next sound).
 void audioEvent(SdlAudio& audio, const SDL_Event& e);
 
 // Plays the engine in the window until the window closes or the game quits: the

@@ -46,13 +46,17 @@ class QuietStderr {
 
 SdlAudio::SdlAudio(Log& log, bool record) : log_(log), record_(record) {}
 
+Uint32 SdlAudio::restEvent() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type == static_cast<Uint32>(-1) ? 0 : type;
+}
+
 void SdlAudio::open() {
     if (opened_) return;
     opened_ = true;
     if (!openDevice()) return;
-    channels_ = std::max<int>(obtained_.channels, 1);
-    bank_["tap"] = synthTap(obtained_.freq);
-    bank_["win"] = synthWin(obtained_.freq);
+    available_ = true;
+    // Running with nothing to play: it closes itself after a second of silence.
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -62,7 +66,6 @@ bool SdlAudio::openDevice() {
         silent(SDL_GetError());
         return false;
     }
-    subsystem_ = true;
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
@@ -78,15 +81,31 @@ bool SdlAudio::openDevice() {
         // Without a device the subsystem would only keep a thread looking for one,
         // waking the program several times a second for a sound it will never play.
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystem_ = false;
         return false;
+    }
+    // Opened paused: nothing runs until SDL_PauseAudioDevice(device_, 0).
+    channels_ = std::max<int>(obtained_.channels, 1);
+    quietFrames_ = 0;
+    toldRest_ = false;
+    if (bankRate_ != obtained_.freq) {
+        bankRate_ = obtained_.freq;
+        bank_["tap"] = synthTap(bankRate_);
+        bank_["win"] = synthWin(bankRate_);
     }
     return true;
 }
 
+void SdlAudio::closeDevice() {
+    if (!device_) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    voices_.clear();
+    // The subsystem too: some drivers keep a thread of their own for it.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 SdlAudio::~SdlAudio() {
-    if (device_) SDL_CloseAudioDevice(device_);
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    closeDevice();
 }
 
 void SdlAudio::silent(const std::string& why) {
@@ -97,22 +116,38 @@ void SdlAudio::silent(const std::string& why) {
 
 void SdlAudio::deviceRemoved(SDL_AudioDeviceID id) {
     if (!device_ || id != device_) return;
-    SDL_CloseAudioDevice(device_);
-    device_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO); // plays silently from now on: nothing to look for
-    subsystem_ = false;
+    closeDevice();
+    available_ = false; // plays silently from now on: nothing to look for
     silent("the audio device was removed");
+}
+
+void SdlAudio::rest() {
+    if (!device_) return;
+    SDL_LockAudioDevice(device_);
+    bool quiet = toldRest_ && voices_.empty();
+    SDL_UnlockAudioDevice(device_);
+    if (quiet) closeDevice();
 }
 
 void SdlAudio::play(const AudioClip& clip) {
     if (record_) RecordingAudio::play(clip);
-    if (!device_) return;
+    if (!available_) return;
+    bool start = device_ == 0;
+    if (start && !openDevice()) {
+        available_ = false; // said why once; no second try for every touch
+        return;
+    }
     auto it = bank_.find(clip.name);
-    if (it == bank_.end()) return;
-    SDL_LockAudioDevice(device_);
-    if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin()); // the oldest makes room
-    voices_.push_back({&it->second, 0});
-    SDL_UnlockAudioDevice(device_);
+    if (it != bank_.end()) {
+        SDL_LockAudioDevice(device_);
+        if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin()); // the oldest makes room
+        voices_.push_back({&it->second, 0});
+        quietFrames_ = 0;
+        toldRest_ = false;
+        SDL_UnlockAudioDevice(device_);
+    }
+    // The sound is in place before the first buffer is asked for.
+    if (start) SDL_PauseAudioDevice(device_, 0);
 }
 
 void SdlAudio::callback(void* self, Uint8* stream, int len) {
@@ -130,6 +165,18 @@ void SdlAudio::fill(float* out, size_t frames) {
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                  [](const Voice& v) { return v.position >= v.samples->size(); }),
                   voices_.end());
+    if (!voices_.empty()) {
+        quietFrames_ = 0;
+    } else if (!toldRest_ && (quietFrames_ += frames) >= static_cast<size_t>(bankRate_)) {
+        // A second of silence: the main thread closes the device (not from here, since
+        // closing waits for this thread).
+        toldRest_ = true;
+        if (Uint32 type = restEvent()) {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        }
+    }
     size_t ch = static_cast<size_t>(channels_);
     for (size_t i = 0; i < frames; ++i) {
         float s = softLimit(mono_[i]);
