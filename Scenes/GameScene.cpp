@@ -25,7 +25,6 @@
 #include "Scripts/surroundChanger.h"
 
 #include <array>
-#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -35,9 +34,6 @@
 #include <vector>
 
 namespace game {
-
-// Never defined, and not constexpr: a call stops the scene table's constant evaluation.
-void notInThousandths();
 
 namespace {
 
@@ -115,7 +111,7 @@ enum class Paint : std::uint8_t {
     Text,    // the label alone, in its colour
 };
 
-enum Flag : std::uint8_t {
+enum Flag : unsigned {
     Bold = 1u << 0,
     Hidden = 1u << 1,
     Touch = 1u << 2,       // touchable, a collider of its size on the touch layer
@@ -126,63 +122,32 @@ enum Flag : std::uint8_t {
     DesktopOnly = 1u << 7, // where a keyboard is at hand
 };
 
-// Every screen and every colour of the table, which names each by its place here.
-constexpr Vec3 kScreens[] = {kNowhere, kTitle, kHowTo, kLevels, kBoard};
-constexpr Rgba kPalette[] = {kWhite,  kButton, kMuted, kLocked,       kWin,           kDarkSwitch,
-                             kSubtle, kInk,    kPanel, kDefaultColor, kSelectedColor, kHintRing};
-constexpr std::uint8_t kNotListed = 0xFF;
-
-constexpr std::uint8_t screenOf(Vec3 v) {
-    for (std::uint8_t i = 0; i < std::size(kScreens); ++i)
-        if (kScreens[i].x == v.x && kScreens[i].y == v.y && kScreens[i].z == v.z) return i;
-    return kNotListed;
-}
-
-constexpr std::uint8_t shade(Rgba c) {
-    for (std::uint8_t i = 0; i < std::size(kPalette); ++i)
-        if (kPalette[i].r == c.r && kPalette[i].g == c.g && kPalette[i].b == c.b &&
-            kPalette[i].a == c.a)
-            return i;
-    return kNotListed;
-}
-
-// Lengths stand in the table as whole thousandths of a world unit: half the bytes of
-// a float, and the same float again when read (the build stops where it would not be).
-struct Length {
-    std::int16_t milli;
-    constexpr Length(float f)
-        : milli(static_cast<std::int16_t>(f < 0 ? f * 1000.0f - 0.5f : f * 1000.0f + 0.5f)) {
-        if (static_cast<float>(milli) / 1000.0f != f) notInThousandths();
-    }
-    float value() const { return static_cast<float>(milli) / 1000.0f; }
-};
-
 struct Piece {
     const char* name;
-    const char* label = "";    // nullptr: the object's number
-    Length x = 0.0f, y = 0.0f; // from the screen's centre
-    Length w = 1.0f, h = 1.0f;
-    Length textSize = 0.3f;
+    const char* label = ""; // nullptr: the object's number
+    float x = 0, y = 0;     // from the screen's centre, in world units
+    float w = 1, h = 1;
+    float textSize = 0.3f;
     // A run: the cells first .. first + count - 1 of the 4-column grid, `pitch` apart
     // (cell 0 at x - 1.5 pitch, y), each named by its name and its number, cell + number
     // (number < 0: by its name alone).
-    Length pitch = 0.0f;
-    Length nudge = 0.0f; // from the cell to its upper right corner
-    std::uint8_t screen = 0;
+    float pitch = 0;
+    float nudge = 0; // from the cell to its upper right corner
+    Vec3 screen = kNowhere;
     Paint paint = Paint::Nothing;
-    std::uint8_t color = shade(kWhite), labelColor = shade(kWhite);
-    std::int8_t layer = 0;
-    std::uint8_t flags = Hidden;
-    std::int8_t first = 0, count = 1, number = -1;
+    Rgba color = kWhite, labelColor = kWhite;
+    int layer = 0;
+    unsigned flags = Hidden;
+    int first = 0, count = 1, number = -1;
 
     constexpr Piece with(unsigned more) const {
         Piece p = *this;
-        p.flags = static_cast<std::uint8_t>(p.flags | more);
+        p.flags |= more;
         return p;
     }
     constexpr Piece onLayer(int l) const {
         Piece p = *this;
-        p.layer = static_cast<std::int8_t>(l);
+        p.layer = l;
         return p;
     }
     constexpr Piece sized(float size) const {
@@ -197,10 +162,10 @@ struct Piece {
     }
     constexpr Piece run(int firstCell, int n, float cellPitch, int firstNumber) const {
         Piece p = *this;
-        p.first = static_cast<std::int8_t>(firstCell);
-        p.count = static_cast<std::int8_t>(n);
+        p.first = firstCell;
+        p.count = n;
         p.pitch = cellPitch;
-        p.number = static_cast<std::int8_t>(firstNumber);
+        p.number = firstNumber;
         return p;
     }
 };
@@ -212,7 +177,7 @@ constexpr Piece holder(const char* name) {
 // A hit area: touchable, nothing to see.
 constexpr Piece hitArea(const char* name, Vec3 screen, float x, float y, float w, float h) {
     Piece p{name, "", x, y, w, h};
-    p.screen = screenOf(screen);
+    p.screen = screen;
     return p.with(Touch);
 }
 
@@ -220,11 +185,11 @@ constexpr Piece painted(Paint paint, const char* name, Vec3 screen, float x, flo
                         float h, Rgba color, const char* label, Rgba labelColor, float textSize,
                         int layer) {
     Piece p{name, label, x, y, w, h, textSize};
-    p.screen = screenOf(screen);
+    p.screen = screen;
     p.paint = paint;
-    p.color = shade(color);
-    p.labelColor = shade(labelColor);
-    p.layer = static_cast<std::int8_t>(layer);
+    p.color = color;
+    p.labelColor = labelColor;
+    p.layer = layer;
     p.flags = 0;
     return p;
 }
@@ -373,66 +338,65 @@ constexpr Piece kScene[] = {
         .with(Hidden | AtCamera),
 };
 
-constexpr bool listed() {
-    for (const Piece& p : kScene)
-        if (p.screen == kNotListed || p.color == kNotListed || p.labelColor == kNotListed)
-            return false;
-    return true;
-}
-static_assert(listed(), "every screen and colour of the scene is in kScreens and kPalette");
-
 void make(qf::Scene& s, const Piece& p) {
     if ((p.flags & DesktopOnly) && s.engine().platform() != qf::RuntimePlatform::Desktop) return;
-    const float w = p.w.value(), h = p.h.value(), pitch = p.pitch.value(), nudge = p.nudge.value();
     for (int cell = p.first; cell < p.first + p.count; ++cell) {
         const std::string number = p.number < 0 ? "" : std::to_string(cell + p.number);
         SceneObject& o = s.create(p.name + number);
         if (p.flags & AtCamera) {
-            o.position = kScreens[p.screen];
+            o.position = p.screen;
         } else {
-            const Vec3 screen = kScreens[p.screen];
-            float x = p.x.value() + (static_cast<float>(cell % 4) - 1.5f) * pitch;
-            float y = p.y.value() - static_cast<float>(cell / 4) * pitch;
-            o.position = {screen.x + x + nudge, screen.y + y + nudge, kDepth};
+            float x = p.x + (static_cast<float>(cell % 4) - 1.5f) * p.pitch;
+            float y = p.y - static_cast<float>(cell / 4) * p.pitch;
+            o.position = {p.screen.x + x + p.nudge, p.screen.y + y + p.nudge, kDepth};
         }
         qf::Renderer& r = o.renderer;
         if (p.paint != Paint::Nothing) {
             r.shape = p.paint == Paint::Text ? Shape::Text : Shape::RoundBox;
-            r.width = w;
-            r.height = h;
-            r.material.color = kPalette[p.color];
+            r.width = p.w;
+            r.height = p.h;
+            r.material.color = p.color;
             r.label = p.label ? p.label : number;
-            r.labelColor = kPalette[p.labelColor];
-            r.textSize = p.textSize.value();
+            r.labelColor = p.labelColor;
+            r.textSize = p.textSize;
             r.layer = p.layer;
         }
         r.bold = p.flags & Bold;
         r.visible = !(p.flags & Hidden);
         r.flips = p.flags & Flips;
         if (p.flags & Touch)
-            o.collider = qf::Collider{!(p.flags & Locked), kTouchLayer, w, h, 0.2f};
+            o.collider = qf::Collider{!(p.flags & Locked), kTouchLayer, p.w, p.h, 0.2f};
         if (p.flags & Nav) o.addComponent<LvlChangerTrigger>();
     }
 }
 
 // ---- The components that tie the objects together ----
 
-SceneObject& named(const qf::Scene& s, const char* name) {
-    SceneObject* o = s.find(name);
-    assert(o && "the scene has that object");
-    return *o;
-}
+// The scene's objects as the wiring asks for them, by name. A name the scene does not
+// have is kept (the first such) and answered with a stand-in of a scene of its own, so
+// the wiring runs to its end without writing into the game's; the build then stops
+// and says the name.
+class Parts {
+  public:
+    explicit Parts(const qf::Scene& s) : scene_(s), standIns_(s.engine(), "stand-ins") {}
 
-// The run of objects that starts with `first`, in scene order, into `out`.
-void series(const qf::Scene& s, const char* first, std::span<SceneObject*> out) {
-    const auto& all = s.objects();
-    std::size_t i = 0;
-    while (i < all.size() && all[i]->name != first)
-        ++i;
-    assert(i + out.size() <= all.size() && "the scene has that run of objects");
-    for (SceneObject*& o : out)
-        o = all[i++].get();
-}
+    SceneObject& named(const std::string& name) {
+        if (SceneObject* o = scene_.find(name)) return *o;
+        if (missing_.empty()) missing_ = name;
+        return standIns_.create(name);
+    }
+    // The objects prefix + first, prefix + (first + 1), ... into `out`.
+    void numbered(const char* prefix, int first, std::span<SceneObject*> out) {
+        for (SceneObject*& o : out)
+            o = &named(prefix + std::to_string(first++));
+    }
+    const std::string& missing() const { return missing_; }
+
+  private:
+    const qf::Scene& scene_;
+    qf::Scene standIns_;
+    std::string missing_;
+};
 
 // Tells `counter` what a touch on `o` did, after o's own component has done it.
 void watchMoves(SceneObject& o, MoveCounter& counter, MoveWatch::Kind kind, int tile = -1) {
@@ -442,9 +406,10 @@ void watchMoves(SceneObject& o, MoveCounter& counter, MoveWatch::Kind kind, int 
     w.counter = &counter;
 }
 
-void wire(qf::Scene& s) {
+std::string wire(qf::Scene& s) {
+    Parts parts(s);
     // ---- The camera: it is also the screen mover, so the view glides. ----
-    SceneObject& cam = named(s, "Main Camera");
+    SceneObject& cam = parts.named("Main Camera");
     cam.position = kTitle; // the game opens on the title screen
     auto& camera = cam.addComponent<qf::Camera>();
     camera.orthographicSize = 3.6f;
@@ -458,13 +423,13 @@ void wire(qf::Scene& s) {
     cam.addComponent<CamRatio>();
 
     // ---- Title and level select ----
-    auto& night = named(s, "ModeSwitch").addComponent<NightMode>();
+    auto& night = parts.named("ModeSwitch").addComponent<NightMode>();
     night.cam = &camera;
-    night.night_mode = &named(s, "ModeSwitchDark");
-    night.light_mode = &named(s, "ModeSwitchLight");
-    named(s, "Privacy").addComponent<privacy>();
+    night.night_mode = &parts.named("ModeSwitchDark");
+    night.light_mode = &parts.named("ModeSwitchLight");
+    parts.named("Privacy").addComponent<privacy>();
 
-    SceneObject& home = named(s, "Home");
+    SceneObject& home = parts.named("Home");
     auto& showGameScene = home.addComponent<ShowInter>();
     home.addComponent<ButtonClick>().onClick = {
         [](void* inter) { static_cast<ShowInter*>(inter)->OnClickShowGameSceneButton(); },
@@ -472,25 +437,26 @@ void wire(qf::Scene& s) {
 
     // ---- The board, its level manager and the ads ----
     Board::Tiles tiles;
-    series(s, "quad0", tiles);
+    parts.numbered("quad", 0, tiles);
     for (SceneObject* t : tiles) {
         auto& q = t->addComponent<quad>();
         q.defaultColor = kDefaultColor;
         q.selectedColor = kSelectedColor;
     }
-    named(s, "Board").addComponent<surroundChanger>().quadArray = tiles;
+    parts.named("Board").addComponent<surroundChanger>().quadArray = tiles;
 
-    auto& admob = named(s, "Admob").addComponent<IntiAdmob>();
-    SceneObject& restart = named(s, "Restart");
+    auto& admob = parts.named("Admob").addComponent<IntiAdmob>();
+    SceneObject& restart = parts.named("Restart");
     restart.addComponent<LvlReload>().interstitialAd = &admob;
 
-    SceneObject& manager = named(s, "LevelManager");
+    SceneObject& manager = parts.named("LevelManager");
     manager.addComponent<qf::AudioSource>().clip = {"win"};
     auto& lvl = manager.addComponent<LvlManager>();
     std::array<SceneObject*, kLevelButtons> levelButtons;
-    series(s, "Level1", levelButtons);
-    SceneObject& menu = named(s, "LevelMenu");
-    SceneObject& win = named(s, "WinMessage");
+    parts.numbered("Level", 1, std::span(levelButtons).first<kLevelCount>());
+    levelButtons[kLevelCount] = &parts.named("LevelR");
+    SceneObject& menu = parts.named("LevelMenu");
+    SceneObject& win = parts.named("WinMessage");
     lvl.quadx = tiles;
     lvl.lvlUnlockz = levelButtons;
     lvl.g = &menu;
@@ -498,15 +464,15 @@ void wire(qf::Scene& s) {
     lvl.interstitialAd = &admob;
 
     // ---- Moves, par and best; hint and undo; the marks of won levels ----
-    SceneObject& hint = named(s, "Hint");
-    SceneObject& undo = named(s, "Undo");
-    auto& counter = named(s, "MovesLine").addComponent<MoveCounter>();
+    SceneObject& hint = parts.named("Hint");
+    SceneObject& undo = parts.named("Undo");
+    auto& counter = parts.named("MovesLine").addComponent<MoveCounter>();
     counter.tiles = tiles;
     counter.winMessage = &win;
-    counter.winNote = &named(s, "WinNote");
-    counter.boardHint = &named(s, "BoardHint");
-    counter.hintRing = &named(s, "HintRing");
-    counter.hintDot = &named(s, "HintDot");
+    counter.winNote = &parts.named("WinNote");
+    counter.boardHint = &parts.named("BoardHint");
+    counter.hintRing = &parts.named("HintRing");
+    counter.hintDot = &parts.named("HintDot");
     counter.hintButton = &hint;
     counter.undoButton = &undo;
     counter.buttonColor = kButton;
@@ -519,9 +485,9 @@ void wire(qf::Scene& s) {
     watchMoves(menu, counter, MoveWatch::Kind::Navigation);
     hint.addComponent<HintButton>().counter = &counter;
     undo.addComponent<UndoButton>().counter = &counter;
-    auto& marks = named(s, "LevelMarks").addComponent<LevelMarks>();
-    series(s, "Level1", marks.buttons);
-    series(s, "Mark1", marks.badges);
+    auto& marks = parts.named("LevelMarks").addComponent<LevelMarks>();
+    parts.numbered("Level", 1, marks.buttons);
+    parts.numbered("Mark", 1, marks.badges);
     marks.parColor = kParMark;
     marks.parLabel = kWhite;
     marks.bestColor = kSelectedColor;
@@ -529,28 +495,42 @@ void wire(qf::Scene& s) {
     marks.parTextSize = 0.34f;
     marks.bestTextSize = 0.26f;
     counter.marks = &marks;
-    named(s, "Narrator").addComponent<Narrator>();
+    parts.named("Narrator").addComponent<Narrator>();
 
     // ---- The title's colours, and the notice over every screen ----
-    auto& lerp = named(s, "TitleAnimation").addComponent<MainLerp>();
+    auto& lerp = parts.named("TitleAnimation").addComponent<MainLerp>();
     std::array<SceneObject*, 5> title;
-    series(s, "Title1", title);
+    parts.numbered("Title", 1, title);
     lerp.g1 = title[0];
     lerp.g2 = title[1];
     lerp.g3 = title[2];
     lerp.g4 = title[3];
     lerp.g5 = title[4];
 
-    SceneObject& notice = named(s, "SaveNotice");
+    SceneObject& notice = parts.named("SaveNotice");
     notice.addComponent<SaveNotice>().panel = &notice;
+    return parts.missing();
 }
 
 } // namespace
 
-void buildGameScene(qf::Scene& s) {
+void makeGameObjects(qf::Scene& s) {
     for (const Piece& p : kScene)
         make(s, p);
-    wire(s);
+}
+
+bool wireGameScene(qf::Scene& s) {
+    const std::string missing = wire(s);
+    if (missing.empty()) return true;
+    s.engine().log().error("the game scene cannot be built: it has no object named \"" + missing +
+                           "\"");
+    s.clear(); // nothing half wired may run
+    return false;
+}
+
+bool buildGameScene(qf::Scene& s) {
+    makeGameObjects(s);
+    return wireGameScene(s);
 }
 
 void resetGameClasses() {
@@ -604,7 +584,8 @@ bool startGame(qf::Engine& engine) {
         resetGameClasses();
         liveGame = nullptr;
     });
-    return engine.loadScene(kSceneName);
+    // A scene that could not be built is left empty (its error is in the log).
+    return engine.loadScene(kSceneName) && !engine.scene().objects().empty();
 }
 
 } // namespace game

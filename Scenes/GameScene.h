@@ -19,8 +19,14 @@ std::vector<std::string> fewestMovesKeys();
 inline constexpr qf::Rgba kDefaultColor{0.22f, 0.30f, 0.42f, 1.0f};
 inline constexpr qf::Rgba kSelectedColor{0.98f, 0.62f, 0.16f, 1.0f};
 
-// Builds the scene's objects into `scene` (the engine wakes them afterwards).
-void buildGameScene(qf::Scene& scene);
+// Builds the scene's objects into `scene` and ties their components together (the
+// engine wakes them afterwards). False when the wiring asks for an object by a name
+// that the scene does not have: the error names it, and the scene is left empty.
+bool buildGameScene(qf::Scene& scene);
+// The two steps of buildGameScene: the objects of the scene table, then the components
+// that tie them together by their names.
+void makeGameObjects(qf::Scene& scene);
+bool wireGameScene(qf::Scene& scene);
 
 // Every game class's class-wide fields back to their first values: before the scene
 // is built, and after it is gone.

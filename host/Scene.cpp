@@ -50,6 +50,10 @@ Scene::Scene(Engine& engine, std::string sceneName)
     : engine_(&engine), name_(std::move(sceneName)) {}
 
 Scene::~Scene() {
+    clear();
+}
+
+void Scene::clear() {
     // Objects go in reverse order of creation.
     while (!objects_.empty())
         objects_.pop_back();

@@ -144,6 +144,8 @@ class Scene {
     Scene& operator=(const Scene&) = delete;
 
     SceneObject& create(std::string objectName);
+    // Every object gone, the last made first, as when the scene ends.
+    void clear();
     // The first object with this exact name, or nullptr.
     SceneObject* find(std::string_view objectName) const;
     std::vector<SceneObject*> findAll(std::string_view objectName) const;
