@@ -4,6 +4,7 @@
 #include "GameCommands.h"
 #include "Scenes/GameScene.h"
 #include "ScriptFile.h"
+#include "WindowIcon.h"
 
 #include "host/Basic.h"
 #include "host/ScriptRunner.h"
@@ -88,7 +89,7 @@ int runDesktop(const Options& opt) {
     int code = 1;
     {
         qf::sdl::Window window;
-        std::string problem = window.open("quadflip", &log);
+        std::string problem = window.open("quadflip", &log, {QF_APP_ID, app::windowIconPng()});
         if (!problem.empty()) {
             complain(problem);
             SDL_Quit();

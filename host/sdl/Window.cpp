@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include "Png.h"
+#include "PngRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,22 @@ std::string unseenWhy() {
 
 } // namespace
 
+void Window::setIcon(std::span<const std::uint8_t> png, Log* log) {
+    RgbaPicture icon;
+    std::string why = decodePng(png, icon);
+    SDL_Surface* surface =
+        why.empty() ? SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height,
+                                                         32, icon.width * 4, SDL_PIXELFORMAT_RGBA32)
+                    : nullptr;
+    if (surface) {
+        SDL_SetWindowIcon(window_, surface); // SDL keeps a copy
+        SDL_FreeSurface(surface);
+        return;
+    }
+    if (why.empty()) why = SDL_GetError();
+    if (log) log->error("the window's icon could not be read: " + why);
+}
+
 std::string noRealDisplay() {
     // With no display to reach, SDL settles on a driver that draws where nobody sees it,
     // and the game would play on unseen until killed. Such a driver is used only when
@@ -105,13 +122,19 @@ Window::~Window() {
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-std::string Window::open(const std::string& title, Log* log) {
+std::string Window::open(const std::string& title, Log* log, const WindowIdentity& identity) {
     // Touches and the mouse each arrive once: SDL makes no mouse from a touch and no
     // touch from the mouse for us (and what it would make is dropped anyway).
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A game window must not turn the desktop's compositor off.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The class is read when SDL's video starts, from the environment (SDL 2.26); one
+    // that the user set stays.
+    if (!identity.windowClass.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", identity.windowClass.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", identity.windowClass.c_str(), 0);
+    }
     FontLookup fonts(gameFontFamily()); // any fc-match answers while the window opens
     {
         // The game takes no typed text, so it needs no compose sequences: without this,
@@ -134,6 +157,7 @@ std::string Window::open(const std::string& title, Log* log) {
         if (!window_) return std::string("cannot create the window: ") + SDL_GetError();
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
+    if (!identity.iconPng.empty()) setIcon(identity.iconPng, log);
     // The game draws a few flat shapes and lines of text, and only when they change:
     // SDL's software renderer does that in about a millisecond at the default size,
     // starts sooner than a GL context and keeps no GL driver in memory. SDL's own

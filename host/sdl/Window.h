@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace qf::sdl {
@@ -26,6 +27,14 @@ void defaultWindowSize(const SDL_Rect* usable, int& width, int& height);
 // chosen on purpose (SDL_VIDEODRIVER); else why no window can be seen here.
 std::string noRealDisplay();
 
+// What ties a window to its program's menu entry: the window's class (WM_CLASS on X11,
+// the application id on Wayland; the desktop entry's StartupWMClass) and its icon (a
+// PNG). Empty: SDL's defaults (the program's file name, no icon).
+struct WindowIdentity {
+    std::string windowClass;
+    std::span<const std::uint8_t> iconPng;
+};
+
 class Window {
   public:
     Window() = default;
@@ -35,7 +44,8 @@ class Window {
 
     // Opens the window and its renderer. Returns "" or what went wrong; what went wrong
     // but was got round (a font face looked for in vain) goes to `log`.
-    std::string open(const std::string& title, Log* log = nullptr);
+    std::string open(const std::string& title, Log* log = nullptr,
+                     const WindowIdentity& identity = {});
     // The engine the window shows and feeds; its screen size follows the window.
     void attach(Engine& engine);
 
@@ -75,6 +85,9 @@ class Window {
     bool firstPresentDone() const { return presents_ > 0; }
 
   private:
+    // The window's icon (_NET_WM_ICON on X11) from a PNG; a picture that cannot be read
+    // is said in `log`, and the window goes without.
+    void setIcon(std::span<const std::uint8_t> png, Log* log);
     void windowEvent(const SDL_WindowEvent& e);
     void keyEvent(const SDL_KeyboardEvent& e);
     void syncScreenSize();

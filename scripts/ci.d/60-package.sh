@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# CI: the Debian package as people get it. Built from the optimised build of the desktop
-# step (scripts/package.sh, lintian clean of errors), installed into a throw-away root with
+# CI: the Debian package as people get it. Built as Debian builds a game (scripts/package.sh:
+# its flags, hardened, lintian -EvIL +pedantic clean of errors and warnings), the same
+# .deb byte for byte from a clone in another folder; installed into a throw-away root with
 # dpkg, and run from there (so it finds its files from where it was put, not from the
 # build tree): headless, a script that wins level 1; in a window under Xvfb, the same win
 # stored in a store. The menu entry, icon, AppStream metainfo and manual page are where
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/../.."
 start=$SECONDS
 
 bash scripts/setup-deps.sh core desktop package
-bash scripts/package.sh build/ci-desktop
+bash scripts/package.sh
 version=$(sed -n 's/^project(quadflip VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb=dist/quadflip_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { echo "package: scripts/package.sh made no $deb" >&2; exit 1; }
@@ -21,6 +22,25 @@ id=org.example.quadflip
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package: $*" >&2; exit 1; }
+
+echo "-- the same package from a clone in another folder"
+# The clone is of the last commit: a tree with changes of its own is compared with a
+# second clone instead.
+git clone -q --no-hardlinks . "$work/elsewhere/quadflip-copy"
+(cd "$work/elsewhere/quadflip-copy" && bash scripts/package.sh >"$work/elsewhere.log" 2>&1) ||
+  { cat "$work/elsewhere.log"; fail "the clone in another folder did not package"; }
+first=$deb
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+  echo "   (this tree has changes of its own: two clones compared)"
+  git clone -q --no-hardlinks . "$work/there/q"
+  (cd "$work/there/q" && bash scripts/package.sh >"$work/there.log" 2>&1) ||
+    { cat "$work/there.log"; fail "the second clone did not package"; }
+  first=$work/there/q/$deb
+fi
+cmp "$first" "$work/elsewhere/quadflip-copy/$deb" ||
+  fail "two builds of one commit in two folders made different packages"
+echo "   $(sha256sum "$deb" | cut -c1-16) from both"
+rm -rf "$work/elsewhere" "$work/there"
 
 echo "-- install into a throw-away root"
 root=$work/root
@@ -32,12 +52,21 @@ dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless -
 prog=$root/usr/games/quadflip
 [ -x "$prog" ] || fail "no program at /usr/games/quadflip"
 
+echo "-- hardened as Debian builds it"
+# Every check of hardening-check but control-flow marks, which Debian 12's C start files
+# do not carry, so that no program linked there has them (/usr/bin/ls neither).
+hardening-check --nocfprotection "$prog" || fail "hardening-check finds the program unhardened"
+readelf -d "$prog" | grep -q 'NEEDED.*libstdc++' || fail "the program does not use the shared libstdc++"
+! readelf -S "$prog" | grep -qE ' \.comment | \.note ' || fail "the program still has a .comment or .note section"
+
 echo "-- where the menu and the software centre look"
 share=$root/usr/share
 desktop=$share/applications/$id.desktop
 [ -f "$desktop" ] || fail "no desktop entry at /usr/share/applications/$id.desktop"
 desktop-file-validate "$desktop"
 grep -qx 'Categories=Game;LogicGame;' "$desktop" || fail "the desktop entry is not in Game;LogicGame;"
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ "$wm_class" = "$id" ] || fail "the desktop entry's StartupWMClass is '$wm_class', not $id"
 exec_path=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ "$exec_path" = /usr/games/quadflip ] || fail "the desktop entry starts '$exec_path', not /usr/games/quadflip"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
@@ -46,6 +75,9 @@ for size in 16 24 32 48 64 128 256 512; do
   png=$share/icons/hicolor/${size}x$size/apps/$icon.png
   [ -f "$png" ] || fail "no ${size}x$size icon '$icon'"
   file -b "$png" | grep -q "PNG image data, $size x $size" || fail "$png is not a $size x $size PNG"
+  # The picture itself: each size is the SVG, drawn at that size.
+  rsvg-convert -w "$size" -h "$size" web/favicon.svg | cmp -s - "$png" ||
+    fail "the ${size}x$size icon is not web/favicon.svg drawn at that size"
 done
 meta=$share/metainfo/$id.metainfo.xml
 [ -f "$meta" ] || fail "no AppStream metainfo at /usr/share/metainfo/$id.metainfo.xml"
@@ -67,8 +99,9 @@ help=$("$prog" --help)
 grep -q "see $share/doc/quadflip/scripts.md for the format" <<<"$help" ||
   { echo "$help"; fail "--help does not name the installed script format"; }
 
-echo "-- the installed program wins level 1 headless"
-"$prog" --headless --script tests/scripts/play_level1.qf >"$work/headless.log" ||
+echo "-- the installed program tells its version, and wins level 1 headless"
+[ "$("$prog" --version)" = "quadflip $version" ] || fail "--version does not say quadflip $version"
+"$prog" --seed=3 --headless --script tests/scripts/play_level1.qf >"$work/headless.log" ||
   { cat "$work/headless.log"; fail "the installed program did not win level 1 headless"; }
 
 echo "-- and in its window under Xvfb"
@@ -77,6 +110,7 @@ xvfb-run -a -s "-screen 0 1024x1024x24" \
   { cat "$work/window.log"; fail "the installed program did not win level 1 in a window"; }
 grep -E '^= window ' "$work/window.log"
 grep -qx '= quit' "$work/window.log" || { cat "$work/window.log"; fail "the window did not close"; }
+bash tests/package/window_identity.sh "$prog" "$wm_class"
 "$prog" --headless --prefs "$work/prefs.db" --script tests/package/saved_level1.qf >/dev/null ||
   fail "the window's win was not in its store"
 

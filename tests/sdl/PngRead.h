@@ -1,5 +1,5 @@
-// Reads the PNG files the window saves (8-bit RGB or RGBA, any filter), with zlib:
-// what the tests look at is what any PNG viewer would show.
+// Reads the PNG files the window saves (8-bit RGB or RGBA, any filter), with the window's
+// own reader: what the tests look at is what any PNG viewer would show.
 #pragma once
 
 #include <cstdint>
