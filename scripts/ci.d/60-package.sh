@@ -81,7 +81,7 @@ for size in 16 24 32 48 64 128 256 512; do
 done
 meta=$share/metainfo/$id.metainfo.xml
 [ -f "$meta" ] || fail "no AppStream metainfo at /usr/share/metainfo/$id.metainfo.xml"
-appstreamcli validate --no-net "$meta"
+appstreamcli validate --pedantic --no-net "$meta"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" ||
   fail "the metainfo does not launch the desktop entry"
 man=$share/man/man6/quadflip.6.gz
