@@ -1,10 +1,16 @@
 #include "HintButton.h"
 
 #include "MoveCounter.h"
+#include "Narrator.h"
 #include "TouchInput.h"
+
+#include "host/Engine.h"
 
 bool HintButton::onMessage(std::string_view name, const qf::MessageArg&) {
     return TouchInput::whenTouchDown(name, [this] {
-        if (counter) counter->showHint();
+        if (!counter) return;
+        // Said on every touch, the same tile again too; and why there is none.
+        engine().accessibility().say(counter->showHint() ? Narrator::hintLine(counter->hintedTile())
+                                                         : "No hint: the level is solved.");
     });
 }

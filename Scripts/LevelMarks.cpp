@@ -18,16 +18,22 @@ void LevelMarks::start() {
     refresh();
 }
 
+LevelMarks::Mark LevelMarks::markOf(qf::SceneObject& button, int level) {
+    Mark m;
+    if (!button.collider || !button.collider->enabled) return m;
+    m.best = MoveCounter::storedBest(button, level);
+    m.atPar = m.best >= 0 && m.best == BoardSolver::solve(startingBoard(level).bits()).count;
+    return m;
+}
+
 void LevelMarks::refresh() {
     for (int n = LvlChangerTrigger::kFirstLevel; n <= LvlChangerTrigger::kLastLevel; ++n) {
         qf::SceneObject* button = buttons[n - 1];
         qf::SceneObject* badge = badges[n - 1];
         if (!button || !badge) continue;
-        const bool open = button->collider && button->collider->enabled;
-        const int best = open ? MoveCounter::storedBest(gameObject(), n) : -1;
+        const auto [best, atPar] = markOf(*button, n);
         badge->renderer.visible = best >= 0;
         if (best < 0) continue;
-        const bool atPar = best == BoardSolver::solve(startingBoard(n).bits()).count;
         badge->renderer.label = atPar ? "\xE2\x98\x85" : std::to_string(best); // ★
         badge->renderer.material.color = atPar ? parColor : bestColor;
         badge->renderer.labelColor = atPar ? parLabel : bestLabel;

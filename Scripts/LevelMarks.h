@@ -18,4 +18,12 @@ class LevelMarks : public qf::Component {
 
     void start() override;
     void refresh();
+
+    // The mark of fixed level `level`, whose button this is: its best (-1: none, or the
+    // button is locked) and whether that best is the level's par.
+    struct Mark {
+        int best = -1;
+        bool atPar = false;
+    };
+    static Mark markOf(qf::SceneObject& button, int level);
 };

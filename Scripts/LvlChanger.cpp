@@ -6,24 +6,28 @@
 
 bool LvlChanger::LvlChangerEnabler = false;
 
+const qf::Vec3* LvlChanger::targetFor(int changeNo) {
+    using T = LvlChangerTrigger;
+    switch (changeNo) {
+    case T::kLevelMenu:
+    case T::kPlay:
+        return &kLevelSelect;
+    case T::kHowToPlay:
+        return &kHowToPlay;
+    case T::kBack:
+        return &kTitle;
+    case T::kExit:
+        return nullptr;
+    }
+    return &kBoard; // a level is played on the board
+}
+
 void LvlChanger::update() {
     qf::Engine& e = engine();
     if (e.platform() == qf::RuntimePlatform::Android && e.getKey(qf::KeyCode::Escape)) e.quit();
     if (!LvlChangerEnabler) return;
-    using T = LvlChangerTrigger;
-    const qf::Vec3* target = &kBoard; // a level is played on the board
-    switch (T::changeNo) {
-    case T::kLevelMenu:
-    case T::kPlay:
-        target = &kLevelSelect;
-        break;
-    case T::kHowToPlay:
-        target = &kHowToPlay;
-        break;
-    case T::kBack:
-        target = &kTitle;
-        break;
-    case T::kExit:
+    const qf::Vec3* target = targetFor(LvlChangerTrigger::changeNo);
+    if (!target) {
         e.quit();
         return;
     }

@@ -21,6 +21,8 @@ class LvlChanger : public qf::Component {
     static constexpr qf::Vec3 kHowToPlay{-14.0f, 10.0f, 0.0f};
     static constexpr qf::Vec3 kTitle{-8.04f, 10.0f, 0.0f};
     static constexpr qf::Vec3 kBoard{2.04f, -2.0f, 0.0f};
+    // The screen's place for a change number; none for "Exit", which ends the program.
+    static const qf::Vec3* targetFor(int changeNo);
 
   private:
     qf::Vec3 myPosition{};

@@ -49,6 +49,7 @@ void MoveCounter::start() {
 }
 
 void MoveCounter::laidOut() {
+    ++layouts_;
     const int n = LvlChangerTrigger::changeNo;
     level_ = LvlChangerTrigger::isFixedLevel(n) || n == LvlChangerTrigger::kRandomLevel
                  ? n

@@ -48,6 +48,8 @@ class MoveCounter : public qf::Component {
     int best() const { return best_; } // -1: not won yet (or no best kept)
     int hints() const { return hints_; }
     int hintedTile() const { return hint_; }
+    // Boards laid out so far (one more for each laidOut).
+    long layouts() const { return layouts_; }
     bool canHint() const;
     bool canUndo() const { return undoTile() >= 0; }
 
@@ -64,6 +66,7 @@ class MoveCounter : public qf::Component {
     bool won() const;
 
     int level_ = 0;
+    long layouts_ = 0;
     int moves_ = 0;
     int par_ = 0;
     int best_ = -1;

@@ -1,6 +1,7 @@
 #include "Narrator.h"
 
 #include "Board.h"
+#include "LevelMarks.h"
 #include "LvlChanger.h"
 #include "LvlChangerTrigger.h"
 #include "LvlManager.h"
@@ -78,14 +79,33 @@ std::string Narrator::describe(const qf::SceneObject& o) const {
                 const char* colour = colourName(qf::colorsEqual(c, quad::sc)   ? quad::sc
                                                 : qf::colorsEqual(c, quad::dc) ? quad::dc
                                                                                : c);
-                return (Line() << "Tile, row " << i / 4 + 1 << ", column " << i % 4 + 1 << ", "
-                               << colour)
-                    .text;
+                Line line;
+                line << "Tile, row " << i / 4 + 1 << ", column " << i % 4 + 1 << ", " << colour;
+                if (counter_ && counter_->hintedTile() == i) line << ", hinted";
+                return line.text;
             }
     }
-    if (n == "LevelR") return open ? "Random level" : "Random level, locked";
-    if (n.size() > 5 && n.compare(0, 5, "Level") == 0 && n != "LevelMenu")
-        return (Line() << "Level " << n.c_str() + 5 << (open ? "" : ", locked")).text;
+    // A level button: its mark, or what opens it (the button before it in the order of
+    // unlocking, which is level i for the button at i).
+    for (size_t i = 0; i < LvlManager::lvlUnlock.size(); ++i) {
+        if (LvlManager::lvlUnlock[i] != &o) continue;
+        Line line;
+        if (n == "LevelR")
+            line << "Random level";
+        else
+            line << "Level " << n.c_str() + 5;
+        if (!open)
+            return (line << ", locked: win level " << static_cast<int>(i) << " to open it").text;
+        const int level =
+            LvlChangerTrigger::isFixedLevel(static_cast<int>(i) + 1) ? static_cast<int>(i) + 1 : 0;
+        const LevelMarks::Mark m =
+            level ? LevelMarks::markOf(*LvlManager::lvlUnlock[i], level) : LevelMarks::Mark{};
+        if (m.atPar)
+            line << ", solved at par";
+        else if (m.best >= 0)
+            line << ", best " << m.best << (m.best == 1 ? " move" : " moves");
+        return line.text;
+    }
     if (n == "ModeSwitch") {
         const qf::Camera* cam = engine().mainCamera();
         bool dark = cam && !qf::colorsEqual(cam->backgroundColor, qf::Rgba{1, 1, 1, 1});
@@ -94,6 +114,31 @@ std::string Narrator::describe(const qf::SceneObject& o) const {
     if (n == "Privacy") return "Privacy policy";
     if (n == "Restart") return "Restart the level";
     return "";
+}
+
+bool Narrator::available(const qf::SceneObject& o) const {
+    if (!counter_) return true;
+    if (o.name == "Undo") return counter_->canUndo();
+    if (o.name == "Hint") return counter_->canHint();
+    return true;
+}
+
+qf::Reading Narrator::reading(const qf::SceneObject& o) const {
+    using As = qf::Reading::As;
+    const std::string& n = o.name;
+    // The title's letters are the game's name; each screen's title is its heading.
+    if (n == "Title1") return {As::Heading, "quadflip"};
+    if (n.starts_with("Title")) return {As::Unread, {}};
+    if (n == "HowTitle" || n == "LevelsTitle" || n == "LevelName") return {As::Heading, {}};
+    // The dot on the small board, and the marks (the level buttons' names say them).
+    if (n == "Mark" || (n == "HowTile" && !o.renderer.label.empty())) return {As::Unread, {}};
+    if (n == "HowCaption")
+        return {As::Text, "The tile with the dot was touched: it and its neighbours flip."};
+    return {};
+}
+
+std::string Narrator::hintLine(int tile) {
+    return (Line() << "Hint: row " << tile / 4 + 1 << ", column " << tile % 4 + 1).text;
 }
 
 Board Narrator::board() const {
@@ -141,6 +186,9 @@ bool Narrator::idle() const {
 void Narrator::update() {
     qf::Accessibility& a = engine().accessibility();
     const int n = LvlChangerTrigger::changeNo;
+    // Where the view glides to: the keys and the page's mirror offer that screen at once.
+    const qf::Vec3* to = LvlChanger::LvlChangerEnabler ? LvlChanger::targetFor(n) : nullptr;
+    a.setArrival(to ? std::optional<qf::Vec3>(*to) : std::nullopt);
     const Board now = board();
     const int lit = now.selectedCount();
     if (!seen_) {
@@ -150,11 +198,18 @@ void Narrator::update() {
         a.say(screenLine());
         moves_ = 0;
     } else if (onBoard(n) && now.bits() != lastBoard_.bits()) {
-        // A move flips one tile's block; anything else lays the board out anew.
+        // A move flips one tile's block; anything else lays the board out anew. An undo
+        // takes one off the count.
         Line line;
-        if (now.oneTouchFrom(lastBoard_)) {
-            ++moves_;
-            line << lit << " " << colourName(quad::sc);
+        const long layouts = counter_ ? counter_->layouts() : layouts_;
+        if (now.oneTouchFrom(lastBoard_) && layouts == layouts_) {
+            const int count = counter_ ? counter_->moves() : moves_ + 1;
+            if (count < moves_)
+                line << "Undone: move " << moves_ << ", " << lit << " " << colourName(quad::sc);
+            else
+                line << "Move " << count << ": " << lit << " " << colourName(quad::sc);
+            if (count >= moves_ && counter_) line << ", par " << counter_->par();
+            moves_ = count;
         } else {
             moves_ = 0;
             tilesOf16(line << "The board is laid out again. ", lit);
@@ -178,6 +233,7 @@ void Narrator::update() {
         if (b) a.say(describe(*b) + " is open.");
     }
     lastOpen_ = open;
+    if (counter_) layouts_ = counter_->layouts();
     lastChangeNo_ = n;
     wasWon_ = won;
     lastBoard_ = now;

@@ -1,7 +1,7 @@
 // Tells players who use a screen reader or the keyboard what they would otherwise see:
 // a name for everything they can touch ("Tile, row 2, column 3, orange", "Level 4,
-// locked", "Dark mode, off"), where the keyboard focus starts on each screen, and a
-// short line for each change (the screen that arrived, the board after a move, a win,
+// locked: win level 3 to open it", "Dark mode, off"), where the keyboard focus starts on each
+// screen, and a short line for each change (the screen that arrived, the board after a move, a win,
 // a level that opened). It only watches the game; it changes nothing in it.
 #pragma once
 
@@ -29,6 +29,11 @@ class Narrator : public qf::Component, public qf::Accessibility::Describer {
     static const char* colourName(const qf::Rgba& c);
     // A person's name for a touchable object of the scene, or "" for its own label.
     std::string describe(const qf::SceneObject& o) const override;
+    // Undo with nothing to undo, Hint on a solved board.
+    bool available(const qf::SceneObject& o) const override;
+    qf::Reading reading(const qf::SceneObject& o) const override;
+    // "Hint: row 2, column 3" for tile 6.
+    static std::string hintLine(int tile);
 
   private:
     Board board() const; // as the tiles show it
@@ -41,5 +46,6 @@ class Narrator : public qf::Component, public qf::Accessibility::Describer {
     Board lastBoard_;
     int lastOpen_ = -1;
     int moves_ = 0;
+    long layouts_ = 0;                     // the counter's, as last seen: a new one is no move
     const MoveCounter* counter_ = nullptr; // moves, par and best, where the board has them
 };

@@ -64,6 +64,10 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
     } else {
         return;
     }
+    // Said once, when it changes: a screen reader hears it as it shows.
+    std::string said = words;
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    engine().accessibility().say(std::move(said));
     if (detail.size() > kDetailChars)
         detail = "..." + detail.substr(detail.size() - kDetailChars + 3);
     label_ = words + "\n" + detail;

@@ -15,6 +15,10 @@ std::string Accessibility::describe(const SceneObject& o) const {
     return o.renderer.label.empty() ? o.name : o.renderer.label;
 }
 
+Reading Accessibility::Describer::reading(const SceneObject&) const {
+    return {};
+}
+
 constexpr size_t kKept = 16;
 
 void Accessibility::say(std::string line) {
@@ -34,6 +38,7 @@ std::vector<std::string> Accessibility::saidSince(long from) const {
 void Accessibility::clear() {
     describer_ = nullptr;
     firstChoices_ = {};
+    arrival_.reset();
 }
 
 } // namespace qf

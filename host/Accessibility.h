@@ -5,6 +5,9 @@
 // knows the game.
 #pragma once
 
+#include "Types.h"
+
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +17,14 @@ namespace qf {
 
 class SceneObject;
 
+// How a text drawn on the screen reads: as a text, as the screen's heading (the title's
+// is the game's name), or not at all (a glyph that only decorates); in its own words,
+// or (empty) in those drawn.
+struct Reading {
+    enum class As { Text, Heading, Unread } as = As::Text;
+    std::string words;
+};
+
 class Accessibility {
   public:
     // Gives a person's name for a touchable object ("Play", "Level 4, locked"); empty
@@ -21,6 +32,11 @@ class Accessibility {
     class Describer {
       public:
         virtual std::string describe(const SceneObject& o) const = 0;
+        // False where a touch on it would do nothing now (Undo with nothing to undo): it
+        // is there and can be touched, and says why nothing happens.
+        virtual bool available(const SceneObject& /*o*/) const { return true; }
+        // How a text on the screen reads (the object whose label it is).
+        virtual Reading reading(const SceneObject& o) const;
 
       protected:
         ~Describer() = default;
@@ -29,6 +45,16 @@ class Accessibility {
     // The describer stays the game's; it must outlive its use here (or clear()).
     void setDescriber(const Describer* d) { describer_ = d; }
     std::string describe(const SceneObject& o) const;
+    bool available(const SceneObject& o) const { return !describer_ || describer_->available(o); }
+    Reading reading(const SceneObject& o) const {
+        return describer_ ? describer_->reading(o) : Reading{};
+    }
+
+    // While the view glides to another screen: where the main camera will stand when it
+    // has come to rest. What can be touched then is what the keys and the page's mirror
+    // offer from the glide's first step on. None: the view stands still.
+    void setArrival(std::optional<Vec3> cameraAt) { arrival_ = cameraAt; }
+    const std::optional<Vec3>& arrival() const { return arrival_; }
 
     // Object names that take the focus first when a screen arrives, best first (the
     // game's constant list).
@@ -48,6 +74,7 @@ class Accessibility {
   private:
     const Describer* describer_ = nullptr;
     std::span<const std::string_view> firstChoices_;
+    std::optional<Vec3> arrival_;
     std::vector<std::string> said_; // the latest lines, the last one numbered saidCount_ - 1
     long saidCount_ = 0;
 };

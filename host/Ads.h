@@ -17,7 +17,8 @@
 
 namespace qf {
 class Emitter;
-}
+struct PixelRect;
+} // namespace qf
 
 namespace qf::ads {
 
@@ -113,6 +114,11 @@ class AdsSdk {
     virtual AdOverlay overlay() const { return {}; }
     virtual bool coversGame() const { return overlay().interstitialShown; }
     virtual void closeShown() {}
+    // Where the shown full-screen ad draws its close button (screen pixels, origin
+    // top-left), for a keyboard's focus ring; false where the SDK does not say.
+    virtual bool closeButton(int /*screenWidth*/, int /*screenHeight*/, PixelRect& /*out*/) const {
+        return false;
+    }
     virtual void drawOverlay(int /*screenWidth*/, int /*screenHeight*/, Emitter& /*out*/) const {}
     virtual bool takeTouches(std::vector<Touch>& /*touches*/, int /*screenWidth*/,
                              int /*screenHeight*/, bool /*bannerTakes*/) {

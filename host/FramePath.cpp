@@ -46,7 +46,7 @@ bool samePicture(const DisplayList& a, const DisplayList& b) {
     for (size_t i = 0; i < a.cmds.size(); ++i) {
         const DrawCmd &x = a.cmds[i], &y = b.cmds[i];
         if (x.kind != y.kind || !(x.box == y.box) || x.radius != y.radius || x.text != y.text ||
-            whole(x.textSize) != whole(y.textSize) || x.bold != y.bold ||
+            x.source != y.source || whole(x.textSize) != whole(y.textSize) || x.bold != y.bold ||
             !sameColor8(x.color, y.color))
             return false;
     }
@@ -112,14 +112,52 @@ void FramePath::key(Key k, bool down) {
         engine_.setKeyHeld(KeyCode::Escape, down);
         return;
     }
-    // A full-screen ad has one thing to touch: its close button.
-    if (engine_.ads().coversGame()) {
-        if (down && (k == Key::Enter || k == Key::Space)) engine_.ads().closeShown();
+    // Behind a touch that has not reached the game yet, a key waits: it acts on what the
+    // player will see after that touch (another screen, say), however fast it came.
+    if (!keyQueue_.empty() || !waiting_.empty()) {
+        waiting_.push_back({k, down, 0});
         return;
     }
-    if (std::optional<KeyFocus::Press> p = focus_.key(engine_, k, down))
+    handleKey({k, down, 0});
+}
+
+void FramePath::touchObject(const Touchable& t) {
+    stale_ = true;
+    if (!keyQueue_.empty() || !waiting_.empty()) {
+        waiting_.push_back({Key::Enter, true, t.object->uid});
+        waiting_.push_back({Key::Enter, false, 0});
+        return;
+    }
+    focus_.focusOn(t);
+    handleKey({Key::Enter, true, 0});
+    handleKey({Key::Enter, false, 0});
+}
+
+void FramePath::handleKey(const WaitingKey& w) {
+    // A full-screen ad has one thing to touch: its close button.
+    if (engine_.ads().coversGame()) {
+        if (w.down && (w.key == Key::Enter || w.key == Key::Space)) engine_.ads().closeShown();
+        return;
+    }
+    if (w.target) {
+        // Meant for one object: where it has gone, the key does nothing.
+        std::vector<Touchable> all = touchablesInView(engine_, false);
+        auto it = std::find_if(all.begin(), all.end(),
+                               [&](const Touchable& t) { return t.object->uid == w.target; });
+        if (it == all.end()) return;
+        focus_.focusOn(*it);
+    }
+    if (std::optional<KeyFocus::Press> p = focus_.key(engine_, w.key, w.down))
         keyQueue_.push_back(
             {kKeyboardFinger, p->x, p->y, p->down ? TouchPhase::Began : TouchPhase::Ended});
+}
+
+void FramePath::takeWaitingKeys() {
+    while (keyQueue_.empty() && !waiting_.empty()) {
+        WaitingKey w = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        handleKey(w);
+    }
 }
 
 void FramePath::keyTouches(std::vector<Touch>& touches) {
@@ -136,7 +174,8 @@ void FramePath::keyTouches(std::vector<Touch>& touches) {
 FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
     for (const Touch& t : windowTouches)
         if (t.phase == TouchPhase::Began) focus_.pointerUsed();
-    if (windowTouches.empty() && keyQueue_.empty() && !keyHeld_ && canRest(dt)) {
+    if (windowTouches.empty() && keyQueue_.empty() && waiting_.empty() && !keyHeld_ &&
+        canRest(dt)) {
         engine_.rest(dt);
         // Nothing ran, and nothing was due within dt: still at rest.
         FrameResult r;
@@ -173,13 +212,14 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
     }
     engine_.step(dt, touches);
     focus_.afterStep(engine_);
+    takeWaitingKeys();
     flips_.advance(dt);
     FrameResult r = repaint();
     // A finger still down touches the next frame too: no rest to look for then.
     bool held = false;
     for (const Touch& t : windowTouches)
         held = held || (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled);
-    if (!held && !keyHeld_ && keyQueue_.empty()) {
+    if (!held && !keyHeld_ && keyQueue_.empty() && waiting_.empty()) {
         FrameResult rest = restResult();
         r.atRest = rest.atRest;
         r.untilDue = rest.untilDue;

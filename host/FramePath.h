@@ -87,6 +87,10 @@ class FramePath {
         stale_ = true; // the ring moves: the next frame paints
         focus_.focusOn(t);
     }
+    // A screen reader activated this object (one of touchablesInView, not a locked one):
+    // the focus goes there and Enter touches it, after the keys still waiting; nothing
+    // happens if it has left the screen by then.
+    void touchObject(const Touchable& t);
     const KeyFocus& focus() const { return focus_; }
 
     // The latest picture: what the window should show (window pixels).
@@ -106,6 +110,14 @@ class FramePath {
 
     // The keyboard's finger: a touch on the focused object while Enter or Space is down.
     void keyTouches(std::vector<Touch>& touches);
+    struct WaitingKey {
+        Key key;
+        bool down;
+        unsigned target; // the uid of the object it is meant for, or 0: the focused one
+    };
+    void handleKey(const WaitingKey& w);
+    // The keys that waited behind a touch, once that has reached the game.
+    void takeWaitingKeys();
 
     Engine& engine_;
     TouchCoalescer pointers_;
@@ -114,6 +126,7 @@ class FramePath {
     std::vector<Touch> keyQueue_; // the keyboard's finger, the game's screen pixels
     bool keyHeld_ = false;
     Touch keyAt_;
+    std::vector<WaitingKey> waiting_; // keys that came while a key's touch was on its way
     Viewport viewport_;
     FlipMotion flips_;
     bool framed_ = false; // a window size was given

@@ -26,6 +26,14 @@ bool sameTouchables(const std::vector<Touchable>& a, const std::vector<Touchable
     return true;
 }
 
+// The same objects, whatever their places.
+bool sameObjects(const std::vector<Touchable>& a, const std::vector<Touchable>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].object != b[i].object || a[i].enabled != b[i].enabled) return false;
+    return true;
+}
+
 const Touchable* findNamed(const std::vector<Touchable>& all, std::string_view name) {
     for (const Touchable& t : all)
         if (t.object->name == name) return &t;
@@ -46,6 +54,17 @@ const char* keyName(Key k) {
     return "?";
 }
 
+void arrivalShift(const Engine& engine, float& dx, float& dy) {
+    dx = dy = 0;
+    Camera* cam = engine.mainCamera();
+    const std::optional<Vec3>& at = engine.accessibility().arrival();
+    const float upp = cam ? cam->unitsPerPixel() : 0;
+    if (!at || upp <= 0) return;
+    const Vec3& eye = cam->gameObject().position;
+    dx = (at->x - eye.x) / upp;
+    dy = (eye.y - at->y) / upp;
+}
+
 std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled) {
     std::vector<Touchable> out;
     Camera* cam = engine.mainCamera();
@@ -54,12 +73,15 @@ std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled)
     if (!cam || w <= 0 || h <= 0) return out;
     const float upp = cam->unitsPerPixel();
     if (upp <= 0) return out;
+    // While the view glides, what is in view is the screen that arrives, where it is now.
+    float ax = 0, ay = 0;
+    arrivalShift(engine, ax, ay);
     for (const auto& o : engine.scene().objects()) {
         if (!o->active || !o->collider) continue;
         if (!o->collider->enabled && !withDisabled) continue;
         Vec3 c = cam->worldToScreenPoint(o->position);
         float cx = c.x, cy = h - c.y;
-        if (cx < 0 || cx > w || cy < 0 || cy > h) continue;
+        if (cx - ax < 0 || cx - ax > w || cy - ay < 0 || cy - ay > h) continue;
         float bw = o->collider->width / upp, bh = o->collider->height / upp;
         Touchable t;
         t.object = o.get();
@@ -186,27 +208,31 @@ void KeyFocus::focusOn(const Touchable& t) {
 void KeyFocus::afterStep(const Engine& engine) {
     if (!engaged_) return;
     std::vector<Touchable> all = touchablesInView(engine, false);
-    if (!sameTouchables(all, last_)) {
-        if (!arriving_) focusedBefore_ = focused_;
-        arriving_ = true;
-    } else if (arriving_) {
-        // At rest again. Another screen takes its first choice; where the player had
-        // put the focus before the change and it is still there (a banner came, a
-        // button went live), it stays.
-        arriving_ = false;
-        if (!chosen_ || focused_ != focusedBefore_ || !findNamed(all, focused_))
-            focusFirst(all, engine);
-    } else if (!focused_.empty() && !findNamed(all, focused_)) {
-        focusFirst(all, engine);
-    }
+    // Still moving: the picture goes on changing for one more step at least.
+    arriving_ = !sameTouchables(all, last_);
+    // Another screen, from the first step of its glide (or another choice of what can be
+    // touched): the focus goes to its first choice at once, unless the player put it on
+    // something that is still there (a banner came, a button went live).
+    if (!sameObjects(all, last_) || (!focused_.empty() && !findNamed(all, focused_)))
+        if (!chosen_ || !findNamed(all, focused_)) focusFirst(all, engine);
     last_ = std::move(all);
 }
 
 void KeyFocus::paintRing(const Engine& engine, DisplayList& picture) const {
-    if (!ringShown()) return;
-    std::vector<Touchable> all = touchablesInView(engine, false);
-    const Touchable* t = findNamed(all, focused_);
-    if (!t) return;
+    // A full-screen ad covers the game: nothing of the game has the focus, the ad's close
+    // button has (where the ads say where it is).
+    PixelRect box;
+    if (engine.ads().coversGame()) {
+        if (!ringShown_ ||
+            !engine.ads().closeButton(engine.screenWidth(), engine.screenHeight(), box))
+            return;
+    } else {
+        if (!ringShown()) return;
+        std::vector<Touchable> all = touchablesInView(engine, false);
+        const Touchable* t = findNamed(all, focused_);
+        if (!t) return;
+        box = t->box;
+    }
     const float s = dpScale(engine.screenWidth(), engine.screenHeight());
     // Two rings, dark outside and white inside: one of them stands out on any colour.
     const float outer = std::max(2.0f, std::round(3 * s)),
@@ -224,8 +250,8 @@ void KeyFocus::paintRing(const Engine& engine, DisplayList& picture) const {
         c.box = {r.x + r.w - th, r.y + th, th, r.h - 2 * th};
         picture.cmds.push_back(c);
     };
-    PixelRect o{t->box.x - gap - inner - outer, t->box.y - gap - inner - outer,
-                t->box.w + 2 * (gap + inner + outer), t->box.h + 2 * (gap + inner + outer)};
+    PixelRect o{box.x - gap - inner - outer, box.y - gap - inner - outer,
+                box.w + 2 * (gap + inner + outer), box.h + 2 * (gap + inner + outer)};
     frame(o, outer, {0.05f, 0.05f, 0.08f, 1});
     PixelRect i{o.x + outer, o.y + outer, o.w - 2 * outer, o.h - 2 * outer};
     frame(i, inner, {1, 1, 1, 1});

@@ -32,8 +32,13 @@ struct Touchable {
 };
 
 // Every active object with a collider whose centre is on the screen, in reading
-// order (rows from the top, each from the left). Disabled ones only when asked.
+// order (rows from the top, each from the left). Disabled ones only when asked. While
+// the view glides to another screen (Accessibility::arrival), those of that screen,
+// where they are now.
 std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled);
+// How far (screen pixels, x right, y down) the view has still to glide: what is drawn at
+// (x, y) now will stand at (x - dx, y - dy). Zero while the view stands still.
+void arrivalShift(const Engine& engine, float& dx, float& dy);
 
 class KeyFocus {
   public:
@@ -49,8 +54,8 @@ class KeyFocus {
     // Moves the focus to this object of the screen in view (one of touchablesInView, not
     // a locked one), as a screen reader's own focus asks, and shows the ring.
     void focusOn(const Touchable& t);
-    // After each step: when a screen has arrived (what can be touched has come to
-    // rest somewhere new), the focus goes to its first choice.
+    // After each step: when another screen is on its way (what can be touched, seen
+    // from where the view comes to rest, is new), the focus goes to its first choice.
     void afterStep(const Engine& engine);
     // A finger or the mouse touched the screen: the ring hides until the next key.
     void pointerUsed() { ringShown_ = false; }
@@ -60,8 +65,7 @@ class KeyFocus {
     bool ringShown() const { return ringShown_ && !focused_.empty(); }
     // The ring around the focused object, drawn over the picture.
     void paintRing(const Engine& engine, DisplayList& picture) const;
-    // The objects in view have changed and not yet come to rest: the focus waits for
-    // one more step before it settles.
+    // The objects in view moved in the last step: one more step before rest.
     bool settling() const { return arriving_; }
     // Whether a key has been used in this run (the focus is kept up to date from then).
     bool engaged() const { return engaged_; }
@@ -76,10 +80,9 @@ class KeyFocus {
     bool engaged_ = false;
     bool pressed_ = false; // Enter or Space is holding a touch down
     Key pressedBy_ = Key::Enter;
-    Press lastPress_;           // where the key's touch landed
-    bool arriving_ = false;     // the screen changed and has not come to rest
-    std::string focusedBefore_; // the focus when the screen began to change
-    bool chosen_ = false;       // the player put the focus there (not focusFirst)
+    Press lastPress_;       // where the key's touch landed
+    bool arriving_ = false; // what can be touched moved in the last step
+    bool chosen_ = false;   // the player put the focus there (not focusFirst)
     std::vector<Touchable> last_;
 };
 

@@ -13,7 +13,7 @@ static bool sameColor(const Rgba& a, const Rgba& b) {
 
 bool DrawCmd::operator==(const DrawCmd& o) const {
     return kind == o.kind && box == o.box && sameColor(color, o.color) && radius == o.radius &&
-           text == o.text && textSize == o.textSize && bold == o.bold;
+           text == o.text && textSize == o.textSize && bold == o.bold && source == o.source;
 }
 
 bool DisplayList::operator==(const DisplayList& o) const {
@@ -41,8 +41,8 @@ const Rgba& chosen(const Rgba& look, const Rgba& otherwise) {
 
 namespace {
 
-void pushText(Emitter& out, PixelRect box, const std::string& label, Rgba color, float lineHeight,
-              bool bold) {
+void pushText(Emitter& out, const SceneObject& o, PixelRect box, const std::string& label,
+              Rgba color, float lineHeight, bool bold) {
     // Lines are stacked and centred in the box.
     size_t lines = 1 + static_cast<size_t>(std::count(label.begin(), label.end(), '\n'));
     float total = lineHeight * static_cast<float>(lines);
@@ -59,6 +59,7 @@ void pushText(Emitter& out, PixelRect box, const std::string& label, Rgba color,
             t.text.assign(label, start, end - start);
             t.textSize = lineHeight * 0.72f;
             t.bold = bold;
+            t.source = &o;
         }
         y += lineHeight;
         start = end + 1;
@@ -198,7 +199,7 @@ void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
         if (motion && r.flips) motion->apply(o, color, box);
         const Look::Face* face = lookUp(fillSeen, color);
         if (r.shape == Shape::Text) {
-            pushText(out, box, r.label,
+            pushText(out, *o, box, r.label,
                      face ? chosen(face->text, chosen(face->fill, r.material.color))
                           : r.material.color,
                      lineHeight, r.bold);
@@ -219,7 +220,7 @@ void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
         if (!r.label.empty()) {
             const Look::Face* own = lookUp(labelSeen, r.labelColor);
             Rgba label = own ? chosen(own->text, r.labelColor) : r.labelColor;
-            pushText(out, box, r.label, face ? chosen(face->label, label) : label, lineHeight,
+            pushText(out, *o, box, r.label, face ? chosen(face->label, label) : label, lineHeight,
                      r.bold);
         }
     }

@@ -14,6 +14,7 @@
 namespace qf {
 
 class Engine;
+class SceneObject;
 
 struct PixelRect {
     float x = 0, y = 0, w = 0, h = 0;
@@ -31,6 +32,8 @@ struct DrawCmd {
     std::string text;   // Text: one line, centred in box
     float textSize = 0; // Text: line height in pixels
     bool bold = false;
+    // Text: the object whose label it is (none: drawn by the ads), while that scene lives.
+    const SceneObject* source = nullptr;
     bool operator==(const DrawCmd& o) const;
 };
 
@@ -97,6 +100,7 @@ class Emitter {
     explicit Emitter(DisplayList& out) : out_(out) {}
     DrawCmd& next() {
         if (n_ == out_.cmds.size()) out_.cmds.emplace_back();
+        out_.cmds[n_].source = nullptr;
         return out_.cmds[n_++];
     }
     void push(const DrawCmd& c) { next() = c; }

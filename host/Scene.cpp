@@ -2,6 +2,8 @@
 
 #include "Engine.h"
 
+#include <atomic>
+
 namespace qf {
 
 Component::~Component() = default;
@@ -18,8 +20,12 @@ void Component::startRoutine(DelayedRoutine routine) {
     engine().startRoutine(*this, std::move(routine));
 }
 
+namespace {
+std::atomic<unsigned> lastUid{0};
+} // namespace
+
 SceneObject::SceneObject(Scene& scene, std::string objectName)
-    : name(std::move(objectName)), scene_(&scene) {}
+    : name(std::move(objectName)), uid(++lastUid), scene_(&scene) {}
 
 SceneObject::~SceneObject() {
     for (auto& c : components_)

@@ -100,6 +100,9 @@ class SceneObject {
     ~SceneObject();
 
     std::string name;
+    // A number no other object of this run bears, before or after (for those that keep
+    // an object in mind by something safer than its address, the page's mirror).
+    const unsigned uid;
     Vec3 position{};
     Renderer renderer;
     std::optional<Collider> collider;

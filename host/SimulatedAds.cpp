@@ -450,6 +450,12 @@ bool SimulatedAds::coversGame() const {
     return impl_->shown != 0;
 }
 
+bool SimulatedAds::closeButton(int w, int h, PixelRect& out) const {
+    if (!coversGame()) return false;
+    out = adCloseRect(w, h);
+    return true;
+}
+
 void SimulatedAds::closeShown() {
     Guard lock(impl_->mutex);
     if (!impl_->shown) return;

@@ -73,6 +73,7 @@ class SimulatedAds : public AdsSdk {
     // The player closes the shown interstitial; its closed event follows at the next
     // tick. Nothing happens when none is shown.
     void closeShown() override;
+    bool closeButton(int screenWidth, int screenHeight, PixelRect& out) const override;
     // Delivers, on the SDK's thread, every answer and event due by `gameTime`, and
     // returns when they have all been delivered.
     void tick(double gameTime) override;

@@ -180,8 +180,8 @@ EMSCRIPTEN_KEEPALIVE void qf_key(int key, int down) {
 }
 
 #if QF_WEB_MIRROR
-EMSCRIPTEN_KEEPALIVE void qf_mirrored(int index, int activate) {
-    if (theHost) theHost->mirrored(index, activate != 0);
+EMSCRIPTEN_KEEPALIVE void qf_mirrored(int id, int activate) {
+    if (theHost) theHost->mirrored(id, activate != 0);
 }
 #endif
 
@@ -247,10 +247,18 @@ void WebHost::afterFrame(const FrameResult& result) {
     if (result.changed || !drawn_) draw();
     const Accessibility& a = frame_.engine().accessibility();
     if (a.saidCount() != said_) {
-        for (const std::string& line : a.saidSince(said_))
-            qf_js_say(line.c_str());
+        // What a frame said is one announcement: the live region holds the newest alone.
+        std::string all;
+        for (const std::string& line : a.saidSince(said_)) {
+            if (!all.empty()) all += all.back() == '.' || all.back() == '!' ? " " : ". ";
+            all += line;
+        }
+        qf_js_say(all.c_str());
         said_ = a.saidCount();
     }
+#if QF_WEB_MIRROR
+    syncFocus(); // the focus may have gone to a screen that arrives
+#endif
 }
 
 namespace {

@@ -77,11 +77,16 @@ class WebHost : public ScriptDriver {
         x = static_cast<float>(frame_.viewport().x);
         y = static_cast<float>(frame_.viewport().y);
     }
-    void key(Key k, bool down) override { frame_.key(k, down); }
+    // A key: the page's focus follows the game's in the same call.
+    void key(Key k, bool down) override {
+        frame_.key(k, down);
+        syncFocus();
+    }
     std::string focused() override { return frame_.focus().focused(); }
-    // The page's control for item `index` of the mirror last sent: activated (a click,
-    // or Enter or Space on it) or, when `activate` is false, focused.
-    void mirrored(int index, bool activate);
+    // The page's control for the object of this id (SceneObject::uid; 0 a full-screen
+    // ad's close button): activated (a screen reader's click) or, when `activate` is
+    // false, focused.
+    void mirrored(int id, bool activate);
 
     // Sizes the canvas, listens to the page and starts the frames.
     void start();
@@ -96,6 +101,9 @@ class WebHost : public ScriptDriver {
     void afterFrame(const FrameResult& result);
     void draw();
     void mirror();
+    // The id of the control that should have the page's focus, or -1.
+    int focusedId();
+    void syncFocus();
     FramePath frame_;
     long said_ = 0; // the live region's lines already said
     bool drawn_ = false;

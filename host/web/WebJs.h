@@ -30,14 +30,18 @@ void qf_js_listen();
 // Runs the animation frames again if they had stopped.
 void qf_js_wake();
 // The mirror for screen readers, sent with each picture drawn, an item at a time: its
-// kind (0 a button, 1 a locked one, 2 a text), left, top, width, height in the canvas's
-// pixels, and its words; the buttons come first, and a text whose centre lies on one
-// (its label) or off the canvas is left out. The buttons, counted apart from the texts, call
-// qf_mirrored(index, activate). Kind -1 ends the list: x is then the index of the button
-// that should have the page's focus, or -1. say: a line for the live region.
-void qf_js_mirror(int kind, float x, float y, float w, float h, const char* words);
+// kind (0 a button, 1 a locked one, 2 one that would do nothing now, 3 a text, 4 the
+// screen's heading, 5 an ad's text, 6 a full-screen ad's close button), the id of the
+// object a button stands for (SceneObject::uid; 0 the ad's close button), left, top,
+// width, height in the canvas's pixels, and its words; the buttons come first. A
+// button's control stands for its object for as long as the object is mirrored, and
+// calls qf_mirrored(id, activate). Kind -1 ends the list, kind -2 sends nothing else:
+// id is then that of the control that should have the page's focus, or -1.
+// say: an announcement for the live region, which holds the newest alone.
+void qf_js_mirror(int kind, int id, float x, float y, float w, float h, const char* words);
 void qf_js_say(const char* line);
-// The game has ended: says so on the canvas, and a touch starts it again.
+// The game has ended: says so on the canvas and in the mirror, whose one control "Play
+// again" (Enter, Space, or a touch on the canvas) starts it again.
 void qf_js_show_ended();
 
 // The value of a query parameter of the page's address ("" when absent).
@@ -48,5 +52,5 @@ double qf_js_seed();
 
 // Called by the page: a key (a Key's number) down or up, and the mirror's buttons.
 void qf_key(int key, int down);
-void qf_mirrored(int index, int activate);
+void qf_mirrored(int id, int activate);
 }

@@ -6,58 +6,105 @@
 
 namespace qf::web {
 
-void WebHost::mirror() {
+namespace {
+
+// The mirror's kinds of item (WebJs.h).
+enum Kind {
+    Button,
+    Locked,
+    Unavailable,
+    Text,
+    Heading,
+    AdText,
+    AdButton,
+    End = -1,
+    FocusOnly = -2
+};
+constexpr int kAdClose = 0; // the id of a full-screen ad's close button (objects count from 1)
+
+} // namespace
+
+int WebHost::focusedId() {
     Engine& engine = frame_.engine();
-    const Viewport& vp = frame_.viewport();
-    const float vx = static_cast<float>(vp.x), vy = static_cast<float>(vp.y);
-    int want = -1; // the button of the keyboard's focus
-    if (engine.ads().coversGame()) {
-        // A full-screen ad covers the game: its close button, over the whole frame, is
-        // all there is.
-        qf_js_mirror(0, vx, vy, static_cast<float>(vp.width), static_cast<float>(vp.height),
-                     "Close ad");
-        want = 0;
-    } else {
-        // The buttons first (in the game's screen pixels; the picture is in window
-        // pixels), then the screen's texts: the page leaves out those that are a
-        // button's label.
-        std::vector<Touchable> all = touchablesInView(engine, true);
-        int i = 0;
-        for (const Touchable& t : all) {
-            if (t.object->name == frame_.focus().focused()) want = i;
-            ++i;
-            qf_js_mirror(!t.enabled, t.box.x + vx, t.box.y + vy, t.box.w, t.box.h,
-                         engine.accessibility().describe(*t.object).c_str());
-        }
-        // (The picture holds no empty texts. Those whose centre is outside the frame, of
-        // a screen gliding in or out, the page leaves out too.)
-        for (const DrawCmd& c : frame_.picture().cmds)
-            if (c.kind == DrawCmd::Kind::Text && c.color.a > 0.5f)
-                qf_js_mirror(2, c.box.x, c.box.y, c.box.w, c.box.h, c.text.c_str());
-    }
-    // The end. The page's focus follows the keyboard's, so that a screen reader says
-    // where it is.
-    qf_js_mirror(-1, static_cast<float>(frame_.focus().ringShown() ? want : -1), 0, 0, 0, nullptr);
+    const KeyFocus& focus = frame_.focus();
+    if (engine.ads().coversGame()) return focus.engaged() ? kAdClose : -1;
+    if (!focus.ringShown()) return -1;
+    for (const Touchable& t : touchablesInView(engine, false))
+        if (t.object->name == focus.focused()) return static_cast<int>(t.object->uid);
+    return -1;
 }
 
-void WebHost::mirrored(int index, bool activate) {
-    // A full-screen ad's close button stands for itself; the others for these, in this
-    // order (as the last picture drawn sent them). Activated, the keyboard's focus goes
-    // to it and Enter touches it, as a key would.
+void WebHost::syncFocus() {
+    qf_js_mirror(FocusOnly, focusedId(), 0, 0, 0, 0, nullptr);
+}
+
+void WebHost::mirror() {
     Engine& engine = frame_.engine();
-    if (!engine.ads().coversGame()) {
-        std::vector<Touchable> all = touchablesInView(engine, true);
-        if (index < 0 || static_cast<size_t>(index) >= all.size()) return;
-        const Touchable& t = all[static_cast<size_t>(index)];
-        if (!t.enabled) return; // locked
-        // The page's focus following the keyboard's comes back here: that is no choice
-        // of the player's (the focus may still move on when the screen comes to rest).
-        if (!activate && t.object->name == frame_.focus().focused()) return;
-        frame_.focusOn(t);
+    const Accessibility& a = engine.accessibility();
+    const Viewport& vp = frame_.viewport();
+    const float vx = static_cast<float>(vp.x), vy = static_cast<float>(vp.y);
+    const bool covered = engine.ads().coversGame();
+    // The game's buttons (in the game's screen pixels; the picture is in window pixels),
+    // or, while a full-screen ad covers the game, its close button over the whole frame.
+    std::vector<Touchable> all;
+    if (covered) {
+        qf_js_mirror(AdButton, kAdClose, vx, vy, static_cast<float>(vp.width),
+                     static_cast<float>(vp.height), "Close ad");
+    } else {
+        all = touchablesInView(engine, true);
+        for (const Touchable& t : all)
+            qf_js_mirror(!t.enabled                ? Locked
+                         : !a.available(*t.object) ? Unavailable
+                                                   : Button,
+                         static_cast<int>(t.object->uid), t.box.x + vx, t.box.y + vy, t.box.w,
+                         t.box.h, a.describe(*t.object).c_str());
     }
-    if (activate) {
-        frame_.key(Key::Enter, true);
-        frame_.key(Key::Enter, false);
+    // The screen's texts: those of the screen that arrives, as the game reads them, but
+    // for a button's label (the button says it); the ads' apart. (The picture holds no
+    // empty texts.)
+    float ax = 0, ay = 0;
+    arrivalShift(engine, ax, ay);
+    const float w = static_cast<float>(vp.width), h = static_cast<float>(vp.height);
+    for (const DrawCmd& c : frame_.picture().cmds) {
+        if (c.kind != DrawCmd::Kind::Text || c.color.a <= 0.5f) continue;
+        if (!c.source) {
+            qf_js_mirror(AdText, 0, c.box.x, c.box.y, c.box.w, c.box.h, c.text.c_str());
+            continue;
+        }
+        const float cx = c.box.x - vx + c.box.w * 0.5f, cy = c.box.y - vy + c.box.h * 0.5f;
+        if (covered || cx - ax < 0 || cx - ax > w || cy - ay < 0 || cy - ay > h) continue;
+        bool label = false;
+        for (const Touchable& t : all)
+            label = label || (cx >= t.box.x && cx <= t.box.x + t.box.w && cy >= t.box.y &&
+                              cy <= t.box.y + t.box.h);
+        const Reading r = a.reading(*c.source);
+        if (label || r.as == Reading::As::Unread) continue;
+        qf_js_mirror(r.as == Reading::As::Heading ? Heading : Text, 0, c.box.x, c.box.y, c.box.w,
+                     c.box.h, (r.words.empty() ? c.text : r.words).c_str());
+    }
+    // The end, and the page's focus where the keyboard's is, for a screen reader.
+    qf_js_mirror(End, focusedId(), 0, 0, 0, 0, nullptr);
+}
+
+void WebHost::mirrored(int id, bool activate) {
+    // An activation acts on the object its control stands for, and on nothing else: not
+    // at all if that has left the screen (or, for the ad's close button, closed).
+    Engine& engine = frame_.engine();
+    if (engine.ads().coversGame() || id == kAdClose) {
+        if (id == kAdClose && activate && engine.ads().coversGame()) {
+            frame_.key(Key::Enter, true);
+            frame_.key(Key::Enter, false);
+        }
+        return;
+    }
+    for (const Touchable& t : touchablesInView(engine, false)) {
+        if (static_cast<int>(t.object->uid) != id) continue;
+        if (activate)
+            frame_.touchObject(t);
+        else if (t.object->name != frame_.focus().focused())
+            frame_.focusOn(t);
+        syncFocus();
+        return;
     }
 }
 

@@ -317,18 +317,20 @@ mergeInto(LibraryManager.library, {
       QF.wake();
     });
     // The keys the game plays by, in the order of its Key, heard on the whole page. Tab
-    // stays in the game. Enter and Space on a mirror's button are the button's own:
-    // its click acts, once. Held, they act once too.
+    // stays in the game. Enter and Space act on what the game's focus is on (the page's
+    // follows it in the same call), never by themselves on the control that the page's
+    // focus is on; held, they act once. After the game has closed, they play again.
     var names = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Tab', 0, 'Enter', ' ', 'Escape'];
     var Tab = 4, ShiftTab = 5, Enter = 6, Space = 7;
     var onKey = function(event) {
       var key = names.indexOf(event.key), down = event.type == 'keydown';
       if (key < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
       if (key == Tab && event.shiftKey) key = ShiftTab;
-      var acts = key > ShiftTab; // Enter, Space, Escape
-      var buttonsOwn = (key == Enter || key == Space) && event.target.parentNode === QF.mirrorButtons;
-      if (!buttonsOwn || (down && event.repeat)) event.preventDefault();
-      if (!(down && (buttonsOwn || (event.repeat && acts)))) {
+      event.preventDefault();
+      if (QF.ended) {
+        if (down && (key == Enter || key == Space)) location.reload();
+        else if (key < Enter) QF.again.focus();
+      } else if (!(down && event.repeat && key > ShiftTab)) {
         _qf_key(key, down);
         QF.wake();
       }
@@ -354,64 +356,111 @@ mergeInto(LibraryManager.library, {
     ctx.font = 'bold ' + Math.round(22 * dpr) + 'px ' + QF.font;
     ctx.fillText('quadflip has closed', c.width / 2, c.height / 2 - 18 * dpr);
     ctx.font = Math.round(16 * dpr) + 'px ' + QF.font;
-    ctx.fillText('Touch to play again', c.width / 2, c.height / 2 + 18 * dpr);
+    ctx.fillText('Touch or press Enter to play again', c.width / 2, c.height / 2 + 18 * dpr);
     // The game has stopped for good: the tests and the page's own code can tell.
     if (window['quadflip']) window['quadflip']['ended'] = true;
+    // The mirror says so too, and its one control plays again.
+    QF.ended = 1;
+    var text = function(tag, words) {
+      var element = document.createElement(tag);
+      element.textContent = words;
+      return element;
+    };
+    ['t', 'm', 'at', 'am'].forEach(function(id) { document.getElementById(id).replaceChildren(); });
+    QF.mirror = 0;
+    document.getElementById('t').append(text('H1', 'quadflip has closed'));
+    var again = QF.again = text('BUTTON', 'Play again');
+    again.style.cssText = 'left:0;top:0;width:100vw;height:100vh';
+    again.onclick = function() { location.reload(); };
+    document.getElementById('m').append(again);
+    again.focus();
+    var said = document.getElementById('said');
+    said.replaceChildren(text('P', 'quadflip has closed. Play again?'));
     // A touch that lands from now on: the finger or button that closed the game may
     // still be down, and its lift starts nothing.
     var landed = false;
     var land = function() { landed = true; };
-    var again = function() { if (landed) location.reload(); };
+    var lifted = function() { if (landed) location.reload(); };
     c.addEventListener('touchstart', land);
     c.addEventListener('mousedown', land);
-    c.addEventListener('touchend', again);
-    c.addEventListener('mouseup', again);
+    c.addEventListener('touchend', lifted);
+    c.addEventListener('mouseup', lifted);
   },
 
-  // The mirror over the canvas (see WebJs.h): buttons, and texts apart, reused in place
-  // so that the focused button keeps its focus, their words changed only where they
-  // differ. A text whose centre lies on a button is its label: the button says it.
+  // The mirror over the canvas (see WebJs.h). Each control stands for one object of the
+  // game (its id) for its whole life, so that the page's focus never passes to another
+  // object while a screen changes; the texts are reused in place, their words changed
+  // only where they differ.
   qf_js_mirror__deps: ['$QF'],
-  qf_js_mirror: function(kind, x, y, w, h, words) {
-    // Two lists, the buttons and the texts, each an element of the page and the boxes
-    // it holds so far in this picture.
-    var lists = QF.mirror;
-    if (!lists) {
-      var buttons = document.getElementById('m');
-      lists = QF.mirror = [{holder: buttons, boxes: []}, {holder: document.getElementById('t'), boxes: []}];
-      QF.mirrorButtons = buttons;
+  qf_js_mirror: function(kind, id, x, y, w, h, words) {
+    var mirror = QF.mirror;
+    if (!mirror) {
+      // By kind: the holders of the buttons, texts, the ad's texts and its close button.
+      var holder = function(name) { return document.getElementById(name); };
+      mirror = QF.mirror = {
+        holders: ['m', 'm', 'm', 't', 't', 'at', 'am'].map(holder),
+        controls: {}, // by id
+        round: 0,     // the picture being mirrored
+        filled: {}    // by holder's id: its texts so far in this picture, or its last control
+      };
+      // The page's focus or a screen reader's click on a control: the game's focus goes
+      // to its object, and the click touches it.
       ['focusin', 'click'].forEach(function(type, activate) {
-        buttons.addEventListener(type, function(event) {
-          _qf_mirrored([].indexOf.call(buttons.children, event.target), activate);
+        document.addEventListener(type, function(event) {
+          var target = event.target.qfId;
+          if (target === undefined || QF.moving) return;
+          _qf_mirrored(target, activate);
           QF.wake();
         });
       });
     }
-    if (kind < 0) { // the list's end; x: the button for the page's focus
-      lists.forEach(function(list) {
-        while (list.holder.children.length > list.boxes.length) list.holder.lastChild.remove();
-        list.boxes = [];
-      });
-      // (Focusing the focused one does nothing.)
-      var focused = lists[0].holder.children[x];
-      if (focused) focused.focus();
+    var controls = mirror.controls;
+    if (kind < 0) { // -1: the list's end; -2: only the page's focus. id: the control to focus
+      if (kind == -1) {
+        for (var key in controls)
+          if (controls[key].round != mirror.round) {
+            controls[key].remove();
+            delete controls[key];
+          }
+        [3, 5].forEach(function(textKind) { // the holders of texts: #t, #at
+          var box = mirror.holders[textKind];
+          while (box.children.length > (mirror.filled[box.id] || 0)) box.lastChild.remove();
+        });
+        mirror.round++;
+        mirror.filled = {};
+      }
+      var focused = controls[id];
+      if (focused && document.activeElement !== focused) {
+        QF.moving = 1; // the game's own focus, coming back: no choice of the player's
+        focused.focus();
+        QF.moving = 0;
+      }
       return;
     }
-    var isText = kind > 1;
-    var list = lists[isText ? 1 : 0];
-    // A text is left out where it is a button's label, or where its centre is off the
-    // canvas (a screen gliding in or out: its buttons are not there yet either).
-    var canvas = QF.canvas, centreX = x + w / 2, centreY = y + h / 2;
-    var onButton = function(box) {
-      return centreX >= box.left && centreX <= box.right && centreY >= box.top && centreY <= box.bottom;
-    };
-    if (isText && (centreX < 0 || centreY < 0 || centreX > canvas.width || centreY > canvas.height ||
-                   lists[0].boxes.some(onButton)))
-      return;
-    var index = list.boxes.push({left: x, top: y, right: x + w, bottom: y + h}) - 1;
-    var element = list.holder.children[index] ||
-                  list.holder.appendChild(document.createElement(isText ? 'P' : 'BUTTON'));
-    element.disabled = kind == 1;
+    var box = mirror.holders[kind], element, isText = kind > 2 && kind < 6;
+    if (isText) {
+      var index = mirror.filled[box.id] || 0, tag = kind == 4 ? 'H1' : 'P';
+      mirror.filled[box.id] = index + 1;
+      element = box.children[index];
+      if (!element || element.tagName != tag) {
+        var made = document.createElement(tag);
+        element ? box.replaceChild(made, element) : box.appendChild(made);
+        element = made;
+      }
+    } else {
+      element = controls[id];
+      if (!element) {
+        element = controls[id] = document.createElement('BUTTON');
+        element.qfId = id;
+      }
+      element.round = mirror.round;
+      // In reading order: right after the one before it (moved only where it is not).
+      var after = mirror.filled[box.id], next = after ? after.nextSibling : box.firstChild;
+      if (element !== next) box.insertBefore(element, next);
+      mirror.filled[box.id] = element;
+      element.disabled = kind == 1;
+      element.setAttribute('aria-disabled', kind == 2);
+    }
     var ratio = devicePixelRatio;
     element.style.cssText = 'left:' + x / ratio + 'px;top:' + y / ratio + 'px;width:' + w / ratio +
                             'px;height:' + h / ratio + 'px';
@@ -419,12 +468,12 @@ mergeInto(LibraryManager.library, {
     if (element.textContent != words) element.textContent = words;
   },
 
-  // The polite live region: its latest few lines.
+  // The polite live region: the newest announcement alone, in an element of its own so
+  // that the same words said again are heard again.
   qf_js_say: function(line) {
-    var region = document.getElementById('said'), said = document.createElement('p');
+    var said = document.createElement('p');
     said.textContent = UTF8ToString(line);
-    region.appendChild(said);
-    if (region.children.length > 4) region.removeChild(region.firstChild);
+    document.getElementById('said').replaceChildren(said);
   },
 
   qf_js_query: function(name, buf, size) {
