@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -261,4 +262,65 @@ TEST(FramePath, AChangedTileTurnsOverInTheUpcomingFramesAndNothingElseMoves) {
     st.box->renderer.material.color = a;
     st.frame.run(1.0f / 60);
     EXPECT_EQ(st.frame.picture().cmds.back().box, full);
+}
+
+namespace {
+
+// A full-screen ad that says where its close button is.
+class AdWithClose : public ShownAd {
+  public:
+    bool closeButton(int, int, PixelRect& out) const override {
+        out = close;
+        return shown;
+    }
+    PixelRect close{300, 20, 60, 60};
+};
+
+// The rects of the focus ring's dark outer frame: four bars around what has the focus.
+PixelRect ringAround(const DisplayList& picture) {
+    float l = 1e9f, t = 1e9f, r = -1e9f, b = -1e9f;
+    for (const DrawCmd& c : picture.cmds)
+        if (c.kind == DrawCmd::Kind::Rect && c.color.r < 0.1f && c.color.g < 0.1f &&
+            c.color.b < 0.1f && c.color.a == 1) {
+            l = std::min(l, c.box.x);
+            t = std::min(t, c.box.y);
+            r = std::max(r, c.box.x + c.box.w);
+            b = std::max(b, c.box.y + c.box.h);
+        }
+    return r < l ? PixelRect{} : PixelRect{l, t, r - l, b - t};
+}
+
+bool encloses(PixelRect outer, PixelRect inner) {
+    return outer.w > 0 && outer.x < inner.x && outer.y < inner.y &&
+           outer.x + outer.w > inner.x + inner.w && outer.y + outer.h > inner.y + inner.h;
+}
+
+} // namespace
+
+TEST(FramePath, UnderAFullScreenAdTheRingIsOnItsCloseButtonAndNothingOfTheGame) {
+    AdWithClose ad;
+    ad.shown = false;
+    Stage st(&ad);
+    st.box->collider = Collider{};
+    st.frame.key(Key::Down, true); // the first key shows the focus
+    st.frame.key(Key::Down, false);
+    st.frame.run(1.0f / 60);
+    std::vector<Touchable> all = touchablesInView(st.engine, false);
+    ASSERT_EQ(all.size(), 1u);
+    const PixelRect box = all[0].box;
+    EXPECT_TRUE(encloses(ringAround(st.frame.picture()), box)) << "the ring on the box";
+
+    ad.shown = true;
+    st.frame.run(1.0f / 60);
+    const PixelRect ring = ringAround(st.frame.picture());
+    EXPECT_TRUE(encloses(ring, ad.close)) << "the ring on the ad's close button";
+    EXPECT_FALSE(ring.x <= box.x && ring.x + ring.w >= box.x + box.w && ring.y <= box.y &&
+                 ring.y + ring.h >= box.y + box.h)
+        << "nothing of the ring around the game's box";
+
+    // Closed: the focus is the game's again, where it was.
+    ad.shown = false;
+    st.frame.run(1.0f / 60);
+    EXPECT_TRUE(encloses(ringAround(st.frame.picture()), box));
+    EXPECT_EQ(st.frame.focus().focused(), "Box");
 }

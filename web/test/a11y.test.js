@@ -16,8 +16,18 @@ h.useBrowser((s, b) => {
   browser = b;
 });
 
-async function fresh(device, query = '') {
+async function fresh(device, query = '', stored = {}) {
   const context = await browser.newContext(device);
+  // Every announcement the live region makes, in order: it holds the newest alone.
+  await context.addInitScript((keep) => {
+    for (const [k, v] of Object.entries(keep)) localStorage.setItem(k, v);
+    window.heard = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const region = document.getElementById('said');
+      new MutationObserver(() => window.heard.push(region.textContent))
+        .observe(region, { childList: true, subtree: true, characterData: true });
+    });
+  }, stored);
   const page = await context.newPage();
   const seen = h.watch(page);
   await h.open(page, server.url + query);
@@ -28,11 +38,13 @@ function noProblems(seen) {
   assert.deepEqual(seen.problems, [], 'the page reported errors');
 }
 
-// What the live region has said: its latest lines.
-const said = (page) => page.locator('[aria-live=polite] p').allTextContents();
+// What the live region has said so far, one announcement after the other.
+const said = (page) => page.evaluate(() => window.heard);
 
+// An announcement has said `line` (one of the lines said in one frame).
 async function hears(page, line) {
-  await h.eventually(page, `the live region says "${line}"`, async () => (await said(page)).includes(line));
+  await h.eventually(page, `the live region says "${line}"`, async () =>
+    (await said(page)).some((a) => a.includes(line)));
 }
 
 // The words of the element that has the page's focus.
@@ -131,8 +143,8 @@ test('a screen reader finds the controls by name, plays level 1 and hears what c
   await page.getByRole('button', { name: /^Back/ }).dispatchEvent('click');
   await button(page, 'Play').press('Enter');
   await hears(page, `Levels. 1 of ${h.LEVELS + 1} open.`);
-  assert.equal(await button(page, 'Level 2, locked').isDisabled(), true);
-  const locked = page.getByRole('button', { name: /, locked$/ });
+  assert.equal(await button(page, 'Level 2, locked: win level 1 to open it').isDisabled(), true);
+  const locked = page.getByRole('button', { name: /, locked: win level \d+ to open it$/ });
   await h.eventually(page, `${h.LEVELS} levels locked`, async () => (await locked.count()) === h.LEVELS);
   await textsLeaveOut(page, ['1', '2', String(h.LEVELS), '?', 'Back', 'Home']);
 
@@ -153,7 +165,7 @@ test('a screen reader finds the controls by name, plays level 1 and hears what c
             `the button at ${JSON.stringify(box)}, the tile at ${JSON.stringify(at)}`);
 
   await tile.press('Enter');
-  await hears(page, '16 orange');
+  await hears(page, 'Move 1: 16 orange, par 1');
   await hears(page, 'Solved in 1 move, par 1, best 1!');
   await hears(page, 'Level 2 is open.');
   assert.equal(await h.print(page, 'prefs Save'), 'prefs Save 1');
