@@ -232,3 +232,111 @@ for (const dark of [false, true]) {
     await context.close();
   });
 }
+
+test('names carry the marks, the hint and what would do nothing; undo and hints are said', async () => {
+  // Levels 1 to 5 open, level 1 won at par, level 4 in more moves than its par of 4.
+  const { context, page, seen } = await fresh(h.PHONE, '', { Save: '4', Best1: '1', Best4: '7' });
+  const click = (name) => button(page, name).dispatchEvent('click');
+  await hears(page, 'quadflip. Play, How to play, Exit.');
+  await click('Play');
+  await hears(page, 'Levels. 5 of 16 open.');
+  for (const name of ['Level 1, solved at par', 'Level 2', 'Level 4, best 7 moves',
+                      'Level 6, locked: win level 5 to open it', 'Random level, locked: win level 15 to open it'])
+    await button(page, name).waitFor({ state: 'attached' });
+  // The marks are in the names: the stars and numbers drawn are not read as texts.
+  await textsLeaveOut(page, ['\u2605', '7']);
+
+  await click('Level 2');
+  await hears(page, 'Level 2.');
+  await h.settled(page, 2);
+  // Undo and Hint are there and can be pressed; Undo would do nothing yet, and says why.
+  const undo = button(page, 'Undo'), hint = button(page, 'Hint');
+  assert.equal(await undo.getAttribute('aria-disabled'), 'true');
+  assert.equal(await hint.getAttribute('aria-disabled'), 'false');
+  await undo.dispatchEvent('click');
+  await hears(page, 'Nothing to undo yet.');
+
+  await hint.dispatchEvent('click');
+  await hears(page, 'Hint: row ');
+  const hinted = Number((await h.print(page, 'hint')).replace('hint quad', ''));
+  const row = Math.floor(hinted / 4) + 1, column = (hinted % 4) + 1;
+  await hears(page, `Hint: row ${row}, column ${column}`);
+  const named = page.getByRole('button', { name: new RegExp(`^Tile, row ${row}, column ${column}, \\w+, hinted$`) });
+  await named.waitFor({ state: 'attached' });
+  assert.equal(await page.getByRole('button', { name: /hinted$/ }).count(), 1);
+
+  // A move, with its count and the par; then undone, and said as such.
+  await named.dispatchEvent('click');
+  await hears(page, 'Move 1: ');
+  assert.match((await said(page)).at(-1), /^Move 1: \d+ (orange|blue), par \d+$/);
+  await h.eventually(page, 'Undo live', async () => (await undo.getAttribute('aria-disabled')) === 'false');
+  assert.equal(await page.getByRole('button', { name: /hinted$/ }).count(), 0, 'the hint went with the move');
+  await undo.dispatchEvent('click');
+  await hears(page, 'Undone: move 1, ');
+  await h.eventually(page, 'Undo off again', async () => (await undo.getAttribute('aria-disabled')) === 'true');
+  noProblems(seen);
+  await context.close();
+});
+
+test('headings, no glyphs, the ad apart from the game, one announcement at a time', async () => {
+  const { context, page, seen } = await fresh(h.PHONE);
+  const click = (name) => button(page, name).dispatchEvent('click');
+  const headings = () => page.getByRole('heading').allTextContents();
+  await hears(page, 'quadflip. Play, How to play, Exit.');
+  // The title's letters are one heading, the game's name.
+  await h.eventually(page, 'the title heading', async () => (await headings()).join() === 'quadflip');
+  const texts = await page.locator('#t > *').allTextContents();
+  assert.ok(!texts.some((t) => ['Q', 'U', 'A', 'D', 'FLIP'].includes(t)), JSON.stringify(texts));
+  // The test banner is an advertisement, in a region of its own, not the game's content.
+  const ad = page.getByRole('region', { name: 'Advertisement' });
+  await h.eventually(page, 'the banner in its region', async () => /Test Ad/.test(await ad.textContent()));
+  assert.ok(!/Test Ad/.test(await page.getByRole('main').textContent()), 'the banner read as the game');
+
+  await click('How to play');
+  await h.eventually(page, 'the how-to heading', async () => (await headings()).join() === 'How to play');
+  const howTo = await page.locator('#t > *').allTextContents();
+  assert.ok(!howTo.some((t) => t.includes('\u25CF')), `a glyph read out: ${JSON.stringify(howTo)}`);
+  await page.getByRole('button').first().dispatchEvent('click');
+  await button(page, 'Play').waitFor({ state: 'attached' });
+  await click('Play');
+  await h.eventually(page, 'the levels heading', async () => (await headings()).join() === 'Levels');
+  // The live region holds the newest announcement alone.
+  await hears(page, 'Levels. 1 of 16 open.');
+  assert.deepEqual(await page.locator('#said').evaluate((r) => [...r.children].map((c) => c.textContent)),
+                   ['Levels. 1 of 16 open.']);
+
+  // The interstitial after a win: its close button is the advertisement's, and the
+  // page's focus is on it.
+  await click('Level 1');
+  await hears(page, 'Level 1. 7 of 16 tiles orange. Par 1.');
+  await page.keyboard.press('ArrowDown');
+  await click('Tile, row 3, column 2, blue');
+  await h.until(page, 'ads', /interstitial=shown/);
+  await ad.getByRole('button', { name: 'Close ad' }).waitFor({ state: 'attached' });
+  await h.eventually(page, 'the focus on Close ad', async () => (await active(page)) === 'Close ad');
+  noProblems(seen);
+  await context.close();
+});
+
+test('after Exit, Play again is the one control, the keys reach it and Enter plays again', async () => {
+  const { context, page, seen } = await fresh(h.DESKTOP);
+  await hears(page, 'quadflip. Play, How to play, Exit.');
+  for (const k of ['ArrowDown', 'ArrowDown', 'ArrowDown']) await page.keyboard.press(k);
+  await focused(page, 'Exit', 'Exit');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.quadflip.ended === true, null, { timeout: 15000 });
+  const again = button(page, 'Play again');
+  await again.waitFor({ state: 'attached' });
+  assert.equal(await page.getByRole('button').count(), 1, 'the title\'s buttons went with the game');
+  assert.equal(await active(page), 'Play again');
+  assert.deepEqual(await page.getByRole('heading').allTextContents(), ['quadflip has closed']);
+  await page.keyboard.press('Tab');
+  assert.equal(await active(page), 'Play again', 'Tab stays on it');
+  await audit(page, 'the closing screen');
+  // Enter starts the game again, as a touch on the closing screen does.
+  await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
+  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  await button(page, 'Play').waitFor({ state: 'attached' });
+  noProblems(seen);
+  await context.close();
+});
