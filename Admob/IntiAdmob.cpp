@@ -12,7 +12,7 @@ IntiAdmob::IntiAdmob()
       _interstitialAdId(qf::settings::kInterstitialAdUnit) {}
 
 void IntiAdmob::start() {
-    engine().ads().initialize({[](void*, const qf::ads::InitStatus&) {}, nullptr});
+    engine().ads().initialize({[](const qf::ads::InitStatus&) {}});
     CreateBannerView();
     LoadInterstitialAd();
 }
@@ -46,25 +46,23 @@ void IntiAdmob::LoadInterstitialAd() {
     }
     engine().log().info("Loading the interstitial ad.");
     qf::ads::AdRequest request;
-    engine().ads().loadInterstitial(_interstitialAdId, request,
-                                    {onLoaded, static_cast<qf::Component*>(this)});
+    engine().ads().loadInterstitial(
+        _interstitialAdId, request,
+        qf::ads::InterstitialLoadCallback::bind<&IntiAdmob::onLoaded>(*this));
 }
 
 // The SDK may answer on any thread: its answers are handled on the main thread.
-void IntiAdmob::onLoaded(void* self, std::unique_ptr<InterstitialAd> ad, const AdError* error) {
-    static_cast<IntiAdmob*>(static_cast<qf::Component*>(self))
-        ->post({AdEvent::Loaded, std::move(ad), error != nullptr,
-                error ? error->toString() : std::string()});
+void IntiAdmob::onLoaded(std::unique_ptr<InterstitialAd> ad, const AdError* error) {
+    post({AdEvent::Loaded, std::move(ad), error != nullptr,
+          error ? error->toString() : std::string()});
 }
 
-void IntiAdmob::onClosed(void* self) {
-    static_cast<IntiAdmob*>(static_cast<qf::Component*>(self))
-        ->post({AdEvent::Closed, {}, false, {}});
+void IntiAdmob::onClosed() {
+    post({AdEvent::Closed, {}, false, {}});
 }
 
-void IntiAdmob::onFailedToOpen(void* self, const AdError& error) {
-    static_cast<IntiAdmob*>(static_cast<qf::Component*>(self))
-        ->post({AdEvent::FailedToOpen, {}, true, error.toString()});
+void IntiAdmob::onFailedToOpen(const AdError& error) {
+    post({AdEvent::FailedToOpen, {}, true, error.toString()});
 }
 
 void IntiAdmob::post(AdEvent event) {
@@ -121,9 +119,9 @@ void IntiAdmob::handleAdEvent() {
 }
 
 void IntiAdmob::RegisterReloadHandler(InterstitialAd& interstitialAd) {
-    void* self = static_cast<qf::Component*>(this);
-    interstitialAd.addClosedHandler({onClosed, self});
-    interstitialAd.addFailedToOpenHandler({onFailedToOpen, self});
+    interstitialAd.addClosedHandler(qf::ads::Callback<>::bind<&IntiAdmob::onClosed>(*this));
+    interstitialAd.addFailedToOpenHandler(
+        qf::ads::Callback<const AdError&>::bind<&IntiAdmob::onFailedToOpen>(*this));
 }
 
 void IntiAdmob::ShowInterstitialAd() {

@@ -37,11 +37,11 @@ class IntiAdmob : public qf::Component {
         bool failed = false;                         // Loaded: an error came
         std::string error;                           // the error's text
     };
-    // The handlers given to the SDK; the engine has the SDK forget them when this goes.
-    static void onLoaded(void* self, std::unique_ptr<qf::ads::InterstitialAd> ad,
-                         const qf::ads::AdError* error);
-    static void onClosed(void* self);
-    static void onFailedToOpen(void* self, const qf::ads::AdError& error);
+    // The handlers given to the SDK, bound to this component; the engine has the SDK
+    // forget them when it goes.
+    void onLoaded(std::unique_ptr<qf::ads::InterstitialAd> ad, const qf::ads::AdError* error);
+    void onClosed();
+    void onFailedToOpen(const qf::ads::AdError& error);
     void post(AdEvent event);
     void handleAdEvent();
 

@@ -431,9 +431,8 @@ std::string wire(qf::Scene& s) {
 
     SceneObject& home = parts.named("Home");
     auto& showGameScene = home.addComponent<ShowInter>();
-    home.addComponent<ButtonClick>().onClick = {
-        [](void* inter) { static_cast<ShowInter*>(inter)->OnClickShowGameSceneButton(); },
-        &showGameScene};
+    home.addComponent<ButtonClick>().onClick =
+        qf::Callback<void()>::bind<&ShowInter::OnClickShowGameSceneButton>(showGameScene);
 
     // ---- The board, its level manager and the ads ----
     Board::Tiles tiles;

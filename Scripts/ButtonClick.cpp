@@ -3,7 +3,5 @@
 #include "TouchInput.h"
 
 bool ButtonClick::onMessage(std::string_view name, const qf::MessageArg&) {
-    return TouchInput::whenTouchDown(name, [this] {
-        if (onClick.call) onClick.call(onClick.target);
-    });
+    return TouchInput::whenTouchDown(name, [this] { onClick(); });
 }

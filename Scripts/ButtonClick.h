@@ -2,16 +2,13 @@
 // bound to it, as a UI button calls its click handler. It adds nothing of its own.
 #pragma once
 
+#include "host/Callback.h"
 #include "host/Scene.h"
 
 class ButtonClick : public qf::Component {
   public:
-    // What a click calls: a plain function and the object it acts on.
-    struct Handler {
-        void (*call)(void* target) = nullptr;
-        void* target = nullptr;
-    };
-    Handler onClick; // a scene value: the handler the button is bound to
+    // A scene value: what a click calls, bound to the object it acts on.
+    qf::Callback<void()> onClick;
 
     bool onMessage(std::string_view name, const qf::MessageArg& arg) override;
 };

@@ -18,10 +18,6 @@ std::string adsLine(const SimulatedAds& ads) {
 
 namespace {
 
-SimulatedAds& adsOf(const Call& c) {
-    return *static_cast<SimulatedAds*>(c.context);
-}
-
 // `text` with the word in quotes after it: "'ads open' takes ok or fail: 'maybe'".
 std::string withWord(const char* text, std::string_view word, const char* after = "'") {
     std::string m = text;
@@ -31,8 +27,7 @@ std::string withWord(const char* text, std::string_view word, const char* after 
 }
 
 // "ads fill", "ads nofill", "ads delay SECONDS", "ads cap SECONDS", "ads open ok|fail".
-std::string adsSetting(const Call& c) {
-    SimulatedAds& ads = adsOf(c);
+std::string adsSetting(SimulatedAds& ads, const Call& c) {
     qf::ScriptRunner::Args a = c.args;
     qf::ads::SimulatedAdsOptions o = ads.options();
     const int what = qf::wordIndex(a[0], "fill nofill delay cap open");
@@ -64,8 +59,7 @@ std::string adsSetting(const Call& c) {
     return "";
 }
 
-std::string adAction(const Call& c) {
-    SimulatedAds& ads = adsOf(c);
+std::string adAction(SimulatedAds& ads, const Call& c) {
     if (c.args[0] != "close") return withWord("unknown ad action '", c.args[0], "' (close)");
     if (ads.interstitialState() != SimulatedAds::State::Shown)
         return "no interstitial is shown to close";
@@ -73,17 +67,18 @@ std::string adAction(const Call& c) {
     return "";
 }
 
-std::string adsPrint(const Call& c, std::string& line) {
-    line = adsLine(adsOf(c));
+std::string adsPrint(SimulatedAds& ads, const Call&, std::string& line) {
+    line = adsLine(ads);
     return "";
 }
 
 } // namespace
 
 void addAdsCommands(qf::ScriptRunner& runner, SimulatedAds& ads) {
-    runner.addCommand("ads", 1, 2, adsSetting, &ads);
-    runner.addCommand("ad", 1, 1, adAction, &ads);
-    runner.addPrint("ads", 0, 0, adsPrint, &ads);
+    using Command = qf::ScriptRunner::Command;
+    runner.addCommand("ads", 1, 2, Command::bind<adsSetting>(ads));
+    runner.addCommand("ad", 1, 1, Command::bind<adAction>(ads));
+    runner.addPrint("ads", 0, 0, qf::ScriptRunner::Print::bind<adsPrint>(ads));
 }
 
 } // namespace app

@@ -125,20 +125,13 @@ int runDesktop(const Options& opt) {
                 addAdsCommands(runner, *ads);
                 driver.addCommands(runner);
                 // `urls open`: the pages go to the desktop's browser too, as in a game.
-                struct Urls {
-                    qf::RecordingUrls& recorded;
-                    qf::UrlOpener& browser;
-                } urlsContext{recordedUrls, browser};
-                runner.addCommand(
-                    "urls", 1, 1,
-                    [](const qf::ScriptRunner::Call& c) -> std::string {
-                        auto& u = *static_cast<Urls*>(c.context);
-                        if (c.args[0] != "open" && c.args[0] != "record")
-                            return "urls takes open or record";
-                        u.recorded.forward = c.args[0] == "open" ? &u.browser : nullptr;
-                        return "";
-                    },
-                    &urlsContext);
+                auto urlsCommand = [&recordedUrls, &browser](const qf::ScriptRunner::Call& c) {
+                    if (c.args[0] != "open" && c.args[0] != "record")
+                        return std::string("urls takes open or record");
+                    recordedUrls.forward = c.args[0] == "open" ? &browser : nullptr;
+                    return std::string();
+                };
+                runner.addCommand("urls", 1, 1, qf::ScriptRunner::Command::to(urlsCommand));
                 qf::addWaitCommand(runner, driver);
                 code = runner.run(script.text);
             } else {

@@ -34,34 +34,30 @@ namespace {
 
 using Call = qf::ScriptRunner::Call;
 
-qf::Engine& engineOf(const Call& c) {
-    return *static_cast<qf::Engine*>(c.context);
+const char* noGameScene(qf::Engine& engine) {
+    return engine.scene().find("quad0") ? "" : "the game scene is not loaded";
 }
 
-const char* noGameScene(const Call& c) {
-    return engineOf(c).scene().find("quad0") ? "" : "the game scene is not loaded";
-}
-
-MoveCounter* moveCounter(const Call& c) {
-    qf::SceneObject* o = engineOf(c).scene().find("MovesLine");
+MoveCounter* moveCounter(qf::Engine& engine) {
+    qf::SceneObject* o = engine.scene().find("MovesLine");
     return o ? o->getComponent<MoveCounter>() : nullptr;
 }
 
-std::string board(const Call& c, std::string& line) {
-    std::string e = noGameScene(c);
+std::string board(qf::Engine& engine, const Call&, std::string& line) {
+    std::string e = noGameScene(engine);
     if (e.empty()) line = boardLine();
     return e;
 }
 
-std::string state(const Call& c, std::string& line) {
-    std::string e = noGameScene(c);
-    if (e.empty()) line = stateLine(engineOf(c));
+std::string state(qf::Engine& engine, const Call&, std::string& line) {
+    std::string e = noGameScene(engine);
+    if (e.empty()) line = stateLine(engine);
     return e;
 }
 
 // "= moves N par P best B|none hints H" and "= hint quadK|none".
-std::string moves(const Call& c, std::string& line) {
-    MoveCounter* m = moveCounter(c);
+std::string moves(qf::Engine& engine, const Call&, std::string& line) {
+    MoveCounter* m = moveCounter(engine);
     if (!m) return "the game scene has no move counter";
     line = "moves ";
     qf::appendInt(line, m->moves());
@@ -77,8 +73,8 @@ std::string moves(const Call& c, std::string& line) {
     return "";
 }
 
-std::string hint(const Call& c, std::string& line) {
-    MoveCounter* m = moveCounter(c);
+std::string hint(qf::Engine& engine, const Call&, std::string& line) {
+    MoveCounter* m = moveCounter(engine);
     if (!m) return "the game scene has no move counter";
     if (m->hintedTile() < 0) {
         line = "hint none";
@@ -89,8 +85,8 @@ std::string hint(const Call& c, std::string& line) {
     return "";
 }
 
-std::string camera(const Call& c, std::string& line) {
-    qf::Camera* cam = engineOf(c).mainCamera();
+std::string camera(qf::Engine& engine, const Call&, std::string& line) {
+    qf::Camera* cam = engine.mainCamera();
     if (!cam) return "the scene has no camera";
     const qf::Rgba& b = cam->backgroundColor;
     line = "camera size=";
@@ -101,8 +97,8 @@ std::string camera(const Call& c, std::string& line) {
 }
 
 // One line per page opened so far; the last one is returned to the runner.
-std::string opened(const Call& c, std::string& line) {
-    const auto& pages = static_cast<qf::RecordingUrls*>(c.context)->opened;
+std::string opened(qf::RecordingUrls& urls, const Call& c, std::string& line) {
+    const auto& pages = urls.opened;
     line = "opened ";
     if (pages.empty()) line += "none";
     for (size_t i = 0; i < pages.size(); ++i) {
@@ -115,8 +111,8 @@ std::string opened(const Call& c, std::string& line) {
     return "";
 }
 
-std::string sounds(const Call& c, std::string& line) {
-    const auto& played = static_cast<qf::RecordingAudio*>(c.context)->played;
+std::string sounds(qf::RecordingAudio& audio, const Call&, std::string& line) {
+    const auto& played = audio.played;
     line = "sounds";
     for (const std::string& s : played) {
         line += " ";
@@ -129,13 +125,15 @@ std::string sounds(const Call& c, std::string& line) {
 } // namespace
 
 void addGameCommands(qf::ScriptRunner& runner, const CommandContext& ctx) {
-    runner.addPrint("board", 0, 0, board, ctx.engine);
-    runner.addPrint("state", 0, 0, state, ctx.engine);
-    runner.addPrint("moves", 0, 0, moves, ctx.engine);
-    runner.addPrint("hint", 0, 0, hint, ctx.engine);
-    runner.addPrint("camera", 0, 0, camera, ctx.engine);
-    if (ctx.urls) runner.addPrint("opened", 0, 0, opened, ctx.urls);
-    if (ctx.audio) runner.addPrint("sounds", 0, 0, sounds, ctx.audio);
+    using Print = qf::ScriptRunner::Print;
+    qf::Engine& engine = *ctx.engine;
+    runner.addPrint("board", 0, 0, Print::bind<board>(engine));
+    runner.addPrint("state", 0, 0, Print::bind<state>(engine));
+    runner.addPrint("moves", 0, 0, Print::bind<moves>(engine));
+    runner.addPrint("hint", 0, 0, Print::bind<hint>(engine));
+    runner.addPrint("camera", 0, 0, Print::bind<camera>(engine));
+    if (ctx.urls) runner.addPrint("opened", 0, 0, Print::bind<opened>(*ctx.urls));
+    if (ctx.audio) runner.addPrint("sounds", 0, 0, Print::bind<sounds>(*ctx.audio));
 }
 
 } // namespace game

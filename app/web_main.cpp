@@ -32,6 +32,13 @@ struct Page {
 
 Page* page = nullptr;
 
+// `print redraws`: how often the page has drawn the canvas.
+std::string redraws(qf::web::WebHost& host, const qf::ScriptRunner::Call&, std::string& line) {
+    line = "redraws ";
+    qf::appendInt(line, host.redraws());
+    return std::string();
+}
+
 } // namespace
 
 extern "C" {
@@ -52,14 +59,7 @@ EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text) {
         o.frequencyCap = 0;
         page->ads->setOptions(o);
     }
-    runner.addPrint(
-        "redraws", 0, 0,
-        [](const qf::ScriptRunner::Call& c, std::string& line) {
-            line = "redraws ";
-            qf::appendInt(line, static_cast<qf::web::WebHost*>(c.context)->redraws());
-            return std::string();
-        },
-        page->host.get());
+    runner.addPrint("redraws", 0, 0, qf::ScriptRunner::Print::bind<redraws>(*page->host));
     page->lastExitCode = runner.run(text);
     page->log.also = nullptr;
     page->lastOutput = out.text + err.text;

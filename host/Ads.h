@@ -2,12 +2,13 @@
 //
 // The caller owns the handles it is given. Letting a handle go lets go of the handle
 // only: the ad it stands for stays (on screen, if it is) until destroy().
-// The SDK answers through Callbacks, a plain function and the context it is called
-// with. Answers and events may come on any thread; callers that need the main thread
-// bring them there themselves. A caller that goes away while answers may still come
-// first has the SDK forget its context.
+// The SDK answers through Callbacks (host/Callback.h), each a function bound to the
+// object it acts on. Answers and events may come on any thread; callers that need the
+// main thread bring them there themselves. A caller that goes away while answers may
+// still come first has the SDK forget it.
 #pragma once
 
+#include "Callback.h"
 #include "Input.h"
 
 #include <limits>
@@ -47,20 +48,8 @@ enum class AdPosition { Top, Bottom, BottomLeft, BottomRight };
 // A default request; the game sets nothing on it.
 struct AdRequest {};
 
-// A function the SDK calls back, with the context it was given; empty: nothing is called.
-template <class... Args> struct Callback {
-    void (*fn)(void* context, Args... args) = nullptr;
-    void* context = nullptr;
-
-    void operator()(Args... args) const {
-        if (fn) fn(context, static_cast<Args&&>(args)...);
-    }
-    // Calls `f`, which must outlive every call.
-    template <class F> static Callback to(F& f) {
-        return {[](void* c, Args... args) { (*static_cast<F*>(c))(static_cast<Args&&>(args)...); },
-                &f};
-    }
-};
+// A function the SDK calls back; empty: nothing is called.
+template <class... Args> using Callback = qf::Callback<void(Args...)>;
 
 class BannerView {
   public:
@@ -100,9 +89,9 @@ class AdsSdk {
                                                      AdPosition position) = 0;
     virtual void loadInterstitial(const std::string& adUnitId, const AdRequest& request,
                                   InterstitialLoadCallback onLoaded) = 0;
-    // Drops every completion and event handler given with `context` that has not run
-    // yet: none of them runs after this returns. On the thread that ticks.
-    virtual void forget(const void* /*context*/) {}
+    // Drops every completion and event handler bound to `object` that has not run yet:
+    // none of them runs after this returns. On the thread that ticks.
+    virtual void forget(const void* /*object*/) {}
 
     // Presentation side, for the engine's frame, on the main thread. What the SDK
     // shows over the game it draws itself, after the game, into the frame's display

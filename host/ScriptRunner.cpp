@@ -371,13 +371,16 @@ constexpr Want kKey[] = {
 constexpr Want kPrefs[] = {kAnyWord, wantWhole(-2147483648.0, 2147483647.0,
                                                "stored value must be a 32-bit whole number: %s")};
 
+using CommandFn = std::string (*)(const ScriptRunner::Call& call);
+using PrintFn = std::string (*)(const ScriptRunner::Call& call, std::string& line);
+
 constexpr Entry builtin(std::string_view name, int minArgs, int maxArgs, const Want* wants,
-                        ScriptRunner::Command fn, ScriptRunner::Check test = nullptr) {
-    return {name, minArgs, maxArgs, test, fn, nullptr, nullptr, wants, true};
+                        CommandFn fn, ScriptRunner::Check test = nullptr) {
+    return {name, minArgs, maxArgs, test, fn, {}, wants, true};
 }
 
-constexpr Entry print(std::string_view what, int args, ScriptRunner::Print fn) {
-    return {what, args, args, nullptr, nullptr, fn, nullptr, nullptr, true};
+constexpr Entry print(std::string_view what, int args, PrintFn fn) {
+    return {what, args, args, nullptr, {}, fn, nullptr, true};
 }
 
 // The text after `word` in `rest`, from its first character that is not a space.
@@ -432,19 +435,34 @@ size_t splitLine(std::string_view text, size_t& at, std::vector<std::string_view
 
 } // namespace
 
-void ScriptRunner::add(const Entry& entry) {
-    assert(addedCount_ < kMostAdded && "more commands and prints added than a runner holds");
-    if (addedCount_ < kMostAdded) added_[addedCount_++] = entry;
+bool ScriptRunner::add(const Entry& entry) {
+    if (addedCount_ < kMostAdded) {
+        added_[addedCount_++] = entry;
+        return true;
+    }
+    if (notAdded_.empty()) {
+        notAdded_ = entry.print ? "print " : "";
+        notAdded_ += entry.name;
+    }
+    std::string m = programName_;
+    if (!m.empty()) m += ": ";
+    m += "the script runner holds ";
+    appendInt(m, static_cast<long long>(kMostAdded));
+    m += " added commands and prints, and '";
+    m += entry.print ? "print " : "";
+    m += entry.name;
+    m += "' is one more: it cannot run scripts\n";
+    err_.write(m);
+    return false;
 }
 
-void ScriptRunner::addCommand(std::string_view name, int minArgs, int maxArgs, Command fn,
-                              void* context, Check test) {
-    add({name, minArgs, maxArgs, test, fn, nullptr, context, nullptr, false});
+bool ScriptRunner::addCommand(std::string_view name, int minArgs, int maxArgs, Command fn,
+                              Check test) {
+    return add({name, minArgs, maxArgs, test, fn, {}, nullptr, false});
 }
 
-void ScriptRunner::addPrint(std::string_view what, int minArgs, int maxArgs, Print fn,
-                            void* context, Check test) {
-    add({what, minArgs, maxArgs, test, nullptr, fn, context, nullptr, false});
+bool ScriptRunner::addPrint(std::string_view what, int minArgs, int maxArgs, Print fn, Check test) {
+    return add({what, minArgs, maxArgs, test, {}, fn, nullptr, false});
 }
 
 void ScriptRunner::emit(std::string_view line) {
@@ -566,7 +584,7 @@ const ScriptRunner::Entry ScriptRunner::kCommands[] = {
             ScriptRunner& r = c.runner;
             const Entry* p = r.find(c.args[0], true);
             std::string line;
-            std::string e = p->print({r, c.args.subspan(1), c.rest, p->context, c.exitCode}, line);
+            std::string e = p->print({r, c.args.subspan(1), c.rest, c.exitCode}, line);
             if (e.empty()) r.emit(line);
             return e;
         },
@@ -651,7 +669,8 @@ const ScriptRunner::Entry ScriptRunner::kPrints[] = {
 const ScriptRunner::Entry* ScriptRunner::find(std::string_view name, bool print) const {
     // The newest first: what is added again replaces what was there.
     for (size_t i = addedCount_; i-- > 0;)
-        if ((added_[i].print != nullptr) == print && added_[i].name == name) return &added_[i];
+        if (static_cast<bool>(added_[i].print) == print && added_[i].name == name)
+            return &added_[i];
     for (const Entry& e :
          print ? std::span<const Entry>(kPrints) : std::span<const Entry>(kCommands))
         if (e.name == name) return &e;
@@ -747,39 +766,41 @@ bool ScriptRunner::takeLog(std::string_view want) {
     return false;
 }
 
+namespace {
+
+// `wait SECONDS log TEXT` on `d`.
+std::string waitForLog(ScriptDriver& d, const ScriptRunner::Call& c) {
+    ScriptRunner& r = c.runner;
+    Args a = c.args;
+    float seconds = 0;
+    if (!parseFloat(a[0], seconds) || !(seconds > 0) || seconds > 600)
+        return "wait must be more than 0 and at most 600 seconds: '" + std::string(a[0]) + "'";
+    if (a[1] != "log") return "'wait' takes SECONDS log TEXT";
+    std::string want(a[2]);
+    for (size_t i = 3; i < a.size(); ++i) {
+        want += " ";
+        want += a[i];
+    }
+    // Frames at the current step, each taking at least its step of real time, so that
+    // the game's own timers run as they would for a player.
+    const double begin = d.realSeconds();
+    double gameTime = 0;
+    while (!r.takeLog(want)) {
+        if (d.realSeconds() - begin > static_cast<double>(seconds) || r.quit())
+            return "no log line '" + want + "' within " + std::string(a[0]) + " s";
+        std::string e = r.runFrames(1);
+        if (!e.empty()) return e;
+        gameTime += static_cast<double>(r.timeStep());
+        const double ahead = gameTime - (d.realSeconds() - begin);
+        if (ahead > 0) d.pause(ahead);
+    }
+    return "";
+}
+
+} // namespace
+
 void addWaitCommand(ScriptRunner& runner, ScriptDriver& driver) {
-    runner.addCommand(
-        "wait", 3, 1000,
-        [](const ScriptRunner::Call& c) -> std::string {
-            ScriptRunner& r = c.runner;
-            ScriptDriver& d = *static_cast<ScriptDriver*>(c.context);
-            Args a = c.args;
-            float seconds = 0;
-            if (!parseFloat(a[0], seconds) || !(seconds > 0) || seconds > 600)
-                return "wait must be more than 0 and at most 600 seconds: '" + std::string(a[0]) +
-                       "'";
-            if (a[1] != "log") return "'wait' takes SECONDS log TEXT";
-            std::string want(a[2]);
-            for (size_t i = 3; i < a.size(); ++i) {
-                want += " ";
-                want += a[i];
-            }
-            // Frames at the current step, each taking at least its step of real time, so
-            // that the game's own timers run as they would for a player.
-            const double begin = d.realSeconds();
-            double gameTime = 0;
-            while (!r.takeLog(want)) {
-                if (d.realSeconds() - begin > static_cast<double>(seconds) || r.quit())
-                    return "no log line '" + want + "' within " + std::string(a[0]) + " s";
-                std::string e = r.runFrames(1);
-                if (!e.empty()) return e;
-                gameTime += static_cast<double>(r.timeStep());
-                const double ahead = gameTime - (d.realSeconds() - begin);
-                if (ahead > 0) d.pause(ahead);
-            }
-            return "";
-        },
-        &driver);
+    runner.addCommand("wait", 3, 1000, ScriptRunner::Command::bind<waitForLog>(driver));
 }
 
 std::string ScriptRunner::objectOnScreen(std::string_view name, SceneObject*& out,
@@ -819,6 +840,13 @@ void ScriptRunner::fail(int lineNumber, std::string_view problem) {
 }
 
 int ScriptRunner::run(std::string_view text) {
+    if (!notAdded_.empty()) {
+        // Said when it was added; a script that might lean on it does not run.
+        std::string m = programName_;
+        if (!m.empty()) m += ": ";
+        err_.write(m + "no script runs: '" + notAdded_ + "' could not be added\n");
+        return 2;
+    }
     std::vector<std::string_view> words; // the line's, its name first
     std::string_view rest;
     // Twice through the text: every line is checked before any runs.
@@ -844,7 +872,7 @@ int ScriptRunner::run(std::string_view text) {
                 continue;
             }
             int code = 2;
-            std::string problem = e->command({*this, args, rest, e->context, code});
+            std::string problem = e->command({*this, args, rest, code});
             if (!problem.empty()) {
                 fail(number, problem);
                 return code;

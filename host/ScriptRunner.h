@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Basic.h"
+#include "Callback.h"
 #include "Engine.h"
 #include "KeyFocus.h"
 
@@ -98,27 +99,27 @@ class ScriptLog : public Log {
 
 // Runs scripts. Every command, built in or added by the game or a back end, is one
 // entry of a table: its name, its argument counts, a check of its words that runs
-// before anything of the script runs, and its action, each a plain function. `print`
-// has a table of the same kind for the things it prints.
+// before anything of the script runs, and its action (a Callback: a plain function,
+// or one bound to the object it acts on). `print` has a table of the same kind for the
+// things it prints.
 class ScriptRunner {
   public:
     // The words after a command's name (after `print WHAT` for a print), as views of
     // the script's text.
     using Args = std::span<const std::string_view>;
     // What an action is given: the runner, the words after the name, the text after
-    // the name as written, the context it was added with, and the run's exit code
-    // should it fail (2 unless the action says 1).
+    // the name as written, and the run's exit code should it fail (2 unless the action
+    // says 1).
     struct Call {
         ScriptRunner& runner;
         Args args;
         std::string_view rest;
-        void* context;
         int& exitCode;
     };
     // A command returns an empty string on success, else what went wrong.
-    using Command = std::string (*)(const Call& call);
+    using Command = Callback<std::string(const Call& call)>;
     // A print sets the text after "= " in `line`, or returns what went wrong.
-    using Print = std::string (*)(const Call& call, std::string& line);
+    using Print = Callback<std::string(const Call& call, std::string& line)>;
     // Checks the words after the name before the script runs: "" or what is wrong.
     using Check = std::string (*)(const ScriptRunner& runner, Args args);
 
@@ -129,13 +130,13 @@ class ScriptRunner {
           driver_(driver), log_(log), out_(*ownedOut_), err_(*ownedErr_) {}
 
     // Commands and prints that the game or a back end adds (a name already there is
-    // replaced). `name` outlives the runner (a literal); `context` is handed to the
-    // action as Call::context. Argument counts, then `check`, are tried before
-    // anything runs.
-    void addCommand(std::string_view name, int minArgs, int maxArgs, Command fn,
-                    void* context = nullptr, Check check = nullptr);
-    void addPrint(std::string_view what, int minArgs, int maxArgs, Print fn,
-                  void* context = nullptr, Check check = nullptr);
+    // replaced). `name` outlives the runner (a literal), and so does what `fn` is bound
+    // to. Argument counts, then `check`, are tried before anything runs. One more than
+    // kMostAdded is an error at once, on the error stream, and the runner then runs no
+    // script (exit 2): false.
+    bool addCommand(std::string_view name, int minArgs, int maxArgs, Command fn,
+                    Check check = nullptr);
+    bool addPrint(std::string_view what, int minArgs, int maxArgs, Print fn, Check check = nullptr);
 
     // The program's name, put before a bad line's "script:LINE: ..." as before its other
     // messages ("" by default: nothing).
@@ -171,8 +172,7 @@ class ScriptRunner {
         Check check;          // may be null
         Command command;      // a command's action
         Print print;          // a print's
-        void* context;
-        const Want* wants; // a built-in's: what each of its words must be, or null
+        const Want* wants;    // a built-in's: what each of its words must be, or null
         bool exactWording;
     };
     // How many commands and prints the game and a back end may add to one runner.
@@ -181,7 +181,7 @@ class ScriptRunner {
   private:
     static const Entry kCommands[];
     static const Entry kPrints[];
-    void add(const Entry& entry);
+    bool add(const Entry& entry);
     const Entry* find(std::string_view name, bool print) const;
     std::string check(const Entry& e, const char* lead, Args args) const;
     // `print screenpoint` and `print screenbox`.
@@ -197,6 +197,7 @@ class ScriptRunner {
     TextOut& err_;
     Entry added_[kMostAdded];
     size_t addedCount_ = 0;
+    std::string notAdded_; // the first command or print that did not fit, if any
     std::vector<Touch> queued_;
     std::string programName_;
     float dt_ = 1.0f / 60.0f;

@@ -217,10 +217,10 @@ class SimInterstitial : public InterstitialAd, public Link {
     const ResponseInfo* getResponseInfo() const override { return &response_; }
 
     void addClosedHandler(Callback<> handler) override {
-        add({handler, {}}, handler.fn != nullptr);
+        add({handler, {}}, static_cast<bool>(handler));
     }
     void addFailedToOpenHandler(Callback<const AdError&> handler) override {
-        add({{}, handler}, handler.fn != nullptr);
+        add({{}, handler}, static_cast<bool>(handler));
     }
 
   private:
@@ -267,7 +267,7 @@ void SimulatedAds::Impl::answer(const PendingLoad& load, std::vector<Event>& bat
     bool capped = options.frequencyCap > 0 && now - lastOpened < options.frequencyCap;
     bool fills = options.enabled && options.fill && !capped;
     if (fills) ++served;
-    if (!load.onLoaded.fn) return; // forgotten: answered to no one
+    if (!load.onLoaded) return; // forgotten: answered to no one
     Event e(Event::LoadAnswered);
     e.onLoaded = load.onLoaded;
     if (fills) {
@@ -386,7 +386,7 @@ void SimulatedAds::setOptions(const SimulatedAdsOptions& options) {
 }
 
 void SimulatedAds::initialize(Callback<const InitStatus&> onComplete) {
-    if (!onComplete.fn) return;
+    if (!onComplete) return;
     Guard lock(impl_->mutex);
     Impl::Event e(Impl::Event::Initialized);
     e.ready = impl_->options.enabled;
@@ -421,13 +421,13 @@ void SimulatedAds::forget(const void* context) {
     Guard lock(impl_->mutex);
     Impl& s = *impl_;
     for (Impl::PendingLoad& p : s.pending)
-        if (p.onLoaded.context == context) p.onLoaded = {};
+        if (p.onLoaded.object() == context) p.onLoaded = {};
     for (Impl::Event& e : s.events)
-        if (e.onInit.context == context) e.onInit = {};
+        if (e.onInit.object() == context) e.onInit = {};
     for (Impl::Record& r : s.records) {
         for (Impl::Handler& h : r.handlers) {
-            if (h.closed.context == context) h.closed = {};
-            if (h.failed.context == context) h.failed = {};
+            if (h.closed.object() == context) h.closed = {};
+            if (h.failed.object() == context) h.failed = {};
         }
     }
 }

@@ -174,31 +174,27 @@ std::string WindowDriver::windowCommand(ScriptRunner::Args a) {
     return "unknown window command '" + what + "' (resize, minimize, restore, close)";
 }
 
+std::string WindowDriver::printWindow(const ScriptRunner::Call&, std::string& line) {
+    const Window& w = window_;
+    line = "window " + std::to_string(w.pixelWidth()) + "x" + std::to_string(w.pixelHeight()) +
+           " minimized=" + (w.minimized() ? "1" : "0") +
+           " presents=" + std::to_string(w.presents());
+    return std::string();
+}
+
+std::string WindowDriver::printScreenshot(const ScriptRunner::Call& c, std::string& line) {
+    const std::string path(c.args[0]);
+    std::string e = screenshot(path);
+    if (e.empty()) line = "screenshot " + path;
+    return e;
+}
+
 void WindowDriver::addCommands(ScriptRunner& runner) {
-    using Call = ScriptRunner::Call;
-    runner.addCommand(
-        "window", 1, 3,
-        [](const Call& c) { return static_cast<WindowDriver*>(c.context)->windowCommand(c.args); },
-        this);
-    runner.addPrint(
-        "window", 0, 0,
-        [](const Call& c, std::string& line) {
-            const Window& w = static_cast<WindowDriver*>(c.context)->window_;
-            line = "window " + std::to_string(w.pixelWidth()) + "x" +
-                   std::to_string(w.pixelHeight()) + " minimized=" + (w.minimized() ? "1" : "0") +
-                   " presents=" + std::to_string(w.presents());
-            return std::string();
-        },
-        this);
-    runner.addPrint(
-        "screenshot", 1, 1,
-        [](const Call& c, std::string& line) {
-            const std::string path(c.args[0]);
-            std::string e = static_cast<WindowDriver*>(c.context)->screenshot(path);
-            if (e.empty()) line = "screenshot " + path;
-            return e;
-        },
-        this);
+    using Command = ScriptRunner::Command;
+    using Print = ScriptRunner::Print;
+    runner.addCommand("window", 1, 3, Command::bind<&WindowDriver::windowAction>(*this));
+    runner.addPrint("window", 0, 0, Print::bind<&WindowDriver::printWindow>(*this));
+    runner.addPrint("screenshot", 1, 1, Print::bind<&WindowDriver::printScreenshot>(*this));
 }
 
 } // namespace qf::sdl

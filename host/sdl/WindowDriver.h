@@ -38,6 +38,10 @@ class WindowDriver : public ScriptDriver {
   private:
     void inject(const std::vector<Touch>& touches);
     std::string windowCommand(ScriptRunner::Args args);
+    // The actions of `window ...`, `print window` and `print screenshot PATH`.
+    std::string windowAction(const ScriptRunner::Call& c) { return windowCommand(c.args); }
+    std::string printWindow(const ScriptRunner::Call& c, std::string& line);
+    std::string printScreenshot(const ScriptRunner::Call& c, std::string& line);
     void pace(float dt);
 
     Window& window_;

@@ -48,16 +48,16 @@ struct Answer {
     std::thread::id thread;
 };
 
+void note(Answer& a, std::unique_ptr<InterstitialAd> ad, const AdError* error) {
+    ++a.calls;
+    a.ad = std::move(ad);
+    a.error.reset();
+    if (error) a.error = *error;
+    a.thread = std::this_thread::get_id();
+}
+
 InterstitialLoadCallback record(Answer& answer) {
-    return {[](void* context, std::unique_ptr<InterstitialAd> ad, const AdError* error) {
-                Answer& a = *static_cast<Answer*>(context);
-                ++a.calls;
-                a.ad = std::move(ad);
-                a.error.reset();
-                if (error) a.error = *error;
-                a.thread = std::this_thread::get_id();
-            },
-            &answer};
+    return InterstitialLoadCallback::bind<note>(answer);
 }
 
 // A handler that does nothing.

@@ -292,6 +292,50 @@ TEST_F(RunnerTest, ExpectationsCompareWithTheLastPrintedLine) {
     EXPECT_EQ(runner.run("expect log hello\n"), 1); // each log line is matched once, in order
 }
 
+// What the game and the back ends add reaches the object it is bound to, and the table
+// of added commands says when it is full, at once and in every build type.
+struct Tally {
+    int calls = 0;
+    std::string count(const qf::ScriptRunner::Call& c) {
+        calls += static_cast<int>(c.args.size());
+        return "";
+    }
+};
+
+std::string tallyLine(Tally& t, const qf::ScriptRunner::Call&, std::string& line) {
+    line = "tally " + std::to_string(t.calls);
+    return "";
+}
+
+TEST_F(RunnerTest, AddedCommandsReachTheirObjectAndAFullTableIsAnError) {
+    Tally tally;
+    using Command = qf::ScriptRunner::Command;
+    EXPECT_TRUE(runner.addCommand("count", 0, 3, Command::bind<&Tally::count>(tally)));
+    EXPECT_TRUE(runner.addPrint("tally", 0, 0, qf::ScriptRunner::Print::bind<tallyLine>(tally)));
+    EXPECT_EQ(runner.run("count a b\ncount c\nprint tally\nexpect tally 3\n"), 0);
+    EXPECT_EQ(err.str(), "");
+
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (size_t i = 0; i <= qf::ScriptRunner::kMostAdded; ++i)
+            n.push_back("extra" + std::to_string(i));
+        return n;
+    }();
+    const Command nothing = Command::bind<&Tally::count>(tally);
+    for (size_t i = 2; i < qf::ScriptRunner::kMostAdded; ++i)
+        EXPECT_TRUE(runner.addCommand(names[i], 0, 0, nothing)) << names[i];
+    EXPECT_EQ(err.str(), "");
+    EXPECT_FALSE(runner.addCommand(names.back(), 0, 0, nothing));
+    const std::string most = std::to_string(qf::ScriptRunner::kMostAdded);
+    EXPECT_EQ(err.str(), "the script runner holds " + most + " added commands and prints, and '" +
+                             names.back() + "' is one more: it cannot run scripts\n");
+    err.str("");
+    EXPECT_EQ(runner.run("count a\nframes 1\n"), 2);
+    EXPECT_EQ(err.str(), "no script runs: '" + names.back() + "' could not be added\n");
+    EXPECT_EQ(tally.calls, 3);
+    EXPECT_EQ(engine.frameCount(), 0);
+}
+
 } // namespace
 
 namespace {
