@@ -13,6 +13,7 @@
 #include "host/native/SqlitePrefs.h"
 #include "host/sdl/Desktop.h"
 #include "host/sdl/SdlAudio.h"
+#include "host/sdl/StartStamp.h"
 #include "host/sdl/Window.h"
 #include "host/sdl/WindowDriver.h"
 
@@ -68,6 +69,7 @@ std::unique_ptr<qf::ads::SimulatedAds> makeAds(const Options& opt, bool scripted
 } // namespace
 
 int runDesktop(const Options& opt) {
+    qf::sdl::startStamp("main");
     const bool scripted = !opt.script.empty();
     qf::sdl::StdioOut out(stdout), err(stderr);
     qf::ScriptLog scriptLog(out);
@@ -96,6 +98,7 @@ int runDesktop(const Options& opt) {
             return 1;
         }
         std::unique_ptr<qf::PrefsStore> prefs = openPrefs(opt, scripted, log);
+        qf::sdl::startStamp("store");
         qf::SeededRandom random(opt.seed.value_or(scripted ? 1u : std::random_device{}()));
         qf::sdl::SdlAudio audio(log, scripted);
         // A script's run says at once whether it has sound; a player's game opens its
@@ -112,7 +115,9 @@ int runDesktop(const Options& opt) {
                               window.pixelHeight());
             window.attach(engine);
             browser.reportOn(&engine.mainThread());
-            if (!game::startGame(engine)) {
+            bool started = game::startGame(engine);
+            qf::sdl::startStamp("scene");
+            if (!started) {
                 complain("the game scene could not be loaded");
             } else if (scripted) {
                 window.setRest(!opt.noRest);

@@ -2,6 +2,7 @@
 
 #include "Png.h"
 #include "PngRead.h"
+#include "StartStamp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +148,7 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
             return why;
         }
         video_ = true;
+        startStamp("video");
         if (std::string why = noRealDisplay(); !why.empty()) return why;
 
         SDL_Rect usable{};
@@ -155,6 +157,7 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                    h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return std::string("cannot create the window: ") + SDL_GetError();
+        startStamp("window");
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
     if (!identity.iconPng.empty()) setIcon(identity.iconPng, log);
@@ -175,8 +178,10 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!renderer_) return std::string("cannot draw in the window: ") + SDL_GetError();
+    startStamp("renderer");
     canvas_ = std::make_unique<Canvas>();
     std::string problem = canvas_->open(renderer_, fonts);
+    startStamp("fonts");
     // Found all the same (the bold face stands in for itself with the regular one).
     if (problem.empty() && log && !fonts.problem().empty()) log->error(fonts.problem());
     return problem;
