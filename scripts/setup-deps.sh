@@ -13,7 +13,7 @@ for group in "${want[@]}"; do
     core) pkgs+=(build-essential cmake ninja-build pkg-config clang-format libsqlite3-dev
                  libgtest-dev libgmock-dev libbenchmark-dev valgrind librsvg2-bin) ;;
     desktop) pkgs+=(libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fontconfig zlib1g-dev
-                    xvfb xauth) ;;
+                    xvfb xauth pulseaudio) ;;
     web) pkgs+=(emscripten binaryen terser nodejs npm chromium python3 librsvg2-bin) ;;
     fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;
     # The Debian package: building it, checking it (hardening-check is devscripts'), and

@@ -7,17 +7,30 @@
 //   qf_desktop_bench [--runs N] [--settle S] [--idle S] -- PROGRAM [ARGS...]
 //                    [--vs FLOOR [ARGS...]]
 //
-// Prints "start_ms X" (median of N starts), "peak_rss_mb X", "idle_cpu_pct X" and
-// "idle_wakeups X" (times a second its threads woke, summed), and with --vs the same
-// of the floor as start_floor_ms, peak_rss_floor_mb, idle_cpu_floor_pct and
-// idle_wakeups_floor.
+// Prints "start_ms X" (median of N starts) with "start_spread_ms X" (half the width of
+// that median's 95 % interval), "peak_rss_mb X", "idle_cpu_pct X" and "idle_wakeups X"
+// (times a second its threads woke, summed), and with --vs the same of the floor as
+// start_floor_ms, peak_rss_floor_mb, idle_cpu_floor_pct and idle_wakeups_floor; and
+// "start_ratio X" with "start_ratio_spread X": the median of each pair of starts' ratio.
+// A program that writes "at PHASE NS" lines on standard error (NS: CLOCK_MONOTONIC
+// nanoseconds) before its first frame gets "start_at_PHASE_ms X" lines (the median time
+// from its start to that phase; the floor's as start_floor_at_PHASE_ms). Where its
+// memory is once it rests: "mem_GROUP_kb X" (resident kilobytes by what is mapped:
+// /proc/PID/smaps), the floor's as mem_floor_GROUP_kb.
+//
+// With --idle-only TAG: one start of each and only the idle figures, named
+// idle_wakeups_TAG, idle_wakeups_TAG_floor, idle_cpu_TAG_pct, idle_cpu_TAG_floor_pct (for
+// the same measure under another environment, a sound device for one).
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -76,8 +89,7 @@ Child start(const std::vector<std::string>& command) {
 
 // Reads the child's standard error until it reports its first frame; false on a
 // timeout or when it ends first. What else it says is passed on.
-bool waitFirstFrame(const Child& c, double timeoutSec) {
-    std::string seen;
+bool waitFirstFrame(const Child& c, double timeoutSec, std::string& seen) {
     auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSec);
     while (Clock::now() < deadline) {
         pollfd p{c.err, POLLIN, 0};
@@ -161,10 +173,77 @@ double peakRssMb(pid_t pid) {
     return -1;
 }
 
+// What a mapping is there for, by its file's name: the groups of the memory breakdown.
+std::string memoryGroup(const std::string& file, const std::string& program) {
+    auto has = [&](const char* part) { return file.find(part) != std::string::npos; };
+    if (file.empty() || file[0] == '[') return has("[heap]") ? "heap" : "anonymous";
+    if (file == program) return "program";
+    if (has("SYSV")) return "framebuffer";
+    if (has("libsqlite")) return "store";
+    if (has("libfreetype") || has("libharfbuzz") || has("libglib") || has("libgraphite") ||
+        has("libSDL2_ttf") || has("libfontconfig") || has("libexpat") || has("libpng") ||
+        has("libbrotli") || has("libbz2") || has("libpcre") || has("/fonts/") || has("fontconfig"))
+        return "text";
+    if (has("libasound") || has("libpulse") || has("pulseaudio") || has("libsndfile") ||
+        has("libFLAC") || has("libvorbis") || has("libogg") || has("libopus") ||
+        has("libmp3lame") || has("libmpg123") || has("libasyncns") || has("alsa"))
+        return "sound";
+    if (has("libstdc++") || has("libgcc_s")) return "cxxruntime";
+    if (has("libc.so") || has("libm.so") || has("ld-linux") || has("/locale/")) return "libc";
+    if (has("libSDL2") || has("libX") || has("libxcb") || has("libxkb") || has("libwayland") ||
+        has("libdecor") || has("libdbus") || has("libsystemd") || has("libgcrypt") ||
+        has("libgpg") || has("liblz4") || has("liblzma") || has("libzstd") || has("libcap") ||
+        has("libdrm") || has("libgbm"))
+        return "window";
+    return "other";
+}
+
+std::map<std::string, long> memoryByGroup(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps");
+    char exe[4096];
+    ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+    std::string program = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
+    std::map<std::string, long> kb;
+    std::string line, group;
+    while (std::getline(f, line)) {
+        if (line.rfind("Rss:", 0) == 0) {
+            kb[group] += std::atol(line.c_str() + 4);
+        } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+                   line.find('-') < line.find(' ')) {
+            // "start-end perms offset dev inode   file"
+            std::istringstream in(line);
+            std::string range, perms, offset, dev, inode, file;
+            in >> range >> perms >> offset >> dev >> inode;
+            std::getline(in >> std::ws, file);
+            group = memoryGroup(file, program);
+        }
+    }
+    return kb;
+}
+
 struct Figures {
     std::vector<double> starts;
+    std::map<std::string, std::vector<double>> phases; // ms from the start
+    std::map<std::string, long> memory;
     double rss = -1, cpuPct = -1, wakeupsPerSec = -1;
 };
+
+// The "at PHASE NS" lines a program wrote before its first frame, as ms from t0.
+void readPhases(const std::string& seen, Clock::time_point t0, Figures& f) {
+    // steady_clock is CLOCK_MONOTONIC here; t0 in its nanoseconds:
+    double t0ns = static_cast<double>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count());
+    std::istringstream in(seen);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t at = line.find(": at ");
+        if (at == std::string::npos) continue;
+        std::istringstream words(line.substr(at + 5));
+        std::string phase;
+        double ns = 0;
+        if (words >> phase >> ns) f.phases[phase].push_back((ns - t0ns) / 1e6);
+    }
+}
 
 // One start to the first presented frame; with `idle`, the program then stays on,
 // settles for `settle` seconds and is watched idle for `idle` seconds.
@@ -175,12 +254,14 @@ bool measure(const std::vector<std::string>& command, Figures& f, double settle,
         std::fprintf(stderr, "qf_desktop_bench: cannot start %s\n", command[0].c_str());
         return false;
     }
-    if (!waitFirstFrame(c, 30)) {
+    std::string seen;
+    if (!waitFirstFrame(c, 30, seen)) {
         std::fprintf(stderr, "qf_desktop_bench: %s presented no frame\n", command[0].c_str());
         stop(c);
         return false;
     }
     f.starts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    readPhases(seen, t0, f);
     if (idle > 0) {
         drain(c.err);
         c.err = -1;
@@ -193,6 +274,7 @@ bool measure(const std::vector<std::string>& command, Figures& f, double settle,
         long w1 = wakeups(c.pid);
         double wall = std::chrono::duration<double>(Clock::now() - i0).count();
         f.rss = peakRssMb(c.pid);
+        f.memory = memoryByGroup(c.pid);
         f.cpuPct = (cpu1 - cpu0) / wall * 100.0;
         f.wakeupsPerSec = static_cast<double>(w1 - w0) / wall;
     }
@@ -200,12 +282,40 @@ bool measure(const std::vector<std::string>& command, Figures& f, double settle,
     return true;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Half the width of the median's 95 % interval: the sorted values from rank
+// n/2 - 0.98 sqrt(n) to n/2 + 0.98 sqrt(n).
+double spread(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    double n = static_cast<double>(v.size()), w = 0.98 * std::sqrt(n);
+    size_t lo = static_cast<size_t>(std::max(0.0, std::floor(n / 2 - w)));
+    size_t hi = std::min(v.size() - 1, static_cast<size_t>(std::ceil(n / 2 + w)));
+    return (v[hi] - v[lo]) / 2;
+}
+
 void print(const char* suffix, Figures& f) {
-    std::sort(f.starts.begin(), f.starts.end());
-    std::printf("start%s_ms %.1f\n", suffix, f.starts[f.starts.size() / 2]);
+    std::printf("start%s_ms %.1f\n", suffix, median(f.starts));
+    std::printf("start%s_spread_ms %.1f\n", suffix, spread(f.starts));
+    for (const auto& [phase, ms] : f.phases)
+        std::printf("start%s_at_%s_ms %.1f\n", suffix, phase.c_str(), median(ms));
     std::printf("peak_rss%s_mb %.1f\n", suffix, f.rss);
+    for (const auto& [group, kb] : f.memory)
+        std::printf("mem%s_%s_kb %ld\n", suffix, group.c_str(), kb);
     std::printf("idle_cpu%s_pct %.2f\n", suffix, f.cpuPct);
     std::printf("idle_wakeups%s %.1f\n", *suffix ? "_floor" : "", f.wakeupsPerSec);
+}
+
+void printIdle(const std::string& tag, const Figures& game, const Figures& floor, bool vs) {
+    std::printf("idle_wakeups_%s %.1f\n", tag.c_str(), game.wakeupsPerSec);
+    std::printf("idle_cpu_%s_pct %.2f\n", tag.c_str(), game.cpuPct);
+    if (!vs) return;
+    std::printf("idle_wakeups_%s_floor %.1f\n", tag.c_str(), floor.wakeupsPerSec);
+    std::printf("idle_cpu_%s_floor_pct %.2f\n", tag.c_str(), floor.cpuPct);
 }
 
 } // namespace
@@ -214,6 +324,7 @@ int main(int argc, char** argv) {
     int runs = 5;
     double settle = 8, idle = 5;
     std::vector<std::string> command, floor;
+    std::string idleTag;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--") {
@@ -234,6 +345,8 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--settle")
             settle = std::atof(argv[++i]);
+        else if (a == "--idle-only")
+            idleTag = argv[++i];
         else if (a == "--idle")
             idle = std::max(0.5, std::atof(argv[++i]));
         else {
@@ -248,6 +361,7 @@ int main(int argc, char** argv) {
     }
 
     Figures game, empty;
+    if (!idleTag.empty()) runs = 1;
     // Starts taking turns, the floor first: neither gets a warmer machine.
     for (int r = 0; r < runs; ++r) {
         bool last = r == runs - 1;
@@ -256,7 +370,17 @@ int main(int argc, char** argv) {
             return 1;
         if (!measure(command, game, settle, last ? idle : 0)) return 1;
     }
+    if (!idleTag.empty()) {
+        printIdle(idleTag, game, empty, !floor.empty());
+        return 0;
+    }
     print("", game);
-    if (!floor.empty()) print("_floor", empty);
+    if (!floor.empty()) {
+        print("_floor", empty);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < game.starts.size() && i < empty.starts.size(); ++i)
+            ratios.push_back(game.starts[i] / empty.starts[i]);
+        std::printf("start_ratio %.3f\nstart_ratio_spread %.3f\n", median(ratios), spread(ratios));
+    }
     return 0;
 }

@@ -6,15 +6,43 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// As the game does (host/sdl/StartStamp): how far the start has come, for the bench.
+void stamp(const char* phase) {
+    static const bool on = std::getenv("QF_REPORT_FIRST_FRAME") != nullptr;
+    if (!on) return;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    std::fprintf(stderr, "empty window: at %s %lld\n", phase,
+                 static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+}
+
+} // namespace
 
 int main(int, char**) {
+    stamp("main");
+    // The game takes no typed text and skips libX11's Compose table (host/sdl/Window.cpp):
+    // so does its floor.
+    const char* compose = std::getenv("XCOMPOSEFILE");
+    std::string saved = compose ? compose : "";
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "empty window: %s\n", SDL_GetError());
         return 1;
     }
+    stamp("video");
     SDL_Window* window =
         SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (compose)
+        setenv("XCOMPOSEFILE", saved.c_str(), 1);
+    else
+        unsetenv("XCOMPOSEFILE");
+    stamp("window");
     // The game's renderer: SDL's software one on a plain framebuffer, unless
     // SDL_RENDER_DRIVER says otherwise (host/sdl/Window.cpp).
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
@@ -25,6 +53,7 @@ int main(int, char**) {
         std::fprintf(stderr, "empty window: %s\n", SDL_GetError());
         return 1;
     }
+    stamp("renderer");
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
