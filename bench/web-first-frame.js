@@ -1,34 +1,81 @@
 // Time from navigation to the first frame the page draws, in headless Chromium on this
-// machine: the median of several fresh loads. Writes "first_frame_ms N" to the file
-// given (default build/web/first-frame.txt) and prints it.
+// machine, beside its floor: a trivial page that fills a canvas from an inline script.
+// Fresh loads of each take turns. Writes to the file given (default
+// build/web/first-frame.txt) and prints:
+//   first_frame_ms N          the page's median
+//   first_frame_floor_ms N    the trivial page's median
+//   first_frame_gap_ms N      the median of each pair's difference (page minus floor)
+//   first_frame_gap_spread_ms N   half the width of that median's 95 % interval
+//   first_frame_html_ms, first_frame_js_ms, first_frame_wasm_ms N   the page's medians of
+//                             when its html, js and wasm had arrived (the breakdown)
 'use strict';
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { serve, launch, PHONE } = require('../web/test/helpers.js');
 
+// Fills its canvas as it loads and says when, the way the game's page says it.
+const TRIVIAL = '<!doctype html><meta name="viewport" content="width=device-width">' +
+  '<canvas id="c" width="450" height="800"></canvas><script>' +
+  'var g=document.getElementById("c").getContext("2d");g.fillStyle="#fff";g.fillRect(0,0,450,800);' +
+  'window.quadflip={firstFrameMs:performance.now()};</script>';
+
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+// Half the width of the median's 95 % interval: the sorted values from rank
+// n/2 - 0.98 √n to n/2 + 0.98 √n.
+function spread(v) {
+  const s = [...v].sort((a, b) => a - b), n = s.length, w = 0.98 * Math.sqrt(n);
+  return (s[Math.min(n - 1, Math.ceil(n / 2 + w))] - s[Math.max(0, Math.floor(n / 2 - w))]) / 2;
+}
+
 async function main() {
   const out = path.resolve(process.argv[2] || path.join(__dirname, '..', 'build', 'web', 'first-frame.txt'));
-  const server = await serve();
+  const loads = process.argv.includes('--quick') ? 3 : 11;
+  // Both pages from the one server: the built page's files, and the trivial page beside them.
+  const dist = path.resolve(process.env.QF_WEB_DIST || path.join(__dirname, '..', 'web', 'dist'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qf-first-frame-'));
+  for (const f of fs.readdirSync(dist)) fs.symlinkSync(path.join(dist, f), path.join(dir, f));
+  fs.writeFileSync(path.join(dir, 'trivial.html'), TRIVIAL);
+  const server = await serve(dir);
   const browser = await launch();
-  const times = [];
+  const page = [], floor = [], arrived = { html: [], js: [], wasm: [] };
+  async function load(url, into, parts) {
+    const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
+    const tab = await context.newPage();
+    await tab.goto(url);
+    await tab.waitForFunction(() => window.quadflip && window.quadflip.firstFrameMs !== undefined);
+    into.push(await tab.evaluate(() => window.quadflip.firstFrameMs));
+    if (parts) {
+      const t = await tab.evaluate(() => {
+        const end = (re) => (performance.getEntriesByType('resource').find((e) => re.test(e.name)) || {}).responseEnd;
+        return { html: performance.getEntriesByType('navigation')[0].responseEnd, js: end(/\.js$/), wasm: end(/\.wasm$/) };
+      });
+      for (const k of Object.keys(parts)) if (t[k] !== undefined) parts[k].push(t[k]);
+    }
+    await context.close();
+  }
   try {
-    for (let i = 0; i < 7; ++i) {
-      const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
-      const page = await context.newPage();
-      await page.goto(server.url);
-      await page.waitForFunction(() => window.quadflip && window.quadflip.firstFrameMs !== undefined);
-      times.push(await page.evaluate(() => window.quadflip.firstFrameMs));
-      await context.close();
+    await load(server.url, []); // the first load of all warms the browser: not counted
+    for (let i = 0; i < loads; ++i) {
+      await load(server.url + 'trivial.html', floor);
+      await load(server.url, page, arrived);
     }
   } finally {
     await browser.close();
     await server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)];
+  const gaps = page.map((t, i) => t - floor[i]);
+  const text = `first_frame_ms ${median(page).toFixed(1)}\n` +
+    `first_frame_floor_ms ${median(floor).toFixed(1)}\n` +
+    `first_frame_gap_ms ${median(gaps).toFixed(1)}\n` +
+    `first_frame_gap_spread_ms ${spread(gaps).toFixed(1)}\n` +
+    Object.entries(arrived).filter(([, v]) => v.length).map(([k, v]) => `first_frame_${k}_ms ${median(v).toFixed(1)}\n`).join('');
   fs.mkdirSync(path.dirname(out), { recursive: true });
-  fs.writeFileSync(out, `first_frame_ms ${median.toFixed(1)}\n`);
-  console.log(`web first frame: ${median.toFixed(1)} ms after navigation (median of ${times.length}: ${times.map((t) => t.toFixed(0)).join(' ')})`);
+  fs.writeFileSync(out, text);
+  console.log(`web first frame: ${median(page).toFixed(1)} ms after navigation, a trivial page ` +
+    `${median(floor).toFixed(1)} ms (page: ${page.map((t) => t.toFixed(0)).join(' ')}; ` +
+    `trivial: ${floor.map((t) => t.toFixed(0)).join(' ')})`);
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });
