@@ -45,7 +45,7 @@ function serve(dir = DIST) {
 }
 
 // Debian's Chromium, headless, with nothing reaching out to the network by itself.
-function launch() {
+function launch(extraArgs = []) {
   return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
@@ -53,7 +53,7 @@ function launch() {
            '--disable-default-apps', '--disable-domain-reliability', '--no-first-run',
            '--metrics-recording-only', '--no-default-browser-check', '--disable-breakpad',
            '--disable-features=Translate,OptimizationHints,MediaRouter',
-           '--no-sandbox', '--disable-dev-shm-usage'],
+           '--no-sandbox', '--disable-dev-shm-usage', ...extraArgs],
   });
 }
 
