@@ -22,6 +22,22 @@ enum Kind {
 };
 constexpr int kAdClose = 0; // the id of a full-screen ad's close button (objects count from 1)
 
+// A text as it reads: the middle dot that parts its pieces on the screen ("Moves 3 · Par
+// 4") is a pause, not a word.
+std::string readable(std::string s) {
+    size_t to = 0;
+    for (size_t i = 0; i < s.size(); ++i, ++to) {
+        if (s[i] == ' ' && i + 3 < s.size() && s[i + 1] == '\xC2' && s[i + 2] == '\xB7' &&
+            s[i + 3] == ' ') {
+            s[to++] = ',';
+            i += 3;
+        }
+        s[to] = s[i];
+    }
+    s.resize(to);
+    return s;
+}
+
 } // namespace
 
 int WebHost::focusedId() {
@@ -68,7 +84,7 @@ void WebHost::mirror() {
     for (const DrawCmd& c : frame_.picture().cmds) {
         if (c.kind != DrawCmd::Kind::Text || c.color.a <= 0.5f) continue;
         if (!c.source) {
-            qf_js_mirror(AdText, 0, c.box.x, c.box.y, c.box.w, c.box.h, c.text.c_str());
+            qf_js_mirror(AdText, 0, c.box.x, c.box.y, c.box.w, c.box.h, readable(c.text).c_str());
             continue;
         }
         const float cx = c.box.x - vx + c.box.w * 0.5f, cy = c.box.y - vy + c.box.h * 0.5f;
@@ -80,7 +96,7 @@ void WebHost::mirror() {
         const Reading r = a.reading(*c.source);
         if (label || r.as == Reading::As::Unread) continue;
         qf_js_mirror(r.as == Reading::As::Heading ? Heading : Text, 0, c.box.x, c.box.y, c.box.w,
-                     c.box.h, (r.words.empty() ? c.text : r.words).c_str());
+                     c.box.h, readable(r.words.empty() ? c.text : r.words).c_str());
     }
     // The end, and the page's focus where the keyboard's is, for a screen reader.
     qf_js_mirror(End, focusedId(), 0, 0, 0, 0, nullptr);

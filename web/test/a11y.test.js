@@ -151,7 +151,7 @@ test('a screen reader finds the controls by name, plays level 1 and hears what c
   await button(page, 'Level 1').press('Enter');
   await hears(page, 'Level 1. 7 of 16 tiles orange. Par 1.');
   // The board's line of text, and its sixteen tiles by row, column and colour.
-  await page.getByText('Moves 0 · Par 1').waitFor({ state: 'attached' });
+  await page.getByText('Moves 0, Par 1').waitFor({ state: 'attached' });
   const tiles = page.getByRole('button', { name: /^Tile, row \d, column \d, (orange|blue)$/ });
   await h.eventually(page, 'the 16 tiles', async () => (await tiles.count()) === 16);
   assert.equal(await page.getByRole('button', { name: /^Tile, .*, orange$/ }).count(), 7);
