@@ -1,6 +1,7 @@
 #include "GameCommands.h"
 
 #include "Scripts/Board.h"
+#include "Scripts/Levels.h"
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/LvlManager.h"
@@ -125,6 +126,9 @@ std::string sounds(qf::RecordingAudio& audio, const Call&, std::string& line) {
 } // namespace
 
 void addGameCommands(qf::ScriptRunner& runner, const CommandContext& ctx) {
+    // The level table's counts, as ${levels} and ${levelButtons} in scripts.
+    runner.define("levels", std::to_string(kLevelCount));
+    runner.define("levelButtons", std::to_string(kLevelButtons));
     using Print = qf::ScriptRunner::Print;
     qf::Engine& engine = *ctx.engine;
     runner.addPrint("board", 0, 0, Print::bind<board>(engine));

@@ -1,5 +1,6 @@
 // The runner's commands that read the game's own state: print board, print state,
-// print camera, print opened, print sounds.
+// print camera, print opened, print sounds; and the values ${levels} (the fixed levels)
+// and ${levelButtons} (theirs and the random level's button).
 #pragma once
 
 #include "host/Basic.h"

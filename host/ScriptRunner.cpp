@@ -839,13 +839,56 @@ void ScriptRunner::fail(int lineNumber, std::string_view problem) {
     err_.write(m);
 }
 
-int ScriptRunner::run(std::string_view text) {
+void ScriptRunner::define(std::string_view name, std::string value) {
+    for (auto& [n, v] : values_)
+        if (n == name) {
+            v = std::move(value);
+            return;
+        }
+    values_.emplace_back(std::string(name), std::move(value));
+}
+
+int ScriptRunner::run(std::string_view script) {
     if (!notAdded_.empty()) {
         // Said when it was added; a script that might lean on it does not run.
         std::string m = programName_;
         if (!m.empty()) m += ": ";
         err_.write(m + "no script runs: '" + notAdded_ + "' could not be added\n");
         return 2;
+    }
+    // ${name} becomes its value before any line is read; the lines stay where they were.
+    std::string expanded;
+    std::string_view text = script;
+    if (script.find("${") != std::string_view::npos) {
+        int number = 1;
+        size_t at = 0;
+        while (at < script.size()) {
+            const size_t lineEnd = std::min(script.find('\n', at), script.size());
+            const size_t open = script.find("${", at);
+            if (open >= lineEnd) { // the rest of the line, with its newline
+                const size_t next = lineEnd < script.size() ? lineEnd + 1 : lineEnd;
+                expanded.append(script.substr(at, next - at));
+                at = next;
+                ++number;
+                continue;
+            }
+            expanded.append(script.substr(at, open - at));
+            const size_t close = script.find('}', open);
+            const std::string_view name = close < lineEnd
+                                              ? script.substr(open + 2, close - open - 2)
+                                              : script.substr(open + 2, lineEnd - open - 2);
+            const std::string* value = nullptr;
+            for (const auto& [n, v] : values_)
+                if (close < lineEnd && n == name) value = &v;
+            if (!value) {
+                fail(number, "unknown value '${" + std::string(name) +
+                                 (close < lineEnd ? "}'" : "' (no closing })"));
+                return 2;
+            }
+            expanded += *value;
+            at = close + 1;
+        }
+        text = expanded;
     }
     std::vector<std::string_view> words; // the line's, its name first
     std::string_view rest;

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qf {
@@ -141,6 +142,10 @@ class ScriptRunner {
     // The program's name, put before a bad line's "script:LINE: ..." as before its other
     // messages ("" by default: nothing).
     void setProgramName(std::string_view name) { programName_ = name; }
+    // A value that scripts may write as ${name} anywhere in a line (the game's counts,
+    // say, so that a script need not copy them): replaced before the line is read.
+    // An unknown ${name} is a bad line.
+    void define(std::string_view name, std::string value);
 
     // Runs the whole script. 0: done (or the game quit); 1: an expectation failed;
     // 2: a bad line or a command that could not be carried out.
@@ -200,6 +205,7 @@ class ScriptRunner {
     std::string notAdded_; // the first command or print that did not fit, if any
     std::vector<Touch> queued_;
     std::string programName_;
+    std::vector<std::pair<std::string, std::string>> values_; // define()d: name, value
     float dt_ = 1.0f / 60.0f;
     long framesRun_ = 0;
     long frameLimit_ = -1;

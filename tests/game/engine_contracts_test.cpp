@@ -292,6 +292,19 @@ TEST_F(RunnerTest, ExpectationsCompareWithTheLastPrintedLine) {
     EXPECT_EQ(runner.run("expect log hello\n"), 1); // each log line is matched once, in order
 }
 
+// A value the game defines stands in a script as ${name}; an unknown one is a bad line.
+TEST_F(RunnerTest, DefinedValuesStandInForTheirNames) {
+    runner.define("n", "3");
+    EXPECT_EQ(runner.run("frames ${n}\nprint frame\nexpect frame ${n}\n"), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(runner.run("frames 1\n\nprint ${m}\n"), 2);
+    EXPECT_EQ(err.str(), "script:3: unknown value '${m}'\n");
+    err.str("");
+    EXPECT_EQ(runner.run("frames ${n\nframes 1\n"), 2);
+    EXPECT_EQ(err.str(), "script:1: unknown value '${n' (no closing })\n");
+    EXPECT_EQ(engine.frameCount(), 3); // nothing of a script with a bad value runs
+}
+
 // What the game and the back ends add reaches the object it is bound to, and the table
 // of added commands says when it is full, at once and in every build type.
 struct Tally {

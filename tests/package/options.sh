@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; failed=1; }
 
 # The random level's first board, which the seed deals.
 cat >"$work/random.qf" <<'QF'
-prefs Save 15
+prefs Save ${levels}
 tap Play
 frames 200
 tap LevelR

@@ -239,9 +239,9 @@ test('names carry the marks, the hint and what would do nothing; undo and hints 
   const click = (name) => button(page, name).dispatchEvent('click');
   await hears(page, 'quadflip. Play, How to play, Exit.');
   await click('Play');
-  await hears(page, 'Levels. 5 of 16 open.');
+  await hears(page, `Levels. 5 of ${h.LEVELS + 1} open.`);
   for (const name of ['Level 1, solved at par', 'Level 2', 'Level 4, best 7 moves',
-                      'Level 6, locked: win level 5 to open it', 'Random level, locked: win level 15 to open it'])
+                      'Level 6, locked: win level 5 to open it', `Random level, locked: win level ${h.LEVELS} to open it`])
     await button(page, name).waitFor({ state: 'attached' });
   // The marks are in the names: the stars and numbers drawn are not read as texts.
   await textsLeaveOut(page, ['\u2605', '7']);
@@ -301,9 +301,9 @@ test('headings, no glyphs, the ad apart from the game, one announcement at a tim
   await click('Play');
   await h.eventually(page, 'the levels heading', async () => (await headings()).join() === 'Levels');
   // The live region holds the newest announcement alone.
-  await hears(page, 'Levels. 1 of 16 open.');
+  await hears(page, `Levels. 1 of ${h.LEVELS + 1} open.`);
   assert.deepEqual(await page.locator('#said').evaluate((r) => [...r.children].map((c) => c.textContent)),
-                   ['Levels. 1 of 16 open.']);
+                   [`Levels. 1 of ${h.LEVELS + 1} open.`]);
 
   // The interstitial after a win: its close button is the advertisement's, and the
   // page's focus is on it.

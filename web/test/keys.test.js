@@ -81,7 +81,7 @@ test(`Enter twice within 100 ms of Play plays, and touches nothing else of the t
       assert.equal(await h.print(page, 'opened'), 'opened none', 'the privacy page opened');
       // What was said, the same lines as headless: the title, the levels, level 1.
       assert.equal(await h.print(page, 'said'), 'said quadflip. Play, How to play, Exit. | ' +
-                   'Levels. 1 of 16 open. | Level 1. 7 of 16 tiles orange. Par 1.');
+                   `Levels. 1 of ${h.LEVELS + 1} open. | Level 1. 7 of 16 tiles orange. Par 1.`);
       assert.deepEqual(seen.problems, []);
     } catch (e) {
       failed.push(`try ${run} (${gap} ms): ${e.message}`);
