@@ -71,7 +71,7 @@ std::unique_ptr<qf::ads::SimulatedAds> makeAds(const Options& opt, bool scripted
 int runDesktop(const Options& opt) {
     qf::sdl::startStamp("main");
     const bool scripted = !opt.script.empty();
-    qf::sdl::StdioOut out(stdout), err(stderr);
+    qf::StdioOut out(stdout), err(stderr);
     qf::ScriptLog scriptLog(out);
     qf::sdl::StdoutLog playLog;
     qf::Log& log = scripted ? static_cast<qf::Log&>(scriptLog) : playLog;

@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #ifdef QF_HAVE_SDL
@@ -24,23 +24,30 @@
 
 namespace {
 
+// One line on standard error. Through stdio, as the rest of the program's text: iostreams
+// would set up their objects and locale at every start, for these few lines.
+void complain(std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 int runHeadless(const app::Options& opt) {
     // Every line out as soon as it is written: a run stopped by a signal (Ctrl-C, a
     // time limit) leaves everything it printed so far, as it does on a terminal.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     const app::ScriptText script = app::readScript(opt.script);
     if (!script.problem.empty()) {
-        std::cerr << script.message() << '\n';
+        complain(script.message());
         return 2;
     }
-    qf::ScriptLog log(std::cout);
+    qf::StdioOut out(stdout), err(stderr);
+    qf::ScriptLog log(out);
     std::unique_ptr<qf::PrefsStore> prefs;
     if (!opt.prefs.empty()) {
         auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs, nullptr,
                                                        std::vector<std::string>{game::kProgressKey},
                                                        game::fewestMovesKeys());
-        if (!store->problem().empty()) std::cerr << "quadflip: " << store->problem() << '\n';
-        if (!store->notice().empty()) std::cerr << "quadflip: " << store->notice() << '\n';
+        if (!store->problem().empty()) complain("quadflip: " + store->problem());
+        if (!store->notice().empty()) complain("quadflip: " + store->notice());
         prefs = std::move(store);
     } else {
         prefs = std::make_unique<qf::MemoryPrefs>();
@@ -53,18 +60,17 @@ int runHeadless(const app::Options& opt) {
     qf::Engine engine(services, qf::RuntimePlatform::Desktop, 1080, 1920);
     qf::HeadlessDriver driver(engine);
     driver.setRest(!opt.noRest);
-    qf::ScriptRunner runner(driver, log, std::cout, std::cerr);
+    qf::ScriptRunner runner(driver, log, out, err);
     runner.setProgramName("quadflip");
     game::addGameCommands(runner, {&engine, &audio, &urls});
     app::addAdsCommands(runner, ads);
     qf::addWaitCommand(runner, driver);
     if (!game::startGame(engine)) {
-        std::cerr << "quadflip: the game scene could not be loaded\n";
+        complain("quadflip: the game scene could not be loaded");
         return 1;
     }
     const int code = runner.run(script.text);
-    if (std::string lost = qf::unsavedAtExit(*prefs); !lost.empty())
-        std::cerr << "quadflip: " << lost << '\n';
+    if (std::string lost = qf::unsavedAtExit(*prefs); !lost.empty()) complain("quadflip: " + lost);
     return code;
 }
 
@@ -85,8 +91,8 @@ int told(const std::string& text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (std::fflush(stdout) == 0 && written) return 0;
     const int why = errno;
-    std::cerr << "quadflip: cannot write to standard output"
-              << (why ? std::string(": ") + std::strerror(why) : std::string()) << '\n';
+    complain(std::string("quadflip: cannot write to standard output") +
+             (why ? std::string(": ") + std::strerror(why) : std::string()));
     return 1;
 }
 
@@ -96,7 +102,7 @@ int main(int argc, char** argv) {
     app::Options opt;
     std::string bad = app::parseOptions(argc, argv, opt);
     if (!bad.empty()) {
-        std::cerr << "quadflip: " << bad << " (quadflip --help lists the options)\n";
+        complain("quadflip: " + bad + " (quadflip --help lists the options)");
         return 2;
     }
     if (opt.help) return told(app::usage(scriptsDoc()));
@@ -105,8 +111,8 @@ int main(int argc, char** argv) {
 #ifdef QF_HAVE_SDL
     return app::runDesktop(opt);
 #else
-    std::cerr << "quadflip: this build has no window (built without SDL2); use --headless --script "
-                 "FILE\n";
+    complain("quadflip: this build has no window (built without SDL2); use --headless --script "
+             "FILE");
     return 1;
 #endif
 }

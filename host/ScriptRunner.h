@@ -8,6 +8,7 @@
 #include "Engine.h"
 #include "KeyFocus.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -70,6 +71,18 @@ class StreamOut : public TextOut {
 
   private:
     std::ostream* stream_;
+};
+
+// Standard output or error through stdio, like the rest of the programs' few lines of
+// text.
+class StdioOut : public TextOut {
+  public:
+    explicit StdioOut(FILE* file) : file_(file) {}
+    void write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), file_); }
+    void flush() override { std::fflush(file_); }
+
+  private:
+    FILE* file_;
 };
 
 // Collects everything written.

@@ -15,18 +15,6 @@
 
 namespace qf::sdl {
 
-// Standard output or error for the runner, through stdio like the rest of the desktop
-// program's few lines of text.
-class StdioOut : public TextOut {
-  public:
-    explicit StdioOut(FILE* file) : file_(file) {}
-    void write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), file_); }
-    void flush() override { std::fflush(file_); }
-
-  private:
-    FILE* file_;
-};
-
 // The log of a game as a player runs it: one line each, flushed, on standard output.
 class StdoutLog : public Log {
   public:

@@ -1,10 +1,10 @@
 #include "FontLookup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,10 +36,12 @@ std::vector<std::string> dataDirs() {
     const char* env = std::getenv("XDG_DATA_DIRS");
     std::string list = env && *env ? env : "/usr/local/share:/usr/share";
     std::vector<std::string> dirs;
-    std::stringstream in(list);
-    std::string dir;
-    while (std::getline(in, dir, ':'))
+    for (size_t from = 0; from <= list.size();) {
+        size_t to = std::min(list.find(':', from), list.size());
+        std::string dir = list.substr(from, to - from);
         if (!dir.empty() && dir[0] == '/') dirs.push_back(dir);
+        from = to + 1;
+    }
     return dirs;
 }
 
