@@ -1,8 +1,11 @@
 // Tells players who use a screen reader or the keyboard what they would otherwise see:
-// a name for everything they can touch ("Tile, row 2, column 3, orange", "Level 4,
-// locked: win level 3 to open it", "Dark mode, off"), where the keyboard focus starts on each
-// screen, and a short line for each change (the screen that arrived, the board after a move, a win,
-// a level that opened). It only watches the game; it changes nothing in it.
+// a name for everything they can touch ("Tile, row 2, column 3, orange", "Level 4, locked:
+// win level 3 to open it", "Undo" that would do nothing now), how each text reads (the
+// title's letters as the game's name, the screens' titles as headings, no glyphs), where
+// the keyboard focus starts on each screen and where the view comes to rest while it
+// glides, and a short line for each change (the screen that arrived, a move with its
+// count, an undo, a win, a level that opened). It only watches the game; it changes
+// nothing in it.
 #pragma once
 
 #include "Board.h"
