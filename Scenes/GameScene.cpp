@@ -7,7 +7,9 @@
 #include "Scripts/CamRatio.h"
 #include "Scripts/HintButton.h"
 #include "Scripts/LevelMarks.h"
+#include "Scripts/LevelName.h"
 #include "Scripts/Levels.h"
+#include "Scripts/LockSigns.h"
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/LvlManager.h"
@@ -16,8 +18,12 @@
 #include "Scripts/MoveCounter.h"
 #include "Scripts/MoveWatch.h"
 #include "Scripts/Narrator.h"
+#include "Scripts/NextLevelFocus.h"
 #include "Scripts/NightMode.h"
+#include "Scripts/RedoButton.h"
+#include "Scripts/ResultCard.h"
 #include "Scripts/SaveNotice.h"
+#include "Scripts/Shortcuts.h"
 #include "Scripts/TouchInput.h"
 #include "Scripts/UndoButton.h"
 #include "Scripts/privacy.h"
@@ -67,6 +73,11 @@ constexpr Rgba kDarkGrey{0.1568628f, 0.1568628f, 0.1568628f, 1}; // the dark mod
 // every text reads at 4.5:1 and every tile, button and state stands at 3:1 or more:
 // {fill, ring, label, text} on light, then on dark.
 using Face = qf::Look::Face;
+// Moves, hints and marks: dark text on a light face; the panels (moves, the result
+// card, the ending) turn dark in dark mode, with light text.
+constexpr Rgba kPanel{0.92f, 0.93f, 0.95f, 1};
+constexpr Rgba kDarkPanel{0.24f, 0.25f, 0.28f, 1};
+constexpr Rgba kDarkPanelInk{0.91f, 0.92f, 0.94f, 1};
 constexpr Rgba kDeepOrange{0.70f, 0.33f, 0.0f, 1};
 constexpr Rgba kButtonInk{0.02f, 0.06f, 0.07f, 1};
 constexpr qf::Look kLooks[] = {
@@ -83,9 +94,9 @@ constexpr qf::Look kLooks[] = {
     // The privacy button: outlined.
     {kSubtle, Face{kWhite, kMuted, {0.25f, 0.29f, 0.35f, 1}, kNone},
      Face{kDarkGrey, {0.62f, 0.65f, 0.70f, 1}, {0.86f, 0.87f, 0.89f, 1}, kNone}},
+    // The panels: light grey on white, a lighter grey than the background in dark mode.
+    {kPanel, Face{}, Face{kDarkPanel, kNone, kDarkPanelInk, kNone}},
 };
-// Moves, hints and marks: dark text on a light face reads on either background.
-constexpr Rgba kPanel{0.92f, 0.93f, 0.95f, 1};
 constexpr Rgba kParMark{0.10f, 0.45f, 0.22f, 1};
 constexpr Rgba kHintRing{0.86f, 0.13f, 0.52f, 1}; // apart from both tiles and both backgrounds
 
@@ -272,16 +283,21 @@ constexpr Piece kScene[] = {
     miniTiles(7, 1, kDefaultColor),
     miniTiles(8, 3, kSelectedColor),
     miniTiles(11, 5, kDefaultColor),
-    text("HowCaption", kHowTo, 0, 0.02f, 3.2f, 0.36f,
-         "\xE2\x97\x8F touched: it and its neighbours flip", kMuted, 0.22f),
-    text("HowText", kHowTo, 0, -0.95f, 3.2f, 1.6f,
-         "Touch a tile to flip it\nand the tiles around it.\nTurn all 16 tiles to one\ncolour "
-         "to win. Each win\nopens the next level.",
-         kMuted, 0.30f),
-    navButton("Back", kHowTo, 0, -2.25f, 2.2f, 0.6f, "Back"),
+    // Its legend: the touched tile as the small board draws it, then what it did.
+    box("HowDot", kHowTo, -1.36f, 0.02f, 0.3f, 0.3f, kSelectedColor, "\xE2\x97\x8F", kInk, 0.2f),
+    text("HowCaption", kHowTo, 0.17f, 0.02f, 2.7f, 0.36f, "touched: it and its neighbours flip",
+         kMuted, 0.2f),
+    text("HowText", kHowTo, 0, -1.1f, 3.2f, 1.9f,
+         "All 16 tiles one colour: a win,\nand the next level opens.\nMoves count your touches; "
+         "par is\nthe fewest that win. \xE2\x98\x85 marks a\nwin at par, a number your best.\n"
+         "Hint marks a tile to touch;\na win with a hint sets no best.",
+         kMuted, 0.22f),
+    navButton("Back", kHowTo, 0, -2.5f, 2.2f, 0.6f, "Back"),
     // A keyboard is at hand on the desktop: say how it plays.
-    text("HowKeys", kHowTo, 0, 2.22f, 3.2f, 0.3f, "Keys: arrows move \xC2\xB7 Enter touches",
-         kMuted, 0.22f)
+    text("HowKeys", kHowTo, 0, 2.2f, 3.2f, 0.46f,
+         "Keys: arrows move \xC2\xB7 Enter touches \xC2\xB7 Esc back\nU undo \xC2\xB7 Shift+U redo "
+         "\xC2\xB7 H hint \xC2\xB7 R restart",
+         kMuted, 0.18f)
         .with(DesktopOnly),
 
     // ---- Level select: the fixed levels and the random one ----
@@ -299,20 +315,52 @@ constexpr Piece kScene[] = {
         .with(Bold | Hidden)
         .run(0, kLevelCount, kLevelPitch, 1)
         .cornered(0.26f * kLevelScale),
+    // The lock signs of locked levels: a shackle, and over its lower half the body.
+    box("Shackle", kLevels, 0, kLevelTop + 0.11f, 0.18f, 0.24f, kLocked, "")
+        .onLayer(2)
+        .with(Hidden)
+        .run(1, kLevelCount - 1, kLevelPitch, 1)
+        .cornered(0.22f),
+    box("Shackle", kLevels, 0, kLevelTop + 0.09f, 0.15f, 0.2f, kLocked, "")
+        .onLayer(2)
+        .with(Hidden)
+        .run(kLevelCount, 1, kLevelPitch, -1)
+        .cornered(0.22f),
+    box("Lock", kLevels, 0, kLevelTop, 0.3f, 0.2f, kMuted, "")
+        .onLayer(3)
+        .with(Hidden)
+        .run(1, kLevelCount - 1, kLevelPitch, 1)
+        .cornered(0.22f),
+    box("Lock", kLevels, 0, kLevelTop, 0.25f, 0.18f, kMuted, "")
+        .onLayer(3)
+        .with(Hidden)
+        .run(kLevelCount, 1, kLevelPitch, -1)
+        .cornered(0.22f),
     text("LevelsHint", kLevels, 0, -1.32f, 3.2f, 0.4f, "win a level to open the next", kMuted,
          0.24f),
+    // A touch on a locked level says which level opens it, in the hint's place.
+    text("LockNote", kLevels, 0, -1.32f, 3.2f, 0.4f, "", kMuted, 0.24f).with(Hidden),
+    // After a win: the result card beside its Next button, or the ending over the grid.
+    box("ResultCard", kLevels, -0.5f, -1.34f, 2.04f, 0.74f, kPanel, "", kInk, 0.2f)
+        .onLayer(3)
+        .with(Touch),
+    button("Next", kLevels, 1.04f, -1.34f, 0.96f, 0.6f, "Next").onLayer(3),
+    box("Ending", kLevels, 0, 0.97f, 3.04f, 2.26f, kPanel, "", kInk, 0.26f).onLayer(4).with(Touch),
     navButton("Back", kLevels, -0.78f, -2.05f, 1.42f, 0.6f, "Back"),
     // Home: the game afresh from the title, on the same store (the scene loaded again).
     button("Home", kLevels, 0.78f, -2.05f, 1.42f, 0.6f, "Home"),
 
     // ---- The board ----
+    text("LevelName", kBoard, 0, 3.32f, 3.0f, 0.36f, "", kMuted, 0.26f).with(Bold | Hidden),
     navButton("LevelMenu", kBoard, -0.78f, 2.85f, 1.3f, 0.52f, "Levels"),
     button("Restart", kBoard, 0.78f, 2.85f, 1.3f, 0.52f, "Restart"),
     box("quad", kBoard, 0, 1.55f, kCell, kCell, kDefaultColor, "")
         .with(Touch | Flips) // a flip shows as the tile turning over
         .run(0, Board::kTiles, kPitch, 0),
-    button("Undo", kBoard, -0.78f, -1.6f, 1.3f, 0.5f, "Undo"),
-    button("Hint", kBoard, 0.78f, -1.6f, 1.3f, 0.5f, "Hint"),
+    // Undo, redo and hint, in a row as wide as the board.
+    button("Undo", kBoard, -1.04f, -1.6f, 0.96f, 0.5f, "Undo"),
+    button("Redo", kBoard, 0, -1.6f, 0.96f, 0.5f, "Redo"),
+    button("Hint", kBoard, 1.04f, -1.6f, 0.96f, 0.5f, "Hint"),
     // The hinted tile: a ring around it and a white dot on it.
     box("HintRing", kBoard, 0, 0, kCell + 0.14f, kCell + 0.14f, kHintRing, "")
         .onLayer(0)
@@ -330,7 +378,11 @@ constexpr Piece kScene[] = {
     // After the level manager, so that it starts on the board the manager laid out.
     box("MovesLine", kBoard, 0, 2.25f, 3.0f, 0.4f, kPanel, "", kInk, 0.24f),
     holder("LevelMarks"),
-    holder("Narrator"), // names and news for the keyboard and screen readers
+    holder("LockSigns"),
+    holder("Results"),        // the result card and the ending
+    holder("Narrator"),       // names and news for the keyboard and screen readers
+    holder("Shortcuts"),      // the keys that stand for buttons
+    holder("NextLevelFocus"), // after the narrator: keeps its first choices, after its own
     holder("TitleAnimation"),
     // ---- Told over every screen: progress that could not be stored yet. ----
     box("SaveNotice", kTitle, 0, 0, kFullWidthNotice, 0.465f, kWhite, "")
@@ -465,6 +517,7 @@ std::string wire(qf::Scene& s) {
     // ---- Moves, par and best; hint and undo; the marks of won levels ----
     SceneObject& hint = parts.named("Hint");
     SceneObject& undo = parts.named("Undo");
+    SceneObject& redo = parts.named("Redo");
     auto& counter = parts.named("MovesLine").addComponent<MoveCounter>();
     counter.tiles = tiles;
     counter.winMessage = &win;
@@ -474,6 +527,7 @@ std::string wire(qf::Scene& s) {
     counter.hintDot = &parts.named("HintDot");
     counter.hintButton = &hint;
     counter.undoButton = &undo;
+    counter.redoButton = &redo;
     counter.buttonColor = kButton;
     counter.offColor = kLocked;
     for (int i = 0; i < Board::kTiles; ++i)
@@ -484,6 +538,7 @@ std::string wire(qf::Scene& s) {
     watchMoves(menu, counter, MoveWatch::Kind::Navigation);
     hint.addComponent<HintButton>().counter = &counter;
     undo.addComponent<UndoButton>().counter = &counter;
+    redo.addComponent<RedoButton>().counter = &counter;
     auto& marks = parts.named("LevelMarks").addComponent<LevelMarks>();
     parts.numbered("Level", 1, marks.buttons);
     parts.numbered("Mark", 1, marks.badges);
@@ -494,7 +549,35 @@ std::string wire(qf::Scene& s) {
     marks.parTextSize = 0.34f;
     marks.bestTextSize = 0.26f;
     counter.marks = &marks;
+    marks.hintedColor = kMuted;
+    marks.hintedLabel = kWhite;
+
+    // ---- What a player sees of a win, a level and a lock ----
+    parts.named("LevelName").addComponent<LevelName>();
+    SceneObject& levelsHint = parts.named("LevelsHint");
+    auto& card = parts.named("Results").addComponent<ResultCard>();
+    card.card = &parts.named("ResultCard");
+    card.counter = &counter;
+    card.winMessage = &win;
+    card.next = &parts.named("Next");
+    card.ending = &parts.named("Ending");
+    card.levelsHint = &levelsHint;
+    card.levelButtons = levelButtons;
+    parts.named("Next").addComponent<ButtonClick>().onClick =
+        qf::Callback<void()>::bind<&ResultCard::openNext>(card);
+    auto& locks = parts.named("LockSigns").addComponent<LockSigns>();
+    // Level2 ... and LevelR, each with its lock: Lock2 ... LockR, Shackle2 ... ShackleR.
+    for (auto [prefix, into] :
+         {std::pair{"Level", &locks.buttons}, std::pair{"Lock", &locks.bodies},
+          std::pair{"Shackle", &locks.shackles}}) {
+        parts.numbered(prefix, 2, std::span(*into).first<LockSigns::kSlots - 1>());
+        (*into)[LockSigns::kSlots - 1] = &parts.named(std::string(prefix) + "R");
+    }
+    locks.note = &parts.named("LockNote");
+    locks.levelsHint = &levelsHint;
     parts.named("Narrator").addComponent<Narrator>();
+    parts.named("Shortcuts").addComponent<Shortcuts>();
+    parts.named("NextLevelFocus").addComponent<NextLevelFocus>();
 
     // ---- The title's colours, and the notice over every screen ----
     auto& lerp = parts.named("TitleAnimation").addComponent<MainLerp>();

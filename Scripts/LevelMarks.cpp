@@ -2,6 +2,7 @@
 
 #include "BoardSolver.h"
 #include "LvlChangerTrigger.h"
+#include "LvlManager.h"
 #include "MoveCounter.h"
 
 #include "host/Engine.h"
@@ -32,8 +33,17 @@ void LevelMarks::refresh() {
         qf::SceneObject* badge = badges[n - 1];
         if (!button || !badge) continue;
         const auto [best, atPar] = markOf(*button, n);
-        badge->renderer.visible = best >= 0;
-        if (best < 0) continue;
+        // Level n's win opens the next button: the progress says it was won, and with
+        // no best kept it was won only with a hint.
+        const bool won = button->collider && button->collider->enabled && LvlManager::SaveGame >= n;
+        badge->renderer.visible = best >= 0 || won;
+        if (best < 0) {
+            badge->renderer.label = "\xE2\x9C\x93"; // ✓
+            badge->renderer.material.color = hintedColor;
+            badge->renderer.labelColor = hintedLabel;
+            badge->renderer.textSize = bestTextSize;
+            continue;
+        }
         badge->renderer.label = atPar ? "\xE2\x98\x85" : std::to_string(best); // ★
         badge->renderer.material.color = atPar ? parColor : bestColor;
         badge->renderer.labelColor = atPar ? parLabel : bestLabel;

@@ -1,5 +1,6 @@
 // Marks on the level-select buttons of won levels: a star for a win at par, else the
-// best count. Locked buttons show none.
+// best count, else (won, but only with a hint: no best kept) a tick. Locked buttons
+// show none.
 #pragma once
 
 #include "Levels.h"
@@ -13,7 +14,7 @@ class LevelMarks : public qf::Component {
     // Scene values: level n's button and its mark, at index n - 1.
     std::array<qf::SceneObject*, kLevelCount> buttons{};
     std::array<qf::SceneObject*, kLevelCount> badges{};
-    qf::Rgba parColor{}, parLabel{}, bestColor{}, bestLabel{};
+    qf::Rgba parColor{}, parLabel{}, bestColor{}, bestLabel{}, hintedColor{}, hintedLabel{};
     float parTextSize = 0.3f, bestTextSize = 0.3f; // the star's glyph is small: it may be larger
 
     void start() override;

@@ -60,7 +60,9 @@ void MoveCounter::laidOut() {
     hints_ = 0;
     hinted_ = false;
     recorded_ = false;
+    newBest_ = false;
     taps_.clear();
+    undone_.clear();
     clearHint();
     if (winNote) winNote->renderer.visible = false;
     if (boardHint) boardHint->renderer.visible = true;
@@ -72,9 +74,16 @@ void MoveCounter::tileTouched(int tile) {
     if (recorded_ || tile < 0 || tile >= Board::kTiles) return;
     if (!quad::GameStopper && !won()) return;
     if (undoing_) {
-        if (!taps_.empty()) taps_.pop_back();
+        if (!taps_.empty()) {
+            undone_.push_back(taps_.back());
+            taps_.pop_back();
+        }
         if (moves_ > 0) --moves_;
     } else {
+        if (redoing_ && !undone_.empty())
+            undone_.pop_back();
+        else
+            undone_.clear(); // a new move: what was taken back stays so
         taps_.push_back(tile);
         ++moves_;
     }
@@ -86,6 +95,7 @@ void MoveCounter::tileTouched(int tile) {
 void MoveCounter::recordWin() {
     recorded_ = true;
     taps_.clear();
+    undone_.clear();
     bool newBest = false;
     if (LvlChangerTrigger::isFixedLevel(level_) && !hinted_ && (best_ < 0 || moves_ < best_)) {
         best_ = moves_;
@@ -96,6 +106,7 @@ void MoveCounter::recordWin() {
     addCount(text, "", moves_);
     text += moves_ == 1 ? " move" : " moves";
     addCount(text, " \xC2\xB7 par ", par_);
+    newBest_ = newBest;
     if (newBest)
         text += " \xC2\xB7 new best!";
     else if (hinted_)
@@ -145,6 +156,11 @@ int MoveCounter::undoTile() const {
     return taps_.back();
 }
 
+int MoveCounter::redoTile() const {
+    if (undone_.empty() || recorded_ || won() || !quad::GameStopper) return -1;
+    return undone_.back();
+}
+
 void MoveCounter::refresh() {
     std::string line;
     addCount(line, "Moves ", moves_);
@@ -153,5 +169,6 @@ void MoveCounter::refresh() {
     gameObject().renderer.label = std::move(line);
     gameObject().renderer.visible = level_ != 0;
     setFace(undoButton, canUndo(), buttonColor, offColor);
+    setFace(redoButton, canRedo(), buttonColor, offColor);
     setFace(hintButton, canHint(), buttonColor, offColor);
 }

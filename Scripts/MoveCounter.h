@@ -26,6 +26,7 @@ class MoveCounter : public qf::Component {
     qf::SceneObject* hintDot = nullptr;    // on the hinted tile
     qf::SceneObject* hintButton = nullptr;
     qf::SceneObject* undoButton = nullptr;
+    qf::SceneObject* redoButton = nullptr;
     LevelMarks* marks = nullptr;
     qf::Rgba buttonColor{}, offColor{}; // the faces of Undo and Hint, live and not
 
@@ -41,6 +42,11 @@ class MoveCounter : public qf::Component {
     int undoTile() const;
     void beginUndo() { undoing_ = true; }
     void endUndo() { undoing_ = false; }
+    // The touch an undo took back, to make again, or -1; a new move forgets it. A redo
+    // touches it again between these two calls.
+    int redoTile() const;
+    void beginRedo() { redoing_ = true; }
+    void endRedo() { redoing_ = false; }
 
     int level() const { return level_; } // 0 menu board, a fixed level, 999 random
     int moves() const { return moves_; }
@@ -50,8 +56,11 @@ class MoveCounter : public qf::Component {
     int hintedTile() const { return hint_; }
     // Boards laid out so far (one more for each laidOut).
     long layouts() const { return layouts_; }
+    // The board was won and that win set a new best (a fixed level, no hint).
+    bool wonNewBest() const { return newBest_; }
     bool canHint() const;
     bool canUndo() const { return undoTile() >= 0; }
+    bool canRedo() const { return redoTile() >= 0; }
 
     // The board as its tiles show it.
     Board board() const { return Board::read(tiles); }
@@ -74,6 +83,9 @@ class MoveCounter : public qf::Component {
     int hint_ = -1;
     bool hinted_ = false;
     bool recorded_ = false;
+    bool newBest_ = false;
     bool undoing_ = false;
-    std::vector<int> taps_; // tiles touched since the board was laid out, oldest first
+    bool redoing_ = false;
+    std::vector<int> taps_;   // tiles touched since the board was laid out, oldest first
+    std::vector<int> undone_; // touches taken back since the last new move, the last first
 };

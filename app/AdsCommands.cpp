@@ -53,7 +53,10 @@ std::string adsSetting(SimulatedAds& ads, const Call& c) {
             return withWord(what == 2 ? "ads delay must be 0 to 3600 game seconds: '"
                                       : "ads cap must be 0 to 86400 game seconds: '",
                             a[1]);
-        (what == 2 ? o.loadDelay : o.frequencyCap) = static_cast<double>(s);
+        if (what == 2)
+            o.loadDelay = static_cast<double>(s);
+        else
+            o.setCap(static_cast<double>(s));
     }
     ads.setOptions(o);
     return "";

@@ -62,7 +62,7 @@ std::unique_ptr<qf::ads::SimulatedAds> makeAds(const Options& opt, bool scripted
     auto options = scripted ? qf::ads::SimulatedAdsOptions::scripted(!opt.noAds)
                             : qf::ads::SimulatedAdsOptions::played(!opt.noAds);
     if (opt.noAds) options.enabled = false;
-    if (opt.adCap) options.frequencyCap = *opt.adCap;
+    if (opt.adCap) options.setCap(*opt.adCap);
     return std::make_unique<qf::ads::SimulatedAds>(options);
 }
 

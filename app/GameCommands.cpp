@@ -6,6 +6,7 @@
 #include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/LvlManager.h"
 #include "Scripts/MoveCounter.h"
+#include "Scripts/ResultCard.h"
 #include "Scripts/quad.h"
 
 namespace game {
@@ -86,6 +87,49 @@ std::string hint(qf::Engine& engine, const Call&, std::string& line) {
     return "";
 }
 
+// "= text NAME LINE / LINE", what the object shows, or "= text NAME none".
+std::string text(qf::Engine& engine, const Call& c, std::string& line) {
+    const std::string name(c.args[0]);
+    qf::SceneObject* o = engine.scene().find(name);
+    if (!o) return "no object named '" + name + "'";
+    line = "text " + name;
+    const std::string& label = o->renderer.label;
+    if (!o->active || !o->renderer.visible || label.empty()) {
+        line += " none";
+        return "";
+    }
+    line += " ";
+    for (char ch : label)
+        line += ch == '\n' ? std::string(" / ") : std::string(1, ch);
+    return "";
+}
+
+// "= card level N moves M par P best B|none new 0|1 hint 0|1", or "= card none".
+std::string card(qf::Engine& engine, const Call&, std::string& line) {
+    qf::SceneObject* o = engine.scene().find("Results");
+    const ResultCard* card = o ? o->getComponent<ResultCard>() : nullptr;
+    if (!card) return "the game scene has no result card";
+    if (!card->cardShown()) {
+        line = "card none";
+        return "";
+    }
+    const ResultCard::Result& r = card->result();
+    line = "card level ";
+    qf::appendInt(line, r.level);
+    line += " moves ";
+    qf::appendInt(line, r.moves);
+    line += " par ";
+    qf::appendInt(line, r.par);
+    line += " best ";
+    if (r.best < 0)
+        line += "none";
+    else
+        qf::appendInt(line, r.best);
+    line += r.newBest ? " new 1" : " new 0";
+    line += r.hint ? " hint 1" : " hint 0";
+    return "";
+}
+
 std::string camera(qf::Engine& engine, const Call&, std::string& line) {
     qf::Camera* cam = engine.mainCamera();
     if (!cam) return "the scene has no camera";
@@ -136,6 +180,8 @@ void addGameCommands(qf::ScriptRunner& runner, const CommandContext& ctx) {
     runner.addPrint("moves", 0, 0, Print::bind<moves>(engine));
     runner.addPrint("hint", 0, 0, Print::bind<hint>(engine));
     runner.addPrint("camera", 0, 0, Print::bind<camera>(engine));
+    runner.addPrint("text", 1, 1, Print::bind<text>(engine));
+    runner.addPrint("card", 0, 0, Print::bind<card>(engine));
     if (ctx.urls) runner.addPrint("opened", 0, 0, Print::bind<opened>(*ctx.urls));
     if (ctx.audio) runner.addPrint("sounds", 0, 0, Print::bind<sounds>(*ctx.audio));
 }

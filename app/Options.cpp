@@ -17,7 +17,10 @@ std::string usage(const std::string& scriptsDoc) {
            "keys:\n"
            "  arrows, Tab, Shift+Tab   move the focus over what can be touched\n"
            "  Enter, Space             touch the focused tile or button\n"
-           "  Escape                   the back key\n"
+           "  Escape                   back: Levels on the board, Back on the other screens,\n"
+           "                           the close button of an ad\n"
+           "  U or Ctrl+Z              undo; Shift+U or Ctrl+Y redo\n"
+           "  H, R                     hint, restart\n"
            "\n"
            "options (a value after a space or an '='; '--' ends the options):\n"
            "  --headless        run without a window (needs --script)\n"
@@ -31,8 +34,9 @@ std::string usage(const std::string& scriptsDoc) {
            "  --no-rest         run every frame in full, even when nothing moves (a check\n"
            "                    that resting changes nothing)\n"
            "  --seed N          seed the random levels (0 to 4294967295)\n"
-           "  --ad-cap SECONDS  at most one interstitial per SECONDS of play (default 90;\n"
-           "                    0: no cap; scripts: no cap unless they say 'ads cap')\n"
+           "  --ad-cap SECONDS  at most one interstitial per SECONDS of play, and none in\n"
+           "                    the first SECONDS (default 90; 0: no cap; scripts: no cap\n"
+           "                    unless they say 'ads cap')\n"
            "  -h, --help        show this text\n"
            "  --version         show the program's version\n";
 }

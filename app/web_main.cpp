@@ -56,7 +56,7 @@ EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text) {
         // Scripted runs meet no frequency cap unless they set one ("ads cap").
         page->scripted = true;
         qf::ads::SimulatedAdsOptions o = page->ads->options();
-        o.frequencyCap = 0;
+        o.setCap(0);
         page->ads->setOptions(o);
     }
     runner.addPrint("redraws", 0, 0, qf::ScriptRunner::Print::bind<redraws>(*page->host));
@@ -78,13 +78,14 @@ int main() {
     char adsParam[16];
     qf_js_query("ads", adsParam, sizeof adsParam);
     // The test ads of the simulated SDK; ?ads=off turns them off, ?adcap=SECONDS sets
-    // the frequency cap (default 90 seconds of play per interstitial, 0 none).
+    // the frequency cap (default 90 seconds of play per interstitial and none in the
+    // first 90, 0 none).
     auto adOptions = qf::ads::SimulatedAdsOptions::played(std::string(adsParam) != "off");
     char capParam[16];
     qf_js_query("adcap", capParam, sizeof capParam);
     float cap = 0;
     if (capParam[0] && qf::parseFloat(capParam, cap) && cap >= 0)
-        adOptions.frequencyCap = static_cast<double>(cap);
+        adOptions.setCap(static_cast<double>(cap));
     page->ads = std::make_unique<qf::ads::SimulatedAds>(adOptions);
     qf::Services services{&page->log,   &page->prefs, &page->random,
                           &page->audio, &page->urls,  page->ads.get()};

@@ -95,6 +95,7 @@ void Engine::destroyScene() {
     toStart_.clear();
     scene_.reset();
     accessibility_.clear();
+    shortcuts_.clear();
     for (auto& hook : unloadHooks_)
         hook();
 }

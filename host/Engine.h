@@ -6,6 +6,7 @@
 #include "Ads.h"
 #include "Camera.h"
 #include "Input.h"
+#include "KeyShortcuts.h"
 #include "Scene.h"
 #include "Services.h"
 
@@ -129,6 +130,9 @@ class Engine {
     // the scene that set it.
     Accessibility& accessibility() { return accessibility_; }
     const Accessibility& accessibility() const { return accessibility_; }
+    // The keys that touch a button; cleared with the scene that set them.
+    KeyShortcuts& shortcuts() { return shortcuts_; }
+    const KeyShortcuts& shortcuts() const { return shortcuts_; }
 
     // --- routines (used by Component) ---
     void startRoutine(Component& owner, DelayedRoutine routine);
@@ -183,6 +187,7 @@ class Engine {
     bool quitRequested_ = false;
     MainThreadQueue mainThread_;
     Accessibility accessibility_;
+    KeyShortcuts shortcuts_;
 };
 
 } // namespace qf

@@ -110,7 +110,8 @@ void FramePath::key(Key k, bool down) {
     stale_ = true; // the focus ring may move: the next frame paints
     if (k == Key::Escape) {
         engine_.setKeyHeld(KeyCode::Escape, down);
-        return;
+        // On Android it is the back key, the game's own; elsewhere the screen's way back.
+        if (engine_.platform() == RuntimePlatform::Android) return;
     }
     // Behind a touch that has not reached the game yet, a key waits: it acts on what the
     // player will see after that touch (another screen, say), however fast it came.
@@ -134,9 +135,10 @@ void FramePath::touchObject(const Touchable& t) {
 }
 
 void FramePath::handleKey(const WaitingKey& w) {
-    // A full-screen ad has one thing to touch: its close button.
+    // A full-screen ad has one thing to touch: its close button, Escape's way back too.
     if (engine_.ads().coversGame()) {
-        if (w.down && (w.key == Key::Enter || w.key == Key::Space)) engine_.ads().closeShown();
+        if (w.down && (w.key == Key::Enter || w.key == Key::Space || w.key == Key::Escape))
+            engine_.ads().closeShown();
         return;
     }
     if (w.target) {

@@ -1,6 +1,7 @@
 #include "KeyFocus.h"
 
 #include "Engine.h"
+#include "KeyShortcuts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,11 @@ struct Named {
     Key key;
 };
 constexpr Named kKeys[] = {
-    {"left", Key::Left},   {"right", Key::Right}, {"up", Key::Up},
-    {"down", Key::Down},   {"tab", Key::Tab},     {"shift+tab", Key::ShiftTab},
-    {"enter", Key::Enter}, {"space", Key::Space}, {"escape", Key::Escape}};
+    {"left", Key::Left},   {"right", Key::Right},    {"up", Key::Up},
+    {"down", Key::Down},   {"tab", Key::Tab},        {"shift+tab", Key::ShiftTab},
+    {"enter", Key::Enter}, {"space", Key::Space},    {"escape", Key::Escape},
+    {"u", Key::U},         {"shift+u", Key::ShiftU}, {"h", Key::H},
+    {"r", Key::R},         {"ctrl+z", Key::CtrlZ},   {"ctrl+y", Key::CtrlY}};
 
 bool sameTouchables(const std::vector<Touchable>& a, const std::vector<Touchable>& b) {
     if (a.size() != b.size()) return false;
@@ -168,11 +171,28 @@ void KeyFocus::move(const std::vector<Touchable>& all, const Touchable& from, Ke
     if (k == Key::Up && at > 0) focused_ = all[at - 1].object->name;
 }
 
+std::optional<KeyFocus::Press> KeyFocus::shortcut(const Engine& engine, Key k) {
+    const std::vector<Touchable> all = touchablesInView(engine, false);
+    for (const KeyShortcuts::Binding& b : engine.shortcuts().bindings())
+        if (b.key == k)
+            if (const Touchable* t = findNamed(all, b.object)) return Press{true, t->cx, t->cy};
+    return std::nullopt;
+}
+
 std::optional<KeyFocus::Press> KeyFocus::key(const Engine& engine, Key k, bool down) {
-    if (k == Key::Escape) return std::nullopt; // the back key: the engine's own
     const bool acts = k == Key::Enter || k == Key::Space;
+    const bool stands = k == Key::Escape || k >= Key::U; // for a button, not the focus
+    if (stands && down) {
+        if (pressed_) return std::nullopt; // one key touch at a time
+        std::optional<Press> p = shortcut(engine, k);
+        if (!p) return std::nullopt;
+        pressed_ = true;
+        pressedBy_ = k;
+        lastPress_ = {false, p->x, p->y};
+        return p;
+    }
     if (!down) {
-        if (acts && pressed_ && pressedBy_ == k) {
+        if ((acts || stands) && pressed_ && pressedBy_ == k) {
             pressed_ = false;
             return lastPress_;
         }

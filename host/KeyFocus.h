@@ -16,9 +16,29 @@ namespace qf {
 class Engine;
 class SceneObject;
 
-enum class Key { Left, Right, Up, Down, Tab, ShiftTab, Enter, Space, Escape };
+// The last ones stand for buttons, as the game's KeyShortcuts say (Escape too, but on
+// Android, where it is the back key).
+enum class Key {
+    Left,
+    Right,
+    Up,
+    Down,
+    Tab,
+    ShiftTab,
+    Enter,
+    Space,
+    Escape,
+    U,
+    ShiftU,
+    H,
+    R,
+    CtrlZ,
+    CtrlY
+};
+constexpr Key kLastKey = Key::CtrlY;
 
-// "left", "right", "up", "down", "tab", "shift+tab", "enter", "space", "escape".
+// "left", "right", "up", "down", "tab", "shift+tab", "enter", "space", "escape", "u",
+// "shift+u", "h", "r", "ctrl+z", "ctrl+y".
 std::optional<Key> keyNamed(std::string_view name);
 const char* keyName(Key k);
 
@@ -72,6 +92,8 @@ class KeyFocus {
 
   private:
     void focusFirst(const std::vector<Touchable>& all, const Engine& engine);
+    // A key that stands for a button: its touch, or nothing when none is in view.
+    std::optional<Press> shortcut(const Engine& engine, Key k);
     // From `from`, one of `all` (the objects that can be touched now), the way of k.
     void move(const std::vector<Touchable>& all, const Touchable& from, Key k);
 

@@ -366,7 +366,8 @@ constexpr Want kTouch[] = {
     kPosition, kPosition, wantWhole(0, 1000, "finger id must be 0 to 1000: %s")};
 constexpr Want kKey[] = {
     {Want::KeyName, 0, 0, "",
-     "unknown key %s (left, right, up, down, tab, shift+tab, enter, space, escape)"},
+     "unknown key %s (left, right, up, down, tab, shift+tab, enter, space, escape, u, shift+u, "
+     "h, r, ctrl+z, ctrl+y)"},
     wantOneOf("down up", "key state must be down or up: %s")};
 constexpr Want kPrefs[] = {kAnyWord, wantWhole(-2147483648.0, 2147483647.0,
                                                "stored value must be a 32-bit whole number: %s")};

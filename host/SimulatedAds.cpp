@@ -27,7 +27,7 @@ SimulatedAdsOptions SimulatedAdsOptions::scripted(bool adsOn) {
 SimulatedAdsOptions SimulatedAdsOptions::played(bool adsOn) {
     SimulatedAdsOptions o;
     o.enabled = adsOn;
-    o.frequencyCap = kPlayFrequencyCap;
+    o.setCap(kPlayFrequencyCap);
     return o;
 }
 
@@ -264,7 +264,8 @@ void SimulatedAds::Impl::answer(const PendingLoad& load, std::vector<Event>& bat
         if (b && options.enabled && options.bannerFill) b->showing = true;
         return;
     }
-    bool capped = options.frequencyCap > 0 && now - lastOpened < options.frequencyCap;
+    bool capped = (options.frequencyCap > 0 && now - lastOpened < options.frequencyCap) ||
+                  now < options.startCap;
     bool fills = options.enabled && options.fill && !capped;
     if (fills) ++served;
     if (!load.onLoaded) return; // forgotten: answered to no one

@@ -32,8 +32,14 @@ struct SimulatedAdsOptions {
     // The frequency cap a publisher sets on a real network: for this many game seconds
     // after an interstitial opened, interstitial loads answer "No fill". 0: no cap.
     double frequencyCap = 0;
+    // The same kind of cap from the start of the game: no interstitial load fills in its
+    // first this many game seconds. 0: none.
+    double startCap = 0;
+    // Both caps as one figure, as the options and the scripts set them.
+    void setCap(double seconds) { frequencyCap = startCap = seconds; }
 
-    // A player's game: one interstitial per 90 seconds of play at most.
+    // A player's game: one interstitial per 90 seconds of play at most, and none in
+    // its first 90 seconds.
     static constexpr double kPlayFrequencyCap = 90;
     static SimulatedAdsOptions played(bool adsOn);
 

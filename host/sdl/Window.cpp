@@ -231,6 +231,28 @@ static std::optional<Key> keyOf(const SDL_KeyboardEvent& e) {
     case SDLK_AC_BACK: // a keyboard's own Back key
         return Key::Escape;
     default:
+        break;
+    }
+    // The letters that stand for buttons: U, Shift+U, H, R; Ctrl+Z and Ctrl+Y.
+    const bool ctrl = e.keysym.mod & (KMOD_CTRL | KMOD_GUI), shift = e.keysym.mod & KMOD_SHIFT;
+    if (e.keysym.mod & KMOD_ALT) return std::nullopt;
+    switch (e.keysym.sym) {
+    case SDLK_u:
+        if (ctrl) return std::nullopt;
+        return shift ? Key::ShiftU : Key::U;
+    case SDLK_h:
+        if (ctrl) return std::nullopt;
+        return Key::H;
+    case SDLK_r:
+        if (ctrl) return std::nullopt;
+        return Key::R;
+    case SDLK_z:
+        if (!ctrl) return std::nullopt;
+        return Key::CtrlZ;
+    case SDLK_y:
+        if (!ctrl) return std::nullopt;
+        return Key::CtrlY;
+    default:
         return std::nullopt;
     }
 }
@@ -238,8 +260,8 @@ static std::optional<Key> keyOf(const SDL_KeyboardEvent& e) {
 void Window::keyEvent(const SDL_KeyboardEvent& e) {
     std::optional<Key> k = keyOf(e);
     if (!k) return;
-    // A held arrow or Tab walks on; a held Enter, Space or Escape is one press.
-    bool walks = *k != Key::Enter && *k != Key::Space && *k != Key::Escape;
+    // A held arrow or Tab walks on; a held Enter, Space, Escape or letter is one press.
+    bool walks = *k <= Key::ShiftTab;
     if (e.repeat && !(walks && e.type == SDL_KEYDOWN)) return;
     frame_->key(*k, e.type == SDL_KEYDOWN);
 }

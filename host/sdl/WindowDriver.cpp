@@ -72,10 +72,28 @@ void WindowDriver::key(Key k, bool down) {
     case Key::Escape:
         sym = SDLK_ESCAPE;
         break;
+    case Key::U:
+    case Key::ShiftU:
+        sym = SDLK_u;
+        break;
+    case Key::H:
+        sym = SDLK_h;
+        break;
+    case Key::R:
+        sym = SDLK_r;
+        break;
+    case Key::CtrlZ:
+        sym = SDLK_z;
+        break;
+    case Key::CtrlY:
+        sym = SDLK_y;
+        break;
     }
     e.key.keysym.sym = sym;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-    e.key.keysym.mod = k == Key::ShiftTab ? KMOD_LSHIFT : KMOD_NONE;
+    e.key.keysym.mod = k == Key::ShiftTab || k == Key::ShiftU ? KMOD_LSHIFT
+                       : k == Key::CtrlZ || k == Key::CtrlY   ? KMOD_LCTRL
+                                                              : KMOD_NONE;
     SDL_PushEvent(&e);
     // Taken at once, as a key between two frames is: the next line of the script sees it.
     window_.pump(hook_);

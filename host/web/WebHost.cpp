@@ -175,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE double qf_frame(double nowMs) {
 }
 
 EMSCRIPTEN_KEEPALIVE void qf_key(int key, int down) {
-    if (theHost && key >= 0 && key <= static_cast<int>(Key::Escape))
+    if (theHost && key >= 0 && key <= static_cast<int>(kLastKey))
         theHost->key(static_cast<Key>(key), down != 0);
 }
 

@@ -319,13 +319,16 @@ mergeInto(LibraryManager.library, {
     // The keys the game plays by, in the order of its Key, heard on the whole page. Tab
     // stays in the game. Enter and Space act on what the game's focus is on (the page's
     // follows it in the same call), never by themselves on the control that the page's
-    // focus is on; held, they act once. After the game has closed, they play again.
-    var names = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Tab', 0, 'Enter', ' ', 'Escape'];
-    var Tab = 4, ShiftTab = 5, Enter = 6, Space = 7;
+    // focus is on; held, they act once. After the game has closed, they play again. The
+    // letters stand for buttons: U (Shift+U), H, R alone, Z and Y with Ctrl.
+    var names = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Tab', 0, 'Enter', ' ', 'Escape',
+                 'u', 0, 'h', 'r', 'z', 'y'];
+    var Tab = 4, ShiftTab = 5, Enter = 6, Space = 7, U = 9, R = 12;
     var onKey = function(event) {
-      var key = names.indexOf(event.key), down = event.type == 'keydown';
-      if (key < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
-      if (key == Tab && event.shiftKey) key = ShiftTab;
+      var name = event.key.length == 1 ? event.key.toLowerCase() : event.key;
+      var key = names.indexOf(name), down = event.type == 'keydown';
+      if (key < 0 || event.altKey || (event.ctrlKey || event.metaKey) != key > R) return;
+      if ((key == Tab || key == U) && event.shiftKey) ++key; // ShiftTab, ShiftU
       event.preventDefault();
       if (QF.ended) {
         if (down && (key == Enter || key == Space)) location.reload();

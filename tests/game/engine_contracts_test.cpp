@@ -257,7 +257,7 @@ TEST_F(RunnerTest, BadLinesAreNamedAndNothingAfterThemRuns) {
         {"touch began 1\n", "script:1: 'touch' takes 3 to 4 arguments, got 2"},
         {"touch began x 2\n", "script:1: touch position must be a number: 'x'"},
         {"key f1 down\n", "script:1: unknown key 'f1' (left, right, up, down, tab, shift+tab, "
-                          "enter, space, escape)"},
+                          "enter, space, escape, u, shift+u, h, r, ctrl+z, ctrl+y)"},
         {"key escape pressed\n", "script:1: key state must be down or up: 'pressed'"},
         {"print\n", "script:1: 'print' needs what to print"},
         {"print weather\n", "script:1: unknown thing to print 'weather'"},

@@ -1,0 +1,16 @@
+#include "RedoButton.h"
+
+#include "MoveCounter.h"
+#include "TouchInput.h"
+
+bool RedoButton::onMessage(std::string_view name, const qf::MessageArg&) {
+    if (!TouchInput::isTouchDown(name)) return false;
+    if (!counter) return true;
+    const int tile = counter->redoTile();
+    qf::SceneObject* target = tile >= 0 ? counter->tiles[tile] : nullptr;
+    if (!target) return true;
+    counter->beginRedo();
+    qf::sendNamedMessage(*target, TouchInput::kTouchDown, target->position);
+    counter->endRedo();
+    return true;
+}
