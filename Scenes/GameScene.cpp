@@ -321,7 +321,7 @@ constexpr Piece kScene[] = {
         .with(Hidden)
         .run(1, kLevelCount - 1, kLevelPitch, 1)
         .cornered(0.22f),
-    box("Shackle", kLevels, 0, kLevelTop + 0.09f, 0.15f, 0.2f, kLocked, "")
+    box("ShackleR", kLevels, 0, kLevelTop + 0.11f, 0.18f, 0.24f, kLocked, "")
         .onLayer(2)
         .with(Hidden)
         .run(kLevelCount, 1, kLevelPitch, -1)
@@ -331,7 +331,7 @@ constexpr Piece kScene[] = {
         .with(Hidden)
         .run(1, kLevelCount - 1, kLevelPitch, 1)
         .cornered(0.22f),
-    box("Lock", kLevels, 0, kLevelTop, 0.25f, 0.18f, kMuted, "")
+    box("LockR", kLevels, 0, kLevelTop, 0.3f, 0.2f, kMuted, "")
         .onLayer(3)
         .with(Hidden)
         .run(kLevelCount, 1, kLevelPitch, -1)

@@ -550,12 +550,13 @@ TEST(WindowSurvives, BadWindowCommandsAreReported) {
 }
 
 // The screenshots in docs/screens are what the game shows now: each screen made
-// afresh by tests/sdl/screens.qf matches its picture (a little leeway for font
-// rendering from one library version to the next).
-TEST(Screens, MatchTheDocs) {
-    requireDisplay();
+// afresh by a script of tests/sdl/ (screens.qf, and the moments after a win in
+// screens-moments.qf and screens-moments-dark.qf) matches its picture (a little leeway
+// for font rendering from one library version to the next).
+static void screensMatchTheDocs(const std::string& scriptName) {
+    SCOPED_TRACE(scriptName);
     ScratchDir dir;
-    std::ifstream in(QF_SOURCE_DIR "/tests/sdl/screens.qf");
+    std::ifstream in(QF_SOURCE_DIR "/tests/sdl/" + scriptName);
     std::stringstream script;
     script << in.rdbuf();
     ASSERT_FALSE(script.str().empty());
@@ -589,8 +590,15 @@ TEST(Screens, MatchTheDocs) {
         EXPECT_LT(share, 0.01) << "docs/screens/" << name << " is out of date (" << share * 100
                                << "% of its pixels differ); make them afresh with\n"
                                   "  cd docs/screens && ../../build/debug/app/quadflip --script "
-                                  "../../tests/sdl/screens.qf";
+                                  "../../tests/sdl/"
+                               << scriptName;
     }
+}
+
+TEST(Screens, MatchTheDocs) {
+    requireDisplay();
+    for (const char* script : {"screens.qf", "screens-moments.qf", "screens-moments-dark.qf"})
+        screensMatchTheDocs(script);
 }
 
 // A full-screen test ad after a win takes the window's touches; a tap on its close
