@@ -101,6 +101,50 @@ async function main() {
     await h.until(p2, 'hint', /^hint quad\d+$/);
     await shot(p2, '11-dark-board-hint');
     await quiet.close();
+
+    // The moments after a win, on a phone held upright and turned, in both modes: a
+    // locked level's answer, the board's name, the result card, the ending after the
+    // last level's first win and how to play. Every level but the last won before.
+    for (const [held, viewport] of [['phone', { width: 390, height: 844 }],
+                                    ['phone-turned', { width: 844, height: 390 }]]) {
+      for (const mode of ['light', 'dark']) {
+        const moments = await browser.newContext({ ...h.PHONE, viewport });
+        await moments.addInitScript((m) => {
+          if (!sessionStorage.getItem('set')) {
+            localStorage.setItem('Save', '14');
+            localStorage.setItem('Best1', '1');
+            localStorage.setItem('mode', m === 'dark' ? '1' : '0');
+            sessionStorage.setItem('set', '1');
+          }
+        }, mode);
+        const p3 = await moments.newPage();
+        await h.open(p3, server.url + '?ads=off');
+        const name = (what) => `12-${what}-${held}${mode === 'dark' ? '-dark' : ''}`;
+        await h.tap(p3, 'Play');
+        await h.settled(p3, 777);
+        await h.tap(p3, 'LevelR');
+        await h.until(p3, 'text LockNote', /Win level/);
+        await shot(p3, name('locked'));
+        await h.tap(p3, 'Level1');
+        await h.settled(p3, 1);
+        await shot(p3, name('board-named'));
+        await h.tap(p3, 'quad9');
+        await h.until(p3, 'card', /^card level 1 /);
+        await shot(p3, name('card'));
+        await h.tap(p3, 'Level15');
+        await h.settled(p3, 15);
+        for (const tile of [1, 3, 4, 8, 12, 13]) await h.tap(p3, `quad${tile}`);
+        await h.until(p3, 'text Ending', /^text Ending All/);
+        await shot(p3, name('ending'));
+        await h.tap(p3, 'Ending');
+        await h.tap(p3, 'Back');
+        await h.settled(p3, 888);
+        await h.tap(p3, 'How');
+        await h.settled(p3, 666);
+        await shot(p3, name('how-to-play'));
+        await moments.close();
+      }
+    }
   } finally {
     await browser.close();
     await server.close();
