@@ -139,6 +139,8 @@ void FramePath::handleKey(const WaitingKey& w) {
     if (engine_.ads().coversGame()) {
         if (w.down && (w.key == Key::Enter || w.key == Key::Space || w.key == Key::Escape))
             engine_.ads().closeShown();
+        // A key held as the ad came lets go of its touch (the ad takes the lift).
+        if (!w.down) focus_.key(engine_, w.key, false);
         return;
     }
     if (w.target) {
