@@ -131,7 +131,8 @@ qf::Reading Narrator::reading(const qf::SceneObject& o) const {
     if (n.starts_with("Title")) return {As::Unread, {}};
     if (n == "HowTitle" || n == "LevelsTitle" || n == "LevelName") return {As::Heading, {}};
     // The dot on the small board, and the marks (the level buttons' names say them).
-    if (n == "Mark" || (n == "HowTile" && !o.renderer.label.empty())) return {As::Unread, {}};
+    if (n == "Mark" || n == "HowDot" || (n == "HowTile" && !o.renderer.label.empty()))
+        return {As::Unread, {}};
     if (n == "HowCaption")
         return {As::Text, "The tile with the dot was touched: it and its neighbours flip."};
     return {};

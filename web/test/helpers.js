@@ -73,8 +73,12 @@ function watch(page) {
   return { problems, logs };
 }
 
+// The page as the tests meet it: without the frequency cap of a player's page, which
+// fills no interstitial in the game's first 90 seconds (?adcap=0 unless the test sets it).
 async function open(page, url) {
-  await page.goto(url);
+  const u = new URL(url);
+  if (!u.searchParams.has('adcap')) u.searchParams.set('adcap', '0');
+  await page.goto(u.toString());
   await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
 }
 
