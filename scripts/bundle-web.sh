@@ -39,7 +39,19 @@ mv "$out/quadflip.js" "$out/$js_name"
 for f in web/*.html web/*.svg web/*.png web/*.ico web/*.css web/*.webmanifest; do
   [ -f "$f" ] && cp "$f" "$out/"
 done
+# The page's own script as served: its comment lines are for the source, as the worker's.
+sed '/^ *\/\/ /d' web/index.html >"$out/index.html"
 swap "$out/index.html" 'src="quadflip.js"' "src=\"$js_name\""
+# The icons, drawn from the one picture (web/favicon.svg): the page's, and a maskable one
+# whose tiles keep inside the central circle (80% across) that a launcher may crop to,
+# on a full white square.
+command -v rsvg-convert >/dev/null || { echo "bundle-web: rsvg-convert is missing: bash scripts/setup-deps.sh web" >&2; exit 1; }
+for size in 192 512; do
+  rsvg-convert -w $size -h $size web/favicon.svg -o "$out/icon-$size.png"
+done
+inner=$(sed -e 's/^<svg[^>]*>//' -e 's/<\/svg>$//' web/favicon.svg)
+printf '%s' "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\"><rect width=\"64\" height=\"64\" fill=\"#fff\"/><g transform=\"translate(10.24 10.24) scale(0.68)\">$inner</g></svg>" |
+  rsvg-convert -w 512 -h 512 -o "$out/icon-maskable-512.png"
 
 files=$(cd "$out" && ls | LC_ALL=C sort)
 build=$( (cd "$out" && cat $files) | cat - web/sw.js | sha256sum | cut -c1-12)

@@ -3,9 +3,12 @@
 // from it first. A new build's worker waits until the pages it would take over have all
 // of their own files (the page tells it), then the old cache goes: a page runs wholly
 // the build it started with, and the next start is wholly the new one. The build puts
-// the build's hash, its files and its code's name in place of the words below.
+// the build's hash, its files and its code's name in place of the words below. The cache's
+// name carries the worker's scope: copies of the game in two folders of one host keep a
+// cache each, and each worker clears only its own folder's old ones.
 var BUILD = '@BUILD@';
-var CACHE = 'quadflip-' + BUILD;
+var OURS = 'quadflip-' + self.registration.scope + '-';
+var CACHE = OURS + BUILD;
 var FILES = ['@FILES@'];
 var CODE = '@CODE@';
 
@@ -35,7 +38,7 @@ self.addEventListener('message', function (event) {
 
 self.addEventListener('activate', function (event) {
   event.waitUntil(caches.keys().then(function (names) {
-    return Promise.all(names.filter(function (n) { return n.indexOf('quadflip-') === 0 && n !== CACHE; })
+    return Promise.all(names.filter(function (n) { return n.indexOf(OURS) === 0 && n !== CACHE; })
       .map(function (n) { return caches.delete(n); }));
   }).then(function () { return self.clients.claim(); }));
 });

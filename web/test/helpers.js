@@ -178,6 +178,6 @@ function levelCount() {
 const LEVELS = levelCount();
 
 module.exports = {
-  LEVELS, serve, launch, PHONE, DESKTOP, watch, open, run, print, screenpoint, tap, click, until, settled,
+  DIST, LEVELS, serve, launch, PHONE, DESKTOP, watch, open, run, print, screenpoint, tap, click, until, settled,
   eventually, frames, useBrowser,
 };

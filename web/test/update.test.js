@@ -37,7 +37,7 @@ function bundle(dir, wasm, age) {
   const files = JSON.parse(/var FILES = (\[.*\]);/.exec(sw)[1].replace(/'/g, '"'));
   return {
     dir, files,
-    cache: `quadflip-${/var BUILD = '(\w+)'/.exec(sw)[1]}`,
+    build: /var BUILD = '(\w+)'/.exec(sw)[1],
     code: /var CODE = '([^']+)'/.exec(sw)[1],
     wasm: files.find((f) => f.endsWith('.wasm')),
   };
@@ -115,6 +115,9 @@ const checkForUpdate = (page) => page.evaluate(async () => {
   return states;
 });
 
+// A build's cache, named by the worker's scope (the site is served at the top).
+const cacheOf = (build) => `quadflip-${server.url}-${build.build}`;
+
 const cachesAre = (page, want) => h.eventually(page, `the caches ${want}`, async () =>
   JSON.stringify((await seenBy(page)).caches) === JSON.stringify(want));
 
@@ -125,7 +128,7 @@ test('a new build replaces the cached one whole, never a mix, also mid-upload', 
 
   await h.open(page, server.url);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  await cachesAre(page, [A.cache]);
+  await cachesAre(page, [cacheOf(A)]);
   await runsWholly(page, A, 'the first visit');
 
   // Mid-upload: the new worker cannot install (index.html is not its build yet); the page
@@ -136,16 +139,16 @@ test('a new build replaces the cached one whole, never a mix, also mid-upload', 
   assert.deepEqual(await checkForUpdate(page), ['found', 'redundant']);
   assert.equal(await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).waiting), null);
   await runsWholly(page, A, 'a visit during the upload');
-  assert.deepEqual((await seenBy(page)).caches, [A.cache]);
+  assert.deepEqual((await seenBy(page)).caches, [cacheOf(A)]);
 
   // The upload is complete: the new build installs, takes over from the running page
   // (which keeps running the old one whole), and the old cache goes.
   point(B.dir);
   assert.deepEqual((await checkForUpdate(page)).slice(0, 2), ['found', 'installed']);
-  await cachesAre(page, [B.cache]);
+  await cachesAre(page, [cacheOf(B)]);
   await runsWholly(page, A, 'the page that was running when the new build came');
   const cached = await page.evaluate(async (name) =>
-    (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.slice(1)).sort(), B.cache);
+    (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.slice(1)).sort(), cacheOf(B));
   assert.deepEqual(cached, [...B.files].sort());
 
   // The next start is wholly the new build, also offline.
