@@ -667,6 +667,19 @@ TEST(MovesInTheWindow, HintsWinInParAndBestsOutlastTheRun) {
     EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
 }
 
+// The keys that stand for buttons, as SDL's own key events in the window (the letters
+// with Shift and Ctrl, Esc): tests/scripts/keys_shortcuts.qf, its every expectation
+// checked by the runner.
+TEST(WindowKeys, ShortcutsPressTheirButtons) {
+    requireDisplay();
+    ScratchDir dir;
+    std::ifstream in(QF_SOURCE_DIR "/tests/scripts/keys_shortcuts.qf");
+    std::stringstream script;
+    script << in.rdbuf();
+    GameRun run = runGame(dir, script.str());
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+}
+
 // Keys alone play the window: the scripted play of level 1 by keys, its every
 // expectation checked by the runner, then the focus ring on a tile in either mode,
 // dark outside and white inside, just round the tile.

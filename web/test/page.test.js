@@ -356,6 +356,40 @@ test('quadflip.run answers in CSS pixels and reports a bad line', async () => {
 // Moves, hints, undo and bests with real touches, as in tests/game/moves_*_run.qf: the
 // hints win level 3 in par touches (no best after a hint), the same touches without them
 // keep a best at par, undo goes back to the start, and a reload keeps the bests.
+test('the letters stand for the board buttons, and Escape is the way back', async () => {
+  const { context, page, seen } = await phone({ context: { ...h.DESKTOP } });
+  await h.open(page, server.url + '?ads=off');
+  const press = async (k, want) => {
+    await page.keyboard.press(k);
+    return h.until(page, 'moves', want);
+  };
+  await h.click(page, 'Play');
+  await h.settled(page, 777);
+  await h.click(page, 'Level1');
+  await h.settled(page, 1);
+  await h.click(page, 'quad0');
+  await h.click(page, 'quad5');
+  await h.until(page, 'moves', /^moves 2 /);
+  await press('u', /^moves 1 /);
+  await press('Control+z', /^moves 0 /);
+  await press('Shift+U', /^moves 1 /);
+  await press('Control+y', /^moves 2 /);
+  await page.keyboard.press('h');
+  await h.until(page, 'hint', /^hint quad\d+$/);
+  await press('r', /^moves 0 par 1 best none hints 0$/);
+  assert.equal(await h.print(page, 'board'), 'board SSSS dddS dddS dddS');
+  // Ctrl with another letter, or a letter with Alt, is the browser's: nothing happens.
+  await page.keyboard.press('Control+u');
+  await page.keyboard.press('Alt+r');
+  await page.keyboard.press('Escape');
+  assert.match(await h.until(page, 'state', /changeNo=0 .*LvlChangerEnabler=0/), /changeNo=0 /);
+  await page.keyboard.press('Escape');
+  await h.settled(page, 888);
+  // With the ads off the restart's interstitial is not there: said, as the game says it.
+  noProblems(seen, [/No fill/, /not ready/]);
+  await context.close();
+});
+
 test('touches follow the hints to a win in par, undo to the start, and the bests outlast a reload', async () => {
   const { context, page, seen } = await phone();
   await h.open(page, server.url + '?ads=off');
