@@ -12,13 +12,14 @@ for group in "${want[@]}"; do
     # librsvg2-bin draws the PNG icons from the one SVG (packaging/, the page).
     core) pkgs+=(build-essential cmake ninja-build pkg-config clang-format libsqlite3-dev
                  libgtest-dev libgmock-dev libbenchmark-dev valgrind librsvg2-bin) ;;
+    # xprop (x11-utils) reads the window's class and icon in the tests.
     desktop) pkgs+=(libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fontconfig zlib1g-dev
-                    xvfb xauth pulseaudio) ;;
+                    xvfb xauth pulseaudio x11-utils) ;;
     web) pkgs+=(emscripten binaryen terser nodejs npm chromium python3 librsvg2-bin) ;;
     fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;
     # The Debian package: building it, checking it (hardening-check is devscripts'), and
-    # checking what it installs (xprop reads the window's class and icon).
-    package) pkgs+=(dpkg-dev lintian desktop-file-utils appstream man-db file devscripts x11-utils) ;;
+    # checking what it installs.
+    package) pkgs+=(dpkg-dev lintian desktop-file-utils appstream man-db file devscripts) ;;
     *) echo "setup-deps: unknown group '$group' (core, desktop, web, fuzz, package)" >&2; exit 2 ;;
   esac
 done

@@ -6,7 +6,7 @@
 set -uo pipefail
 program=$1 class=$2
 for tool in xvfb-run xprop; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing: bash scripts/setup-deps.sh desktop package" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing: bash scripts/setup-deps.sh desktop" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
