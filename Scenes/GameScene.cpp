@@ -24,6 +24,7 @@
 #include "Scripts/ResultCard.h"
 #include "Scripts/SaveNotice.h"
 #include "Scripts/Shortcuts.h"
+#include "Scripts/StoredProgress.h"
 #include "Scripts/TouchInput.h"
 #include "Scripts/UndoButton.h"
 #include "Scripts/privacy.h"
@@ -591,6 +592,9 @@ std::string wire(qf::Scene& s) {
 
     SceneObject& notice = parts.named("SaveNotice");
     notice.addComponent<SaveNotice>().panel = &notice;
+    auto& stored = notice.addComponent<StoredProgress>();
+    stored.night = &night;
+    stored.marks = &marks;
     return parts.missing();
 }
 
@@ -636,10 +640,11 @@ const char* kSecondGame = "another game is already running in this program, and 
 } // namespace
 
 std::vector<std::string> fewestMovesKeys() {
-    std::vector<std::string> keys;
-    for (int level = 1; level <= kLevelCount; ++level)
-        keys.push_back(MoveCounter::bestKey(level));
-    return keys;
+    return StoreKeys::bests();
+}
+
+std::vector<std::string> storeKeys() {
+    return StoreKeys::all();
 }
 
 bool startGame(qf::Engine& engine) {

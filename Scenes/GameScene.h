@@ -1,6 +1,8 @@
 // The game scene, built in code: every object, position, colour and scene value.
 #pragma once
 
+#include "Scripts/StoreKeys.h"
+
 #include "host/Engine.h"
 
 #include <string>
@@ -11,9 +13,11 @@ namespace game {
 inline constexpr const char* kSceneName = "GameScene";
 inline constexpr int kTouchLayer = 8;
 // The store key of the levels unlocked: a count that the store only ever raises.
-inline constexpr const char* kProgressKey = "Save";
+inline constexpr const char* kProgressKey = StoreKeys::kProgress;
 // The store keys of the fewest moves that won each level: only ever lowered.
 std::vector<std::string> fewestMovesKeys();
+// Every key the game keeps (the store reads only these).
+std::vector<std::string> storeKeys();
 
 // The game's two tile colours.
 inline constexpr qf::Rgba kDefaultColor{0.22f, 0.30f, 0.42f, 1.0f};

@@ -2,6 +2,7 @@
 
 #include "Admob/IntiAdmob.h"
 #include "LvlChangerTrigger.h"
+#include "StoreKeys.h"
 #include "TouchInput.h"
 #include "quad.h"
 
@@ -72,7 +73,7 @@ void LvlManager::awake() {
 
 void LvlManager::start() {
     if (quadz[0]) quadz[0]->renderer.material.color = quad::sc;
-    SaveGame = engine().prefs().getInt("Save", 0);
+    SaveGame = engine().prefs().getInt(StoreKeys::kProgress, 0);
     engine().log().info(std::to_string(SaveGame));
     LvlUnlocker();
     audioData = gameObject().getComponent<qf::AudioSource>();
@@ -137,6 +138,23 @@ void LvlManager::FixedUpdateKiller() {
     }
 }
 
+void LvlManager::applyStored() {
+    qf::SceneObject* any = lvlUnlock[LvlChangerTrigger::kFirstLevel];
+    if (!any) return;
+    const int stored = any->engine().prefs().getInt(StoreKeys::kProgress, 0);
+    if (stored <= SaveGame) return;
+    SaveGame = stored;
+    any->engine().log().info(std::to_string(SaveGame));
+    // The buttons up to the stored progress open, as they would at a start; nothing
+    // else of the screen changes, and nothing is counted as won.
+    for (int k = LvlChangerTrigger::kFirstLevel; k <= LvlChangerTrigger::kLastLevel; ++k) {
+        qf::SceneObject* button = lvlUnlock[k];
+        if (!button || SaveGame < k) continue;
+        button->renderer.material.color = quad::dc;
+        if (button->collider) button->collider->enabled = true;
+    }
+}
+
 void LvlManager::LvlUnlocker() {
     for (int k = LvlChangerTrigger::kFirstLevel; k <= LvlChangerTrigger::kLastLevel; ++k) {
         qf::SceneObject* button = lvlUnlock[k];
@@ -145,7 +163,7 @@ void LvlManager::LvlUnlocker() {
             if (button->collider && !button->collider->enabled && startFlag) {
                 SaveGame = SaveGame + 1;
                 // Written through at once: progress survives a kill right after a win.
-                button->engine().prefs().setInt("Save", SaveGame);
+                button->engine().prefs().setInt(StoreKeys::kProgress, SaveGame);
                 button->engine().log().info(std::to_string(SaveGame));
             }
             button->renderer.material.color = quad::dc;

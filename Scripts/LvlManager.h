@@ -49,6 +49,9 @@ class LvlManager : public qf::Component {
     // Shows the unlocked level buttons, counts and stores a new unlock after a win,
     // and freezes the tiles.
     static void LvlUnlocker();
+    // The progress the store holds now, where it is more than the game knew: its
+    // level buttons open (the store could not be read at start).
+    static void applyStored();
 
     // Lays fixed level n's pattern (Levels.h) on top of the board that is there; the
     // restart button lays it out again.

@@ -1,5 +1,6 @@
 #include "NightMode.h"
 
+#include "StoreKeys.h"
 #include "TouchInput.h"
 
 #include "host/Engine.h"
@@ -8,8 +9,12 @@
 
 void NightMode::start() {
     assert(cam && night_mode && light_mode && "the switch is given its camera and both faces");
-    scr_mode = engine().prefs().getInt("mode", 0);
     startRoutine(lerping());
+    applyStored();
+}
+
+void NightMode::applyStored() {
+    scr_mode = engine().prefs().getInt(StoreKeys::kMode, 0);
     if (scr_mode == 1)
         darkMode();
     else
@@ -32,14 +37,14 @@ void NightMode::darkMode() {
     cam->backgroundColor = kDark;
     night_mode->active = false;
     light_mode->active = true;
-    engine().prefs().setInt("mode", 1);
+    engine().prefs().setInt(StoreKeys::kMode, 1);
 }
 
 void NightMode::lightMode() {
     cam->backgroundColor = kLight;
     night_mode->active = true;
     light_mode->active = false;
-    engine().prefs().setInt("mode", 0);
+    engine().prefs().setInt(StoreKeys::kMode, 0);
 }
 
 qf::DelayedRoutine NightMode::lerping() {

@@ -19,6 +19,8 @@ class NightMode : public qf::Component {
     void OnTouchDown();
     void darkMode();
     void lightMode();
+    // The mode as the store holds it now (light when it holds none), shown and stored.
+    void applyStored();
 
   private:
     qf::DelayedRoutine lerping();

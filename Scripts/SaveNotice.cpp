@@ -37,6 +37,11 @@ std::string SaveNotice::messageFor(const qf::StoreHealth& h) {
     return std::string("Progress could not be saved") + why;
 }
 
+std::string SaveNotice::damagedMessage() {
+    return "Saved progress could not be read:\tthe game starts afresh.\nThe damaged copy is "
+           "kept\tunder this name:";
+}
+
 void SaveNotice::start() {
     show(false);
     // A store that could not be opened for writing is told at once.
@@ -56,9 +61,22 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
         for (char& ch : line)
             if (ch == '\n' || ch == '\t') ch = ' ';
         engine().log().error(line);
+    } else if (!h.keptAside.empty() && h.keptAside != toldAside_) {
+        // A damaged store was put aside for a fresh one: said once, with where it is.
+        toldAside_ = h.keptAside;
+        failing_ = false;
+        savedFor_ = 0;
+        showFor_ = kDamagedSeconds;
+        words = damagedMessage();
+        detail = h.keptAside;
+        std::string line = words + " " + detail;
+        for (char& ch : line)
+            if (ch == '\n' || ch == '\t') ch = ' ';
+        engine().log().error(line);
     } else if (failing_) {
         failing_ = false;
         savedFor_ = 0;
+        showFor_ = kSavedSeconds;
         words = "Progress saved.";
         engine().log().info("Progress saved (" + h.where + ")");
     } else {
@@ -88,7 +106,7 @@ void SaveNotice::update() {
     }
     if (savedFor_ >= 0) {
         savedFor_ += engine().deltaTime();
-        if (savedFor_ >= kSavedSeconds) {
+        if (savedFor_ >= showFor_) {
             savedFor_ = -1;
             show(false);
         }

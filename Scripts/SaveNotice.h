@@ -2,8 +2,9 @@
 // wrong in plain words, that it will be stored later, and the file with the system's
 // own cause. The store keeps what was set in memory; this asks it to write again every
 // few seconds, and says once "Progress saved." when it has. The same words go to the
-// log. It never covers a button: in a tall view it sits above the screens' content,
-// in a wide one beside it.
+// log. A damaged store that was put aside for a fresh one is told the same way, for a
+// little longer, with the name the old file is kept under. It never covers a button: in a tall view
+// it sits above the screens' content, in a wide one beside it.
 #pragma once
 
 #include "host/Scene.h"
@@ -15,6 +16,9 @@ class SaveNotice : public qf::Component {
   public:
     static constexpr float kRetrySeconds = 3.0f;
     static constexpr float kSavedSeconds = 4.0f; // how long "Progress saved." stays
+    // How long the word stays that a damaged store was put aside and the game starts
+    // afresh (its second line names where the old file is).
+    static constexpr float kDamagedSeconds = 12.0f;
 
     // A rounded box, its label the notice's three lines; the component moves it with
     // the view.
@@ -28,6 +32,8 @@ class SaveNotice : public qf::Component {
 
     // The notice's two lines of words for a store in this state.
     static std::string messageFor(const qf::StoreHealth& health);
+    // Its two lines of words for a damaged store put aside (StoreHealth::keptAside).
+    static std::string damagedMessage();
 
   private:
     void changed(const qf::StoreHealth& health);
@@ -37,8 +43,10 @@ class SaveNotice : public qf::Component {
     bool failing_ = false;
     bool shown_ = false;
     float sinceRetry_ = 0;
-    float savedFor_ = -1; // < 0 unless "Progress saved." shows
-    std::string label_;   // the three lines
-    int lines_ = 1;       // lines of the label as laid out
-    int side_ = -1;       // how the label is laid out: 1 beside the content, 0 above, -1 anew
+    float savedFor_ = -1; // < 0 unless "Progress saved." (or word of a damaged store) shows
+    float showFor_ = kSavedSeconds;
+    std::string toldAside_; // the damaged store last told of
+    std::string label_;     // the three lines
+    int lines_ = 1;         // lines of the label as laid out
+    int side_ = -1;         // how the label is laid out: 1 beside the content, 0 above, -1 anew
 };

@@ -48,8 +48,9 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const Options& opt, bool scripted, qf:
             return std::make_unique<qf::MemoryPrefs>();
         }
     }
-    auto store = std::make_unique<qf::SqlitePrefs>(
-        path, nullptr, std::vector<std::string>{game::kProgressKey}, game::fewestMovesKeys());
+    auto store = std::make_unique<qf::SqlitePrefs>(path, nullptr,
+                                                   std::vector<std::string>{game::kProgressKey},
+                                                   game::fewestMovesKeys(), game::storeKeys());
     if (!store->problem().empty()) {
         complain(store->problem());
         log.error(store->problem());

@@ -23,4 +23,8 @@ struct ScriptText {
 // `path` "-" is standard input.
 ScriptText readScript(const std::string& path);
 
+// The refusal of a script longer than kMaxScriptBytes from `path` ("-" standard input,
+// "" the page's quadflip.run).
+ScriptText scriptTooLong(const std::string& path);
+
 } // namespace app

@@ -12,6 +12,7 @@
 #include "host/native/SqlitePrefs.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -45,7 +46,7 @@ int runHeadless(const app::Options& opt) {
     if (!opt.prefs.empty()) {
         auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs, nullptr,
                                                        std::vector<std::string>{game::kProgressKey},
-                                                       game::fewestMovesKeys());
+                                                       game::fewestMovesKeys(), game::storeKeys());
         if (!store->problem().empty()) complain("quadflip: " + store->problem());
         if (!store->notice().empty()) complain("quadflip: " + store->notice());
         prefs = std::move(store);
@@ -99,6 +100,10 @@ int told(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) would end the program at the write that passes it,
+    // taking the win being stored with it. Ignored, the write fails with EFBIG instead,
+    // and the store keeps the value and tells it as a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     app::Options opt;
     std::string bad = app::parseOptions(argc, argv, opt);
     if (!bad.empty()) {

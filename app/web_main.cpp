@@ -3,6 +3,7 @@
 #include "AdsCommands.h"
 #include "GameCommands.h"
 #include "Scenes/GameScene.h"
+#include "ScriptFile.h"
 
 #include "host/ScriptRunner.h"
 #include "host/SimulatedAds.h"
@@ -43,8 +44,20 @@ std::string redraws(qf::web::WebHost& host, const qf::ScriptRunner::Call&, std::
 
 extern "C" {
 
-// Runs a script against the live game; the text stays valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text) {
+// The longest script quadflip.run takes, as the native runner reads it.
+EMSCRIPTEN_KEEPALIVE int qf_max_script_bytes() {
+    return static_cast<int>(app::kMaxScriptBytes);
+}
+
+// Runs a script of `length` bytes against the live game (null when it is longer than
+// the page copies); the text returned stays valid until the next call. Every byte
+// counts, a NUL byte too, as the native runner reads a file.
+EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text, int length) {
+    if (!text || length < 0 || static_cast<std::size_t>(length) > app::kMaxScriptBytes) {
+        page->lastExitCode = 2;
+        page->lastOutput = app::scriptTooLong("").message() + "\n";
+        return page->lastOutput.c_str();
+    }
     qf::StringOut out, err;
     qf::ScriptLog scriptLog(out);
     page->log.also = &scriptLog;
@@ -60,7 +73,7 @@ EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text) {
         page->ads->setOptions(o);
     }
     runner.addPrint("redraws", 0, 0, qf::ScriptRunner::Print::bind<redraws>(*page->host));
-    page->lastExitCode = runner.run(text);
+    page->lastExitCode = runner.run(std::string_view(text, static_cast<std::size_t>(length)));
     page->log.also = nullptr;
     page->lastOutput = out.text + err.text;
     return page->lastOutput.c_str();

@@ -857,6 +857,8 @@ int ScriptRunner::run(std::string_view script) {
         err_.write(m + "no script runs: '" + notAdded_ + "' could not be added\n");
         return 2;
     }
+    // A byte-order mark that an editor put before the first line is no part of it.
+    if (script.starts_with("\xEF\xBB\xBF")) script.remove_prefix(3);
     // ${name} becomes its value before any line is read; the lines stay where they were.
     std::string expanded;
     std::string_view text = script;

@@ -160,8 +160,8 @@ class ScriptRunner {
     // An unknown ${name} is a bad line.
     void define(std::string_view name, std::string value);
 
-    // Runs the whole script. 0: done (or the game quit); 1: an expectation failed;
-    // 2: a bad line or a command that could not be carried out.
+    // Runs the whole script (a leading UTF-8 byte-order mark is passed over). 0: done (or the game
+    // quit); 1: an expectation failed; 2: a bad line or a command that could not be carried out.
     int run(std::string_view scriptText);
 
     // Output helpers for commands.

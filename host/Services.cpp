@@ -8,10 +8,11 @@ const StoreHealth& PrefsStore::health() const {
 }
 
 std::string unsavedAtExit(PrefsStore& prefs) {
-    if (prefs.health().trouble == StoreHealth::Trouble::None) return "";
-    prefs.retry();
+    const bool troubled = prefs.health().trouble != StoreHealth::Trouble::None;
+    prefs.finish();
     const StoreHealth& h = prefs.health();
-    if (h.trouble == StoreHealth::Trouble::None) return "";
+    if (h.trouble == StoreHealth::Trouble::None)
+        return troubled ? "progress is saved to " + h.where + ": the last write got through" : "";
     return "progress could not be saved to " + h.where + " (" + h.cause +
            "): what changed since is lost with this run";
 }

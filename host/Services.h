@@ -31,6 +31,14 @@ struct StoreHealth {
     bool retrying = false; // values wait in memory and are written again as soon as they can be
     std::string where;     // the file (or storage) as the player knows it
     std::string cause;     // the system's own words for what went wrong
+    // The stored values have not been read yet (the file could not be read at start):
+    // the game runs on defaults, and only the player's own changes are kept to be
+    // written. Once false, the game applies what the store holds.
+    bool unread = false;
+    // Where a damaged store (or stored value) was kept when a fresh one took its place
+    // ("" when none was): the game starts afresh, and tells the player where the old
+    // one is.
+    std::string keptAside;
     // Counts every change of the above, so that a watcher can compare one number a frame.
     unsigned long changes = 0;
 };
@@ -48,11 +56,15 @@ class PrefsStore {
     // Writes again what waits in memory (and opens the store again if it could not be
     // opened for writing). Waits for another program's lock for a moment at most.
     virtual void retry() {}
+    // The end of a run: what waits in memory is written one last time, waiting for
+    // another program's lock as long as a closing game may (a few seconds). Nothing is
+    // written after it, so health() then says what became of every change.
+    virtual void finish() { retry(); }
 };
 
-// For the end of a run: writes what waits in memory once more; when that fails too,
-// what the player loses, in one sentence naming the store and the cause ("" when all
-// is stored).
+// For the end of a run: finishes the store, then says what its last write did, in one
+// sentence naming the store: what the player loses and why when it failed, that all is
+// saved when it got through after trouble, "" when nothing was ever wrong.
 std::string unsavedAtExit(PrefsStore& prefs);
 
 // Uniform 32-bit floats in the closed range [lo, hi], both ends included.

@@ -183,18 +183,28 @@ std::string describeValue(sqlite3_stmt* st, int column) {
 } // namespace
 
 SqlitePrefs::SqlitePrefs(std::string path, Log* log, const std::vector<std::string>& counts,
-                         const std::vector<std::string>& fewest)
+                         const std::vector<std::string>& fewest,
+                         const std::vector<std::string>& known)
     : path_(std::move(path)), log_(log), counts_(counts.begin(), counts.end()),
-      fewest_(fewest.begin(), fewest.end()) {
+      fewest_(fewest.begin(), fewest.end()), known_(known) {
     health_.where = path_;
+    health_.unread = true;
     open();
     started_ = true;
 }
 
 SqlitePrefs::~SqlitePrefs() {
-    // A last try for what still waits in memory.
-    if (!held_.empty()) flush(kWriteWaitMs);
+    // A last try for what still waits in memory, unless finish() made it already.
+    if (!finished_ && !held_.empty()) flush(kWriteWaitMs);
     closeDb();
+}
+
+void SqlitePrefs::valuesRead() {
+    if (!health_.unread) return;
+    health_.unread = false;
+    defaults_.clear();
+    assumed_.clear();
+    ++health_.changes;
 }
 
 void SqlitePrefs::closeDb() {
@@ -249,6 +259,7 @@ void SqlitePrefs::open() {
     const std::string memoryOnly = "progress lasts for this run only";
     const std::string later = "changes are kept in memory and stored as soon as it can be written";
     if (path_.empty()) {
+        valuesRead(); // there is nothing to read
         unwritable("no place is known for the store (no XDG_DATA_HOME and no home folder); " +
                        memoryOnly,
                    Trouble::Other, "no place is known for it", false);
@@ -296,13 +307,19 @@ void SqlitePrefs::open() {
         std::string why;
         int version = 0;
         Verdict verdict = examine(why, version);
-        if (round == 1 && verdict != Verdict::Fresh) {
+        // Another program that met the same bad file may have started the fresh store
+        // first: then it is ours too.
+        if (round == 1 && verdict != Verdict::Fresh && verdict != Verdict::Usable) {
+            if (why.empty())
+                why = verdict == Verdict::Newer ? "a newer quadflip wrote it meanwhile"
+                                                : "another program changed it meanwhile";
             unwritable("the fresh store " + path_ + " could not be started (" + why + "); " + later,
                        Trouble::Other, why);
             return;
         }
         if (verdict == Verdict::Usable || verdict == Verdict::Legacy || verdict == Verdict::Newer) {
             rc = loadValues(why);
+            if (rc == SQLITE_OK) valuesRead();
             if (rc != SQLITE_OK && verdict != Verdict::Newer)
                 verdict = isDamage(rc) ? Verdict::Bad : Verdict::Unreadable;
             else if (rc != SQLITE_OK) {
@@ -347,11 +364,16 @@ void SqlitePrefs::open() {
             report("the store " + path_ + " is not a quadflip store (" + why +
                    "); it was moved to " + movedAside_ +
                    " and a fresh store was started with default values");
+            health_.keptAside = movedAside_;
+            ++health_.changes;
             continue;
         }
+        case Verdict::Fresh:
+            values_.clear(); // nothing stored: what waits is put back on top
+            valuesRead();
+            break;
         case Verdict::Usable:
         case Verdict::Legacy:
-        case Verdict::Fresh:
             break;
         }
         if (readOnly) {
@@ -499,7 +521,18 @@ bool SqlitePrefs::createSchema(bool adoptExisting, std::string& why) {
 
 int SqlitePrefs::loadValues(std::string& why) {
     values_.clear();
-    Statement st(db_, "SELECT key, value FROM prefs");
+    // The game's own keys, one lookup each; every key when none were named.
+    std::string sql = "SELECT key, value FROM prefs";
+    if (!known_.empty()) {
+        sql += " WHERE key IN (";
+        for (size_t i = 0; i < known_.size(); ++i)
+            sql += (i ? ",?" : "?") + std::to_string(i + 1);
+        sql += ")";
+    }
+    Statement st(db_, sql.c_str());
+    for (size_t i = 0; i < known_.size(); ++i)
+        sqlite3_bind_text(st.get(), static_cast<int>(i + 1), known_[i].data(),
+                          static_cast<int>(known_[i].size()), SQLITE_STATIC);
     std::string ignored, below;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
@@ -566,7 +599,9 @@ bool SqlitePrefs::moveAside(std::string& why) {
 
 int SqlitePrefs::getInt(const std::string& key, int defaultValue) {
     auto it = values_.find(key);
-    return it == values_.end() ? defaultValue : it->second;
+    if (it != values_.end()) return it->second;
+    if (health_.unread) defaults_[key] = defaultValue;
+    return defaultValue;
 }
 
 bool SqlitePrefs::hasKey(const std::string& key) {
@@ -574,6 +609,17 @@ bool SqlitePrefs::hasKey(const std::string& key) {
 }
 
 void SqlitePrefs::setInt(const std::string& key, int value) {
+    if (health_.unread) {
+        // The default the game was handed, written back: no choice of the player's, and
+        // it must not win over what the file holds once it can be read.
+        auto d = defaults_.find(key);
+        if (d != defaults_.end() && d->second == value && !held_.count(key)) {
+            values_[key] = value;
+            assumed_.insert(key);
+            return;
+        }
+        assumed_.erase(key);
+    }
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value && !held_.count(key)) return; // stored
     values_[key] = value;
@@ -583,6 +629,11 @@ void SqlitePrefs::setInt(const std::string& key, int value) {
 
 void SqlitePrefs::retry() {
     flush(kRetryWaitMs);
+}
+
+void SqlitePrefs::finish() {
+    if (!held_.empty() || !db_) flush(kExitWaitMs);
+    finished_ = true;
 }
 
 void SqlitePrefs::flush(int waitMs) {

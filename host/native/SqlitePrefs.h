@@ -25,6 +25,13 @@
 // given as `fewest` (the fewest moves that won a level) are only ever lowered the same
 // way: the smaller of the stored (when 1 or more) and the new value wins. Every other
 // key is last-writer-wins.
+// A store that cannot be read at start (another program's exclusive lock, a file that
+// may not be read for now) runs on defaults until it can: meanwhile a write that only
+// stores the default the game was handed for that key is no change of the player's and
+// is never written; any other write is held and written on top of what the file holds
+// once it is read. health().unread says which state it is in.
+// Only the keys given as `known` are read (all of them when none are given): a store
+// full of other keys starts as fast as a small one and is told in bounded words.
 // Each problem is told once through problem() (and the log, when one is given),
 // naming the file and the system's cause.
 #pragma once
@@ -49,12 +56,15 @@ class SqlitePrefs : public PrefsStore {
     // How long a write waits for another program's lock; a retry waits less.
     static constexpr int kWriteWaitMs = 250;
     static constexpr int kRetryWaitMs = 25;
+    // How long the last write at the end of a run waits (finish()).
+    static constexpr int kExitWaitMs = 2000;
 
     // Opens or creates the store at `path`. When `log` is given, every problem is also
     // written to it as an error line, including those found later by a failed write.
     explicit SqlitePrefs(std::string path, Log* log = nullptr,
                          const std::vector<std::string>& counts = {},
-                         const std::vector<std::string>& fewest = {});
+                         const std::vector<std::string>& fewest = {},
+                         const std::vector<std::string>& known = {});
     ~SqlitePrefs() override;
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
@@ -64,6 +74,7 @@ class SqlitePrefs : public PrefsStore {
     bool hasKey(const std::string& key) override;
     const StoreHealth& health() const override { return health_; }
     void retry() override;
+    void finish() override;
 
     // Everything that went wrong with the file so far, one sentence each, joined by
     // "; ". Empty while all is well.
@@ -98,7 +109,8 @@ class SqlitePrefs : public PrefsStore {
     };
     bool writeHeld(Failure& failure);
     void recovered();
-    Failure last_; // the last error met while opening
+    void valuesRead(); // the file's values are in memory now (or it holds none)
+    Failure last_;     // the last error met while opening
 
     std::string path_;
     Log* log_;
@@ -108,7 +120,13 @@ class SqlitePrefs : public PrefsStore {
     std::map<std::string, int> values_;
     std::set<std::string> counts_;
     std::set<std::string> fewest_;
-    std::set<std::string> held_; // set in memory, not yet in the file
+    std::set<std::string> held_;     // set in memory, not yet in the file
+    std::vector<std::string> known_; // the keys read from the file; empty: all
+    // Until the file is read: the defaults handed out for keys, and the keys whose
+    // value in memory is only that default written back (never written to the file).
+    std::map<std::string, int> defaults_;
+    std::set<std::string> assumed_;
+    bool finished_ = false; // finish() made the last write
     StoreHealth health_;
     bool permanent_ = false; // never to be written in this run (no place, a newer layout)
     bool started_ = false;   // the first open is done

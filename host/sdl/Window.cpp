@@ -5,9 +5,15 @@
 #include "StartStamp.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 // Sanitizer builds: what the system's libraries under SDL keep until exit (D-Bus, X11,
@@ -46,6 +52,41 @@ class ScopedEnv {
     const char* name_;
     bool had_ = false;
     std::string old_;
+};
+
+// While it lives, a watch on the display's answer: when `seconds` pass first, the
+// program is ended with exit code 1 and a message naming the display (nothing of the
+// game has started yet, so nothing is lost).
+class DisplayDeadline {
+  public:
+    DisplayDeadline(std::string display, int seconds) {
+        watch_ = std::thread([this, display = std::move(display), seconds] {
+            std::unique_lock<std::mutex> lock(m_);
+            if (cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) return;
+            const std::string text = std::string(program_invocation_short_name) +
+                                     ": cannot open a window: the display " + display +
+                                     " took the connection but did not answer within " +
+                                     std::to_string(seconds) + " s\n";
+            (void)!::write(2, text.data(), text.size());
+            std::_Exit(1);
+        });
+    }
+    ~DisplayDeadline() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_one();
+        watch_.join();
+    }
+    DisplayDeadline(const DisplayDeadline&) = delete;
+    DisplayDeadline& operator=(const DisplayDeadline&) = delete;
+
+  private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread watch_;
 };
 
 std::string envText(const char* name) {
@@ -141,6 +182,9 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
         // The game takes no typed text, so it needs no compose sequences: without this,
         // libX11 reads the whole Compose table of the locale (a third of the start).
         ScopedEnv noCompose("XCOMPOSEFILE", "/dev/null");
+        std::string display = envText("DISPLAY");
+        if (display.empty()) display = envText("WAYLAND_DISPLAY");
+        DisplayDeadline deadline("'" + display + "'", kConnectSeconds);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::string why = std::string("cannot open a window: ") + SDL_GetError();
             if (envText("DISPLAY").empty() && envText("WAYLAND_DISPLAY").empty())

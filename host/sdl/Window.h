@@ -42,6 +42,11 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // How long the display may take to answer while the window opens. A display that
+    // takes the connection and then says nothing (a stuck X server, a TCP display that
+    // does not reply) ends the program with exit code 1 and a message naming it: the
+    // system's libraries would wait for it for ever.
+    static constexpr int kConnectSeconds = 5;
     // Opens the window and its renderer. Returns "" or what went wrong; what went wrong
     // but was got round (a font face looked for in vain) goes to `log`.
     std::string open(const std::string& title, Log* log = nullptr,

@@ -50,6 +50,11 @@ bool LocalStoragePrefs::read(const std::string& key, int& out) {
                       shown + "\"); the game goes on without it, and the value is kept under \"" +
                       aside + "\"";
     qf_js_console(2, msg.c_str());
+    if (std::string_view(aside).find(" (") == std::string_view::npos) {
+        // The game goes on afresh for this value: the notice says so, and where the old one is.
+        health_.keptAside = "\"" + std::string(aside) + "\" in this browser's storage";
+        ++health_.changes;
+    }
     return false;
 }
 

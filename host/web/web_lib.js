@@ -500,12 +500,14 @@ mergeInto(LibraryManager.library, {
     var api = window['quadflip'] || {};
     // Runs a script of the headless runner's format against the live game and
     // gives back what it printed: the log, the "= ..." answers and any error.
+    // The script goes over whole with its length (a NUL byte in it too); one longer
+    // than the native runner reads is refused without being copied.
     api['run'] = function(text) {
-      var bytes = new TextEncoder().encode(String(text)), script = _malloc(bytes.length + 1);
-      HEAPU8.set(bytes, script);
-      HEAPU8[script + bytes.length] = 0;
-      var out = UTF8ToString(_qf_run_script(script));
-      _free(script);
+      var bytes = new TextEncoder().encode(String(text));
+      var script = bytes.length <= _qf_max_script_bytes() ? _malloc(bytes.length + 1) : 0;
+      if (script) HEAPU8.set(bytes, script);
+      var out = UTF8ToString(_qf_run_script(script, bytes.length));
+      if (script) _free(script);
       api['exitCode'] = _qf_last_exit_code();
       return out;
     };

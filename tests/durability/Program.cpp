@@ -102,7 +102,8 @@ Outcome runProgram(const RunOptions& options) {
                 _exit(126);
         }
         if (options.fileSizeLimit) {
-            signal(SIGXFSZ, SIG_IGN);
+            // As a shell leaves it: a signal that ends the program unless it says otherwise.
+            signal(SIGXFSZ, SIG_DFL);
             rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), RLIM_INFINITY};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
@@ -287,6 +288,67 @@ std::vector<int> loggedNumbers(const std::vector<std::string>& lines) {
         out.push_back(std::atoi(v.c_str()));
     }
     return out;
+}
+
+std::optional<long long> stored(const std::string& path, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<long long> v;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+std::string allLines(const Outcome& out) {
+    std::string s;
+    for (const auto& l : out.lines)
+        if (l.find("update o") == std::string::npos) s += l + "\n";
+    return s + "stderr:\n" + out.errors;
+}
+
+LockHolder::LockHolder(const std::string& path, bool exclusive) {
+    int ready[2], go[2];
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) fail("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(ready[0]);
+        close(go[1]);
+        sqlite3* db = nullptr;
+        char ok = 'n';
+        if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr,
+                         nullptr) == SQLITE_OK)
+            ok = 'y';
+        (void)!write(ready[1], &ok, 1);
+        char c;
+        (void)!read(go[0], &c, 1);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        _exit(0);
+    }
+    close(ready[1]);
+    close(go[0]);
+    go_ = go[1];
+    char ok = 'n';
+    held_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
+    close(ready[0]);
+    since_ = std::chrono::steady_clock::now();
+}
+
+void LockHolder::release(std::chrono::milliseconds atLeast) {
+    if (pid_ <= 0) return;
+    std::this_thread::sleep_until(since_ + atLeast);
+    (void)!write(go_, "x", 1);
+    close(go_);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 } // namespace durability

@@ -7,6 +7,7 @@
 
 #include "../support/Xvfb.h"
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -40,8 +41,9 @@ struct RunOptions {
     // Called for every line of standard output as it arrives, with the program's
     // process id: to change the world around the program while it runs.
     std::function<void(const std::string& line, pid_t program)> react;
-    // RLIMIT_FSIZE for the program, with SIGXFSZ ignored: a write past it fails with
-    // EFBIG, as a full disk fails with ENOSPC.
+    // RLIMIT_FSIZE for the program (ulimit -f), with SIGXFSZ as the program finds it:
+    // the program itself must keep the signal from ending it, so that a write past the
+    // limit fails with EFBIG, as a full disk fails with ENOSPC.
     std::optional<unsigned long> fileSizeLimit;
     int killSignal = SIGKILL; // the signal that kill sends
     // Standard output a pipe, as when the output goes to another program or a file
@@ -90,5 +92,33 @@ std::string checkStore(const std::string& path, std::optional<long long>& save);
 
 // Lines of the form "[info] N": the progress values the game logged, in order.
 std::vector<int> loggedNumbers(const std::vector<std::string>& lines);
+
+// The value stored under `key` in the store file, read with plain SQLite; none when the
+// key or the file is missing.
+std::optional<long long> stored(const std::string& path, const std::string& key);
+
+// Everything a run printed, for a failure's message: its lines (but the per-frame
+// updates), then its standard error.
+std::string allLines(const Outcome& out);
+
+// Another process holding the store's lock until told to let go: the write lock
+// (others may still read), or with `exclusive` the lock that keeps readers out too,
+// as a program does while it commits.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& path, bool exclusive = false);
+    ~LockHolder() { release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool held() const { return held_; }
+    // Lets go once it has held the lock for `atLeast`.
+    void release(std::chrono::milliseconds atLeast = std::chrono::milliseconds(0));
+
+  private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    bool held_ = false;
+    std::chrono::steady_clock::time_point since_;
+};
 
 } // namespace durability

@@ -35,31 +35,8 @@ void sql(const std::string& path, const std::string& statements) {
     ASSERT_EQ(execSql(path, statements), "");
 }
 
-std::optional<long long> stored(const std::string& path, const std::string& key) {
-    sqlite3* db = nullptr;
-    std::optional<long long> v;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return v;
-}
-
 bool hasLine(const Outcome& out, const std::string& line) {
     return std::find(out.lines.begin(), out.lines.end(), line) != out.lines.end();
-}
-
-std::string allLines(const Outcome& out) {
-    std::string s;
-    for (const auto& l : out.lines)
-        if (l.find("update o") == std::string::npos) s += l + "\n";
-    return s + "stderr:\n" + out.errors;
 }
 
 std::string savedLine(const std::string& path) {
@@ -102,56 +79,6 @@ class SmallDisk {
   private:
     std::string dir_;
     bool mounted_ = false;
-};
-
-// Another process holding the store's write lock until told to let go.
-class LockHolder {
-  public:
-    explicit LockHolder(const std::string& path) {
-        int ready[2], go[2];
-        if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(go[1]);
-            sqlite3* db = nullptr;
-            char ok = 'n';
-            if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
-                ok = 'y';
-            (void)!write(ready[1], &ok, 1);
-            char c;
-            (void)!read(go[0], &c, 1);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(go[0]);
-        go_ = go[1];
-        char ok = 'n';
-        held_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
-        close(ready[0]);
-        since_ = std::chrono::steady_clock::now();
-    }
-    ~LockHolder() { release(); }
-    bool held() const { return held_; }
-    // Lets go once it has held the lock for `atLeast`.
-    void release(std::chrono::seconds atLeast = std::chrono::seconds(0)) {
-        if (pid_ <= 0) return;
-        std::this_thread::sleep_until(since_ + atLeast);
-        (void)!write(go_, "x", 1);
-        close(go_);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int go_ = -1;
-    bool held_ = false;
-    std::chrono::steady_clock::time_point since_;
 };
 
 // From the title: level 1 won (its one move), then the given steps.

@@ -1,0 +1,22 @@
+#include "StoreKeys.h"
+
+#include "Levels.h"
+#include "MoveCounter.h"
+
+std::string StoreKeys::best(int level) {
+    return MoveCounter::bestKey(level);
+}
+
+std::vector<std::string> StoreKeys::bests() {
+    std::vector<std::string> keys;
+    for (int n = 1; n <= kLevelCount; ++n)
+        keys.push_back(best(n));
+    return keys;
+}
+
+std::vector<std::string> StoreKeys::all() {
+    std::vector<std::string> keys{kProgress, kMode};
+    for (std::string& key : bests())
+        keys.push_back(std::move(key));
+    return keys;
+}
