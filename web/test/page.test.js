@@ -211,7 +211,12 @@ test('stored values that are not whole numbers are reported, kept aside and not 
     assert.ok(seen.problems.some((p) => p.includes(`"${c.key}" is not a whole number ("${c.value}")`)),
               `no message for ${c.key}=${c.value}: ${seen.problems}`);
     assert.match(await h.print(page, c.check[0]), c.check[1]);
-    noProblems(seen, [/is not a whole number/]);
+    // Told on the page too, in the notice: the game starts afresh, and where the old value is.
+    assert.match(await h.print(page, 'object SaveNotice'), /visible=1/);
+    assert.ok(seen.problems.some((p) => p.includes('Saved progress could not be read: the game starts afresh. ' +
+                                                   `The damaged copy is kept under this name: "${c.key}.bad" in this browser's storage`)),
+              `no notice for ${c.key}=${c.value}: ${seen.problems}`);
+    noProblems(seen, [/is not a whole number/, /Saved progress could not be read/]);
     await context.close();
   }
 });
@@ -349,6 +354,29 @@ test('quadflip.run answers in CSS pixels and reports a bad line', async () => {
   const r = await page.evaluate(() => ({ out: window.quadflip.run('frames 2\nframes lots'), code: window.quadflip.exitCode }));
   assert.equal(r.code, 2);
   assert.match(r.out, /^quadflip: script:2: frame count must be 0 to 10000000: 'lots'$/m);
+  noProblems(seen);
+  await context.close();
+});
+
+// quadflip.run reads a script as the native runner reads a file: every byte of it, a NUL
+// byte too, up to the same length; a byte-order mark before it is passed over.
+test('quadflip.run refuses a NUL byte and an over-long script as the native runner does', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url);
+  const cases = [
+    { script: 'frames 1\n\0tap Play\n', code: 2, out: /^script:2: unknown command '\\x00tap'$/m },
+    { script: 'frames 1\n'.repeat(4 * 1024 * 1024 / 9 + 1), code: 2,
+      out: /^script: cannot read the script given to quadflip.run: it is longer than 4194304 bytes$/m },
+    { script: 'frames 1\n'.repeat(64 * 1024 * 1024 / 9), code: 2, out: /it is longer than 4194304 bytes$/m },
+    { script: '\uFEFFframes 1\nprint frame\n', code: 0, out: /^= frame \d+$/m },
+  ];
+  for (const c of cases) {
+    const r = await page.evaluate((t) => ({ out: window.quadflip.run(t), code: window.quadflip.exitCode }), c.script);
+    assert.equal(r.code, c.code, `${c.script.slice(0, 20)}...: ${r.out.slice(0, 200)}`);
+    assert.match(r.out, c.out);
+  }
+  // The game is still there after them.
+  assert.match(await h.print(page, 'object Play'), /active=1/);
   noProblems(seen);
   await context.close();
 });
