@@ -364,9 +364,9 @@ test('quadflip.run refuses a NUL byte and an over-long script as the native runn
   const { context, page, seen } = await phone();
   await h.open(page, server.url);
   const cases = [
-    { script: 'frames 1\n\0tap Play\n', code: 2, out: /^script:2: unknown command '\\x00tap'$/m },
+    { script: 'frames 1\n\0tap Play\n', code: 2, out: /^quadflip: script:2: unknown command '\\x00tap'$/m },
     { script: 'frames 1\n'.repeat(4 * 1024 * 1024 / 9 + 1), code: 2,
-      out: /^script: cannot read the script given to quadflip.run: it is longer than 4194304 bytes$/m },
+      out: /^quadflip: script: cannot read the script given to quadflip.run: it is longer than 4194304 bytes$/m },
     { script: 'frames 1\n'.repeat(64 * 1024 * 1024 / 9), code: 2, out: /it is longer than 4194304 bytes$/m },
     { script: '\uFEFFframes 1\nprint frame\n', code: 0, out: /^= frame \d+$/m },
   ];
