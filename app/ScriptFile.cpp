@@ -14,7 +14,6 @@ namespace {
 
 std::string named(const std::string& path) {
     if (path == "-") return "standard input";
-    if (path.empty()) return "the script given to quadflip.run";
     std::string q = "'";
     q += qf::shown(path);
     q += '\'';
@@ -35,13 +34,6 @@ std::string wrongKind(const struct stat& st) {
 std::string ScriptText::message() const {
     return "quadflip: " + (line > 0 ? "script:" + std::to_string(line) : std::string("script")) +
            ": " + problem;
-}
-
-ScriptText scriptTooLong(const std::string& path) {
-    ScriptText out;
-    out.problem = "cannot read " + named(path) + ": it is longer than " +
-                  std::to_string(kMaxScriptBytes) + " bytes";
-    return out;
 }
 
 ScriptText readScript(const std::string& path) {
@@ -96,7 +88,7 @@ ScriptText readScript(const std::string& path) {
         }
         if (out.text.size() + static_cast<std::size_t>(n) > kMaxScriptBytes) {
             if (!standardInput) close(fd);
-            return scriptTooLong(path);
+            return cannot(kTooLongWords);
         }
         out.text.append(buf, static_cast<std::size_t>(n));
     }

@@ -10,6 +10,8 @@ namespace app {
 
 // The longest script read, in bytes.
 inline constexpr std::size_t kMaxScriptBytes = 4 * 1024 * 1024;
+// How a longer one is refused, after "cannot read NAME: " (the page says it too).
+inline constexpr const char* kTooLongWords = "it is longer than 4194304 bytes";
 
 struct ScriptText {
     std::string text;    // the script, when `problem` is empty
@@ -22,9 +24,5 @@ struct ScriptText {
 
 // `path` "-" is standard input.
 ScriptText readScript(const std::string& path);
-
-// The refusal of a script longer than kMaxScriptBytes from `path` ("-" standard input,
-// "" the page's quadflip.run).
-ScriptText scriptTooLong(const std::string& path);
 
 } // namespace app

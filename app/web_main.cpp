@@ -55,7 +55,10 @@ EMSCRIPTEN_KEEPALIVE int qf_max_script_bytes() {
 EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text, int length) {
     if (!text || length < 0 || static_cast<std::size_t>(length) > app::kMaxScriptBytes) {
         page->lastExitCode = 2;
-        page->lastOutput = app::scriptTooLong("").message() + "\n";
+        // As the native runner refuses one from a file.
+        page->lastOutput = std::string("quadflip: script: cannot read the script given to "
+                                       "quadflip.run: ") +
+                           app::kTooLongWords + "\n";
         return page->lastOutput.c_str();
     }
     qf::StringOut out, err;
