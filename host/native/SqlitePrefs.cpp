@@ -432,7 +432,13 @@ SqlitePrefs::Verdict SqlitePrefs::examine(std::string& why, int& version) {
         if (rc != SQLITE_ROW) return failed(rc);
         version = sqlite3_column_int(st.get(), 0);
     }
-    {
+    // A store as the game writes it is a few pages: it gets the full check. A larger
+    // one holds keys of others too; its size must not slow the start, so only the
+    // game's own keys are checked below, and SQLite finds damage in what it reads.
+    std::error_code sizeError;
+    const auto bytes = fs::file_size(path_, sizeError);
+    const bool fullCheck = known_.empty() || sizeError || bytes <= kFullCheckBytes;
+    if (fullCheck) {
         // integrity_check, not quick_check: only the full check compares the key index
         // with the table, and a store whose index disagrees would send a write of one
         // key into another key's row.
@@ -477,6 +483,27 @@ SqlitePrefs::Verdict SqlitePrefs::examine(std::string& why, int& version) {
         if (rc != SQLITE_DONE) return failed(rc);
     }
     const bool prefsOk = keyOk && valueOk && primaryColumns == 1;
+    if (prefsOk && !fullCheck) {
+        // Each of the game's keys: the row the key's index points to holds that key.
+        Statement byKey(db_, "SELECT rowid FROM prefs WHERE key = ?1");
+        Statement byRow(db_, "SELECT key FROM prefs WHERE rowid = ?1");
+        for (const std::string& key : known_) {
+            sqlite3_reset(byKey.get());
+            sqlite3_bind_text(byKey.get(), 1, key.data(), static_cast<int>(key.size()),
+                              SQLITE_STATIC);
+            int rc = sqlite3_step(byKey.get());
+            if (rc == SQLITE_DONE) continue;
+            if (rc != SQLITE_ROW) return failed(rc);
+            sqlite3_reset(byRow.get());
+            sqlite3_bind_int64(byRow.get(), 1, sqlite3_column_int64(byKey.get(), 0));
+            rc = sqlite3_step(byRow.get());
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc);
+            if (rc == SQLITE_DONE || byRow.text(0) != key) {
+                why = "damaged: the index of its keys sends '" + key + "' to another row";
+                return Verdict::Bad;
+            }
+        }
+    }
 
     if (version > kSchemaVersion) {
         why.clear();

@@ -38,6 +38,7 @@
 
 #include "host/Services.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -58,6 +59,9 @@ class SqlitePrefs : public PrefsStore {
     static constexpr int kRetryWaitMs = 25;
     // How long the last write at the end of a run waits (finish()).
     static constexpr int kExitWaitMs = 2000;
+    // A file up to this size gets SQLite's full integrity check when it opens; a larger
+    // one (keys of others beside the game's) a check of the game's own keys only.
+    static constexpr std::uintmax_t kFullCheckBytes = 1024 * 1024;
 
     // Opens or creates the store at `path`. When `log` is given, every problem is also
     // written to it as an error line, including those found later by a failed write.

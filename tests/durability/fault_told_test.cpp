@@ -351,9 +351,9 @@ TEST(SmallerFaults, TwoProgramsOnADamagedStoreNeverGiveAnEmptyCause) {
     }
 }
 
-// A store that holds many keys of no one's beside the game's: read at once, told in a
-// bounded message (only the game's own keys are looked at), and every key of no one's
-// is still there afterwards.
+// A store that holds many keys of no one's beside the game's (some megabytes): read at
+// once, told in a bounded message (only the game's own keys are looked at, and checked),
+// and every key of no one's is still there afterwards.
 TEST(SmallerFaults, StoreFullOfUnknownKeysStartsAsASmallOne) {
     TempDir dir;
     const std::string path = makeStore(dir.file("prefs.db"), "('Save', 2), ('mode', 1)");
@@ -379,6 +379,35 @@ TEST(SmallerFaults, StoreFullOfUnknownKeysStartsAsASmallOne) {
                             "LIKE 'other%'; INSERT INTO prefs SELECT 'others', n FROM counted"),
               "");
     EXPECT_EQ(stored(path, "others"), 200000);
+}
+
+// The same large store (past the size that gets SQLite's full check at the start)
+// whose key index sends "Save" to another row: still found damaged, put aside whole,
+// told, and a fresh store takes the win.
+TEST(SmallerFaults, LargeStoreWithAWrongKeyIndexIsFoundDamaged) {
+    TempDir dir;
+    const std::string path = makeStore(dir.file("prefs.db"), "('Save', 3), ('mode', 1)");
+    ASSERT_EQ(execSql(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 100000) INSERT INTO prefs SELECT 'other' || i, i FROM n;"
+                            // The columns' order turned round under the index built for it.
+                            "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE "
+                            "TABLE prefs (value INTEGER NOT NULL, key TEXT PRIMARY KEY)' WHERE "
+                            "name = 'prefs';"),
+              "");
+    ASSERT_GT(fs::file_size(path), 1024u * 1024u);
+    const std::string before = readFile(path);
+    Outcome out = runProgram(headless(path, winLevel1(Kind::Headless) + "print prefs Save\n"));
+    EXPECT_EQ(out.exitCode, 0) << allLines(out);
+    EXPECT_NE(out.errors.find("(damaged: the index of its keys sends 'Save' to another row)"),
+              std::string::npos)
+        << out.errors;
+    std::string aside;
+    for (const std::string& f : filesIn(dir.path()))
+        if (f.rfind("prefs.db.bad-", 0) == 0) aside = dir.file(f);
+    ASSERT_FALSE(aside.empty()) << allLines(out);
+    EXPECT_EQ(readFile(aside), before);
+    EXPECT_TRUE(hasLine(out, kDamaged + aside)) << allLines(out);
+    EXPECT_EQ(stored(path, "Save"), 1);
 }
 
 // A script saved with a byte-order mark before its first line runs as without it.
