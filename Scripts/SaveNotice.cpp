@@ -84,7 +84,8 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
     }
     // Said once, when it changes: a screen reader hears it as it shows.
     std::string said = words;
-    std::replace(said.begin(), said.end(), '\n', ' ');
+    for (char& ch : said)
+        if (ch == '\n' || ch == '\t') ch = ' ';
     engine().accessibility().say(std::move(said));
     if (detail.size() > kDetailChars)
         detail = "..." + detail.substr(detail.size() - kDetailChars + 3);

@@ -240,6 +240,10 @@ test('a write the browser refuses is told on the page, kept, and stored once it 
   const told = 'Progress could not be saved: the disk is full. It will be saved when there is room. ' +
                "(the browser: QuotaExceededError: The quota has been exceeded.)";
   await h.eventually(page, 'the notice on the console', () => seen.problems.some((p) => p.includes(told)));
+  // A screen reader is told once, as the notice shows.
+  const notice = 'Progress could not be saved: the disk is full. It will be saved when there is room.';
+  const toldSoFar = (await h.print(page, 'said')).slice('said '.length).split(' | ');
+  assert.equal(toldSoFar.filter((l) => l === notice).length, 1, toldSoFar.join(' | '));
   // Kept: the game plays on with it.
   assert.equal(await h.print(page, 'prefs Save'), 'prefs Save 1');
   assert.equal(await page.evaluate(() => localStorage.getItem('Save')), null);
@@ -257,6 +261,10 @@ test('a write the browser refuses is told on the page, kept, and stored once it 
   assert.equal(await page.evaluate(() => localStorage.getItem('mode')), '1');
   await h.eventually(page, '"Progress saved"', () =>
     seen.logs.filter((l) => l.startsWith('Progress saved')).length === 1);
+  // (Each script on the page is told all the lines kept since the start.)
+  const toldLater = (await h.print(page, 'said')).slice('said '.length).split(' | ');
+  assert.deepEqual(toldLater.filter((l) => l.startsWith('Progress')), [notice, 'Progress saved.'],
+                   toldLater.join(' | '));
   noProblems(seen, [/Progress could not be saved/, /[Ii]nterstitial ad/]);
   await context.close();
 });
