@@ -24,6 +24,8 @@ LevelMarks::Mark LevelMarks::markOf(qf::SceneObject& button, int level) {
     if (!button.collider || !button.collider->enabled) return m;
     m.best = MoveCounter::storedBest(button, level);
     m.atPar = m.best >= 0 && m.best == BoardSolver::solve(startingBoard(level).bits()).count;
+    // Level n's win opens the next button: the progress says it was won.
+    m.won = m.best >= 0 || LvlManager::SaveGame >= level;
     return m;
 }
 
@@ -32,11 +34,8 @@ void LevelMarks::refresh() {
         qf::SceneObject* button = buttons[n - 1];
         qf::SceneObject* badge = badges[n - 1];
         if (!button || !badge) continue;
-        const auto [best, atPar] = markOf(*button, n);
-        // Level n's win opens the next button: the progress says it was won, and with
-        // no best kept it was won only with a hint.
-        const bool won = button->collider && button->collider->enabled && LvlManager::SaveGame >= n;
-        badge->renderer.visible = best >= 0 || won;
+        const auto [best, atPar, won] = markOf(*button, n);
+        badge->renderer.visible = won;
         if (best < 0) {
             badge->renderer.label = "\xE2\x9C\x93"; // ✓
             badge->renderer.material.color = hintedColor;

@@ -25,6 +25,7 @@ class LevelMarks : public qf::Component {
     struct Mark {
         int best = -1;
         bool atPar = false;
+        bool won = false; // won at all (with no best kept: only with a hint)
     };
     static Mark markOf(qf::SceneObject& button, int level);
 };

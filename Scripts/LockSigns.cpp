@@ -9,7 +9,7 @@
 static_assert(LockSigns::kSlots <= 32, "one bit a slot");
 
 std::string LockSigns::noteFor(int slot) {
-    const int opener = slot + 1; // the level whose win opens this slot's button
+    const int opener = openerOf(slot);
     std::string text = "Win level " + std::to_string(opener) + " to open ";
     text += opener == kLevelCount ? std::string("the random level")
                                   : "level " + std::to_string(opener + 1);

@@ -30,6 +30,8 @@ class LockSigns : public qf::Component {
 
     // "Win level 3 to open level 4", "Win level 15 to open the random level".
     static std::string noteFor(int slot);
+    // The level whose win opens slot `slot`'s button.
+    static constexpr int openerOf(int slot) { return slot + 1; }
 
   private:
     bool locked(int slot) const;

@@ -80,9 +80,10 @@ void MoveCounter::tileTouched(int tile) {
         }
         if (moves_ > 0) --moves_;
     } else {
-        if (redoing_ && !undone_.empty())
+        if (redoing_ && !undone_.empty()) {
             undone_.pop_back();
-        else
+            ++redos_;
+        } else
             undone_.clear(); // a new move: what was taken back stays so
         taps_.push_back(tile);
         ++moves_;

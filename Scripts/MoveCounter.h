@@ -56,6 +56,8 @@ class MoveCounter : public qf::Component {
     int hintedTile() const { return hint_; }
     // Boards laid out so far (one more for each laidOut).
     long layouts() const { return layouts_; }
+    // Touches made again by Redo so far.
+    long redos() const { return redos_; }
     // The board was won and that win set a new best (a fixed level, no hint).
     bool wonNewBest() const { return newBest_; }
     bool canHint() const;
@@ -76,6 +78,7 @@ class MoveCounter : public qf::Component {
 
     int level_ = 0;
     long layouts_ = 0;
+    long redos_ = 0;
     int moves_ = 0;
     int par_ = 0;
     int best_ = -1;

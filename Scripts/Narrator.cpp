@@ -2,10 +2,12 @@
 
 #include "Board.h"
 #include "LevelMarks.h"
+#include "LockSigns.h"
 #include "LvlChanger.h"
 #include "LvlChangerTrigger.h"
 #include "LvlManager.h"
 #include "MoveCounter.h"
+#include "ResultCard.h"
 #include "quad.h"
 
 #include "host/Engine.h"
@@ -65,8 +67,46 @@ void Narrator::awake() {
 }
 
 void Narrator::start() {
-    for (const auto& o : engine().scene().objects())
+    for (const auto& o : engine().scene().objects()) {
         if (const MoveCounter* c = o->getComponent<MoveCounter>()) counter_ = c;
+        if (const ResultCard* c = o->getComponent<ResultCard>()) card_ = c;
+        if (const LockSigns* l = o->getComponent<LockSigns>()) lockNote_ = l->note;
+    }
+}
+
+std::string Narrator::spoken(const std::string& label) {
+    // Lines that part a heading from what follows end as sentences; lines that wrap a
+    // sentence (the next begins in lower case) join it. Arrows and the middle dot only
+    // point or part pieces on the screen.
+    std::string out;
+    size_t i = 0;
+    while (i <= label.size()) {
+        size_t end = std::min(label.find('\n', i), label.size());
+        std::string line = label.substr(i, end - i);
+        for (size_t at; (at = line.find(" \xC2\xB7 ")) != std::string::npos;)
+            line.replace(at, 4, ", ");
+        for (size_t at; (at = line.find(" \xE2\x86")) != std::string::npos;)
+            line.erase(at, 4);
+        if (!line.empty()) {
+            if (!out.empty()) {
+                const char last = out.back();
+                const bool sentence = last == '.' || last == '!' || last == '?';
+                if (!sentence && !(line[0] >= 'a' && line[0] <= 'z')) out += '.';
+                out += ' ';
+            }
+            out += line;
+        }
+        i = end + 1;
+    }
+    return out;
+}
+
+bool Narrator::cardShown() const {
+    return card_ && (card_->cardShown() || card_->endingShown());
+}
+
+std::string Narrator::lockNote() const {
+    return lockNote_ && lockNote_->renderer.visible ? lockNote_->renderer.label : std::string();
 }
 
 std::string Narrator::describe(const qf::SceneObject& o) const {
@@ -95,7 +135,9 @@ std::string Narrator::describe(const qf::SceneObject& o) const {
         else
             line << "Level " << n.c_str() + 5;
         if (!open)
-            return (line << ", locked: win level " << static_cast<int>(i) << " to open it").text;
+            return (line << ", locked: win level " << LockSigns::openerOf(static_cast<int>(i) - 1)
+                         << " to open it")
+                .text;
         const int level =
             LvlChangerTrigger::isFixedLevel(static_cast<int>(i) + 1) ? static_cast<int>(i) + 1 : 0;
         const LevelMarks::Mark m =
@@ -104,12 +146,20 @@ std::string Narrator::describe(const qf::SceneObject& o) const {
             line << ", solved at par";
         else if (m.best >= 0)
             line << ", best " << m.best << (m.best == 1 ? " move" : " moves");
+        else if (m.won)
+            line << ", solved with a hint";
         return line.text;
     }
     if (n == "ModeSwitch") {
         const qf::Camera* cam = engine().mainCamera();
         bool dark = cam && !qf::colorsEqual(cam->backgroundColor, qf::Rgba{1, 1, 1, 1});
         return dark ? "Dark mode, on" : "Dark mode, off";
+    }
+    if (n == "Next" && card_) {
+        const int won = card_->result().level;
+        return LvlChangerTrigger::isFixedLevel(won) && won < kLevelCount
+                   ? (Line() << "Next: level " << won + 1).text
+                   : std::string("Next: the random level");
     }
     if (n == "Privacy") return "Privacy policy";
     if (n == "Restart") return "Restart the level";
@@ -120,6 +170,7 @@ bool Narrator::available(const qf::SceneObject& o) const {
     if (!counter_) return true;
     if (o.name == "Undo") return counter_->canUndo();
     if (o.name == "Hint") return counter_->canHint();
+    if (o.name == "Redo") return counter_->canRedo();
     return true;
 }
 
@@ -181,7 +232,8 @@ std::string Narrator::screenLine() const {
 bool Narrator::idle() const {
     const bool won = LvlManager::DText && LvlManager::DText->renderer.visible;
     return seen_ && LvlChangerTrigger::changeNo == lastChangeNo_ &&
-           board().bits() == lastBoard_.bits() && won == wasWon_ && openLevels() == lastOpen_;
+           board().bits() == lastBoard_.bits() && won == wasWon_ && openLevels() == lastOpen_ &&
+           cardShown() == wasCard_ && lockNote() == lastNote_;
 }
 
 void Narrator::update() {
@@ -203,13 +255,17 @@ void Narrator::update() {
         // takes one off the count.
         Line line;
         const long layouts = counter_ ? counter_->layouts() : layouts_;
+        const long redos = counter_ ? counter_->redos() : redos_;
         if (now.oneTouchFrom(lastBoard_) && layouts == layouts_) {
             const int count = counter_ ? counter_->moves() : moves_ + 1;
             if (count < moves_)
                 line << "Undone: move " << moves_ << ", " << lit << " " << colourName(quad::sc);
-            else
+            else if (redos != redos_)
+                line << "Redone: move " << count << ", " << lit << " " << colourName(quad::sc);
+            else {
                 line << "Move " << count << ": " << lit << " " << colourName(quad::sc);
-            if (count >= moves_ && counter_) line << ", par " << counter_->par();
+                if (counter_) line << ", par " << counter_->par();
+            }
             moves_ = count;
         } else {
             moves_ = 0;
@@ -233,8 +289,21 @@ void Narrator::update() {
         const qf::SceneObject* b = LvlManager::lvlUnlock[static_cast<size_t>(open - 1)];
         if (b) a.say(describe(*b) + " is open.");
     }
+    // The result card or the ending, once each time it shows; the answer to a touch on a
+    // locked level, once each time it changes.
+    const bool card = cardShown();
+    if (card && !wasCard_)
+        a.say(spoken(card_->endingShown() ? card_->ending->renderer.label
+                                          : card_->card->renderer.label));
+    const std::string note = lockNote();
+    if (!note.empty() && note != lastNote_) a.say(note + ".");
+    wasCard_ = card;
+    lastNote_ = note;
     lastOpen_ = open;
-    if (counter_) layouts_ = counter_->layouts();
+    if (counter_) {
+        layouts_ = counter_->layouts();
+        redos_ = counter_->redos();
+    }
     lastChangeNo_ = n;
     wasWon_ = won;
     lastBoard_ = now;

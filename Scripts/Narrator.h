@@ -17,6 +17,7 @@
 #include <string>
 
 class MoveCounter;
+class ResultCard;
 
 class Narrator : public qf::Component, public qf::Accessibility::Describer {
   public:
@@ -37,11 +38,15 @@ class Narrator : public qf::Component, public qf::Accessibility::Describer {
     qf::Reading reading(const qf::SceneObject& o) const override;
     // "Hint: row 2, column 3" for tile 6.
     static std::string hintLine(int tile);
+    // A label of several lines as one spoken line ("Level 3 solved. 4 moves, par 4").
+    static std::string spoken(const std::string& label);
 
   private:
     Board board() const; // as the tiles show it
     int openLevels() const;
     std::string screenLine() const;
+    bool cardShown() const;       // the result card or the ending
+    std::string lockNote() const; // the answer to a touch on a locked level, while it shows
 
     bool seen_ = false; // the first frame has been seen
     int lastChangeNo_ = 0;
@@ -49,6 +54,11 @@ class Narrator : public qf::Component, public qf::Accessibility::Describer {
     Board lastBoard_;
     int lastOpen_ = -1;
     int moves_ = 0;
-    long layouts_ = 0;                     // the counter's, as last seen: a new one is no move
+    long layouts_ = 0; // the counter's, as last seen: a new one is no move
+    long redos_ = 0;   // the counter's, as last seen
+    bool wasCard_ = false;
+    std::string lastNote_;
     const MoveCounter* counter_ = nullptr; // moves, par and best, where the board has them
+    const ResultCard* card_ = nullptr;
+    const qf::SceneObject* lockNote_ = nullptr;
 };

@@ -3,12 +3,19 @@
 #include "MoveCounter.h"
 #include "TouchInput.h"
 
+#include "host/Engine.h"
+
 bool RedoButton::onMessage(std::string_view name, const qf::MessageArg&) {
     if (!TouchInput::isTouchDown(name)) return false;
     if (!counter) return true;
     const int tile = counter->redoTile();
     qf::SceneObject* target = tile >= 0 ? counter->tiles[tile] : nullptr;
-    if (!target) return true;
+    if (!target) {
+        // Nothing happens: say why.
+        engine().accessibility().say(!counter->canHint() ? "Nothing to redo: the level is solved."
+                                                         : "Nothing to redo: no move was undone.");
+        return true;
+    }
     counter->beginRedo();
     qf::sendNamedMessage(*target, TouchInput::kTouchDown, target->position);
     counter->endRedo();

@@ -23,16 +23,22 @@ enum Kind {
 constexpr int kAdClose = 0; // the id of a full-screen ad's close button (objects count from 1)
 
 // A text as it reads: the middle dot that parts its pieces on the screen ("Moves 3 · Par
-// 4") is a pause, not a word.
+// 4") is a pause, and an arrow that points at something ("The random level ↘") is not
+// read at all.
 std::string readable(std::string s) {
     size_t to = 0;
-    for (size_t i = 0; i < s.size(); ++i, ++to) {
-        if (s[i] == ' ' && i + 3 < s.size() && s[i + 1] == '\xC2' && s[i + 2] == '\xB7' &&
-            s[i + 3] == ' ') {
+    for (size_t i = 0; i < s.size(); ++i) {
+        // Four bytes from a space: " · " or a space and an arrow (U+2190 to U+21FF).
+        const bool four = s[i] == ' ' && i + 3 < s.size();
+        if (four && s[i + 1] == '\xC2' && s[i + 2] == '\xB7' && s[i + 3] == ' ') {
             s[to++] = ',';
+            s[to++] = ' ';
             i += 3;
+        } else if (four && s[i + 1] == '\xE2' && (s[i + 2] == '\x86' || s[i + 2] == '\x87')) {
+            i += 3;
+        } else {
+            s[to++] = s[i];
         }
-        s[to] = s[i];
     }
     s.resize(to);
     return s;
