@@ -76,29 +76,20 @@ void Narrator::start() {
 
 std::string Narrator::spoken(const std::string& label) {
     // Lines that part a heading from what follows end as sentences; lines that wrap a
-    // sentence (the next begins in lower case) join it. Arrows and the middle dot only
-    // point or part pieces on the screen.
+    // sentence (the next begins in lower case) join it.
     std::string out;
-    size_t i = 0;
-    while (i <= label.size()) {
-        size_t end = std::min(label.find('\n', i), label.size());
-        std::string line = label.substr(i, end - i);
-        for (size_t at; (at = line.find(" \xC2\xB7 ")) != std::string::npos;)
-            line.replace(at, 4, ", ");
-        for (size_t at; (at = line.find(" \xE2\x86")) != std::string::npos;)
-            line.erase(at, 4);
-        if (!line.empty()) {
-            if (!out.empty()) {
-                const char last = out.back();
-                const bool sentence = last == '.' || last == '!' || last == '?';
-                if (!sentence && !(line[0] >= 'a' && line[0] <= 'z')) out += '.';
-                out += ' ';
-            }
-            out += line;
+    for (char ch : label) {
+        if (out.empty() && ch == '\n') continue;
+        if (!out.empty() && out.back() == '\n') {
+            out.back() = ' ';
+            const char last = out.size() > 1 ? out[out.size() - 2] : '.';
+            if (last != '.' && last != '!' && last != '?' && !(ch >= 'a' && ch <= 'z'))
+                out.insert(out.size() - 1, 1, '.');
         }
-        i = end + 1;
+        out += ch;
     }
-    return out;
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return qf::Accessibility::readable(std::move(out));
 }
 
 bool Narrator::cardShown() const {

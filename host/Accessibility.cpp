@@ -19,6 +19,25 @@ Reading Accessibility::Describer::reading(const SceneObject&) const {
     return {};
 }
 
+std::string Accessibility::readable(std::string s) {
+    size_t to = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        // Four bytes from a space: " · " or a space and an arrow (U+2190 to U+21FF).
+        const bool four = s[i] == ' ' && i + 3 < s.size();
+        if (four && s[i + 1] == '\xC2' && s[i + 2] == '\xB7' && s[i + 3] == ' ') {
+            s[to++] = ',';
+            s[to++] = ' ';
+            i += 3;
+        } else if (four && s[i + 1] == '\xE2' && (s[i + 2] == '\x86' || s[i + 2] == '\x87')) {
+            i += 3;
+        } else {
+            s[to++] = s[i];
+        }
+    }
+    s.resize(to);
+    return s;
+}
+
 constexpr size_t kKept = 16;
 
 void Accessibility::say(std::string line) {

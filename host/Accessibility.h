@@ -68,6 +68,11 @@ class Accessibility {
     // The lines from number `from` on (those still kept), oldest first.
     std::vector<std::string> saidSince(long from) const;
 
+    // A text as it reads: the middle dot that parts its pieces on the screen ("Moves 3 ·
+    // Par 4") is a pause, and an arrow that points at something ("The random level ↘") is
+    // not read at all.
+    static std::string readable(std::string s);
+
     // Everything the game set, gone (its scene was unloaded).
     void clear();
 

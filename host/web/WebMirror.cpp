@@ -22,28 +22,6 @@ enum Kind {
 };
 constexpr int kAdClose = 0; // the id of a full-screen ad's close button (objects count from 1)
 
-// A text as it reads: the middle dot that parts its pieces on the screen ("Moves 3 · Par
-// 4") is a pause, and an arrow that points at something ("The random level ↘") is not
-// read at all.
-std::string readable(std::string s) {
-    size_t to = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        // Four bytes from a space: " · " or a space and an arrow (U+2190 to U+21FF).
-        const bool four = s[i] == ' ' && i + 3 < s.size();
-        if (four && s[i + 1] == '\xC2' && s[i + 2] == '\xB7' && s[i + 3] == ' ') {
-            s[to++] = ',';
-            s[to++] = ' ';
-            i += 3;
-        } else if (four && s[i + 1] == '\xE2' && (s[i + 2] == '\x86' || s[i + 2] == '\x87')) {
-            i += 3;
-        } else {
-            s[to++] = s[i];
-        }
-    }
-    s.resize(to);
-    return s;
-}
-
 } // namespace
 
 int WebHost::focusedId() {
@@ -90,7 +68,8 @@ void WebHost::mirror() {
     for (const DrawCmd& c : frame_.picture().cmds) {
         if (c.kind != DrawCmd::Kind::Text || c.color.a <= 0.5f) continue;
         if (!c.source) {
-            qf_js_mirror(AdText, 0, c.box.x, c.box.y, c.box.w, c.box.h, readable(c.text).c_str());
+            qf_js_mirror(AdText, 0, c.box.x, c.box.y, c.box.w, c.box.h,
+                         Accessibility::readable(c.text).c_str());
             continue;
         }
         const float cx = c.box.x - vx + c.box.w * 0.5f, cy = c.box.y - vy + c.box.h * 0.5f;
@@ -102,7 +81,7 @@ void WebHost::mirror() {
         const Reading r = a.reading(*c.source);
         if (label || r.as == Reading::As::Unread) continue;
         qf_js_mirror(r.as == Reading::As::Heading ? Heading : Text, 0, c.box.x, c.box.y, c.box.w,
-                     c.box.h, readable(r.words.empty() ? c.text : r.words).c_str());
+                     c.box.h, Accessibility::readable(r.words.empty() ? c.text : r.words).c_str());
     }
     // The end, and the page's focus where the keyboard's is, for a screen reader.
     qf_js_mirror(End, focusedId(), 0, 0, 0, 0, nullptr);

@@ -233,20 +233,21 @@ for (const dark of [false, true]) {
   });
 }
 
-test('names carry the marks, the hint and what would do nothing; undo and hints are said', async () => {
-  // Levels 1 to 5 open, level 1 won at par, level 4 in more moves than its par of 4.
+test('names carry the marks, the hint and what would do nothing; undo, redo and hints are said', async () => {
+  // Levels 1 to 5 open: level 1 won at par, level 4 in more moves than its par of 4,
+  // levels 2 and 3 won with hints (no best kept), level 5 not won yet.
   const { context, page, seen } = await fresh(h.PHONE, '', { Save: '4', Best1: '1', Best4: '7' });
   const click = (name) => button(page, name).dispatchEvent('click');
   await hears(page, 'quadflip. Play, How to play, Exit.');
   await click('Play');
   await hears(page, `Levels. 5 of ${h.LEVELS + 1} open.`);
-  for (const name of ['Level 1, solved at par', 'Level 2', 'Level 4, best 7 moves',
+  for (const name of ['Level 1, solved at par', 'Level 2, solved with a hint', 'Level 4, best 7 moves', 'Level 5',
                       'Level 6, locked: win level 5 to open it', `Random level, locked: win level ${h.LEVELS} to open it`])
     await button(page, name).waitFor({ state: 'attached' });
   // The marks are in the names: the stars and numbers drawn are not read as texts.
-  await textsLeaveOut(page, ['\u2605', '7']);
+  await textsLeaveOut(page, ['\u2605', '\u2713', '7']);
 
-  await click('Level 2');
+  await click('Level 2, solved with a hint');
   await hears(page, 'Level 2.');
   await h.settled(page, 2);
   // Undo and Hint are there and can be pressed; Undo would do nothing yet, and says why.
@@ -271,9 +272,18 @@ test('names carry the marks, the hint and what would do nothing; undo and hints 
   assert.match((await said(page)).at(-1), /^Move 1: \d+ (orange|blue), par \d+$/);
   await h.eventually(page, 'Undo live', async () => (await undo.getAttribute('aria-disabled')) === 'false');
   assert.equal(await page.getByRole('button', { name: /hinted$/ }).count(), 0, 'the hint went with the move');
+  const redo = button(page, 'Redo');
+  assert.equal(await redo.getAttribute('aria-disabled'), 'true', 'nothing to redo yet');
   await undo.dispatchEvent('click');
   await hears(page, 'Undone: move 1, ');
   await h.eventually(page, 'Undo off again', async () => (await undo.getAttribute('aria-disabled')) === 'true');
+  // Redo makes the move again, said as such, and then has nothing more to redo.
+  await h.eventually(page, 'Redo live', async () => (await redo.getAttribute('aria-disabled')) === 'false');
+  await redo.dispatchEvent('click');
+  await hears(page, 'Redone: move 1, ');
+  await h.eventually(page, 'Redo off again', async () => (await redo.getAttribute('aria-disabled')) === 'true');
+  await redo.dispatchEvent('click');
+  await hears(page, 'Nothing to redo: no move was undone.');
   noProblems(seen);
   await context.close();
 });
