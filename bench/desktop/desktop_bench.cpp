@@ -11,7 +11,9 @@
 // that median's 95 % interval), "peak_rss_mb X", "idle_cpu_pct X" and "idle_wakeups X"
 // (times a second its threads woke, summed), and with --vs the same of the floor as
 // start_floor_ms, peak_rss_floor_mb, idle_cpu_floor_pct and idle_wakeups_floor; and
-// "start_ratio X" with "start_ratio_spread X": the median of each pair of starts' ratio.
+// "start_ratio X" with "start_ratio_spread X": the median of each pair of starts' ratio;
+// "start_wait_ms X" and "start_floor_wait_ms X": how long of a start its threads waited
+// for a CPU (/proc/PID/task/*/schedstat; the machine's load, not the program).
 // A program that writes "at PHASE NS" lines on standard error (NS: CLOCK_MONOTONIC
 // nanoseconds) before its first frame gets "start_at_PHASE_ms X" lines (the median time
 // from its start to that phase; the floor's as start_floor_at_PHASE_ms). Where its
@@ -221,8 +223,25 @@ std::map<std::string, long> memoryByGroup(pid_t pid) {
     return kb;
 }
 
+// Milliseconds the process's threads have waited on a run queue for a CPU so far.
+double cpuWaitMs(pid_t pid) {
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream f(dir + "/" + e->d_name + "/schedstat");
+        double onCpu = 0, waited = 0;
+        if (f >> onCpu >> waited) ns += waited;
+    }
+    closedir(d);
+    return ns / 1e6;
+}
+
 struct Figures {
-    std::vector<double> starts;
+    std::vector<double> starts;                        // wall time
+    std::vector<double> waits;                         // of which waiting for a CPU
     std::map<std::string, std::vector<double>> phases; // ms from the start
     std::map<std::string, long> memory;
     double rss = -1, cpuPct = -1, wakeupsPerSec = -1;
@@ -261,6 +280,7 @@ bool measure(const std::vector<std::string>& command, Figures& f, double settle,
         return false;
     }
     f.starts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    f.waits.push_back(cpuWaitMs(c.pid));
     readPhases(seen, t0, f);
     if (idle > 0) {
         drain(c.err);
@@ -301,6 +321,7 @@ double spread(std::vector<double> v) {
 void print(const char* suffix, Figures& f) {
     std::printf("start%s_ms %.1f\n", suffix, median(f.starts));
     std::printf("start%s_spread_ms %.1f\n", suffix, spread(f.starts));
+    std::printf("start%s_wait_ms %.1f\n", suffix, median(f.waits));
     for (const auto& [phase, ms] : f.phases)
         std::printf("start%s_at_%s_ms %.1f\n", suffix, phase.c_str(), median(ms));
     std::printf("peak_rss%s_mb %.1f\n", suffix, f.rss);
