@@ -12,8 +12,8 @@
 // (times a second its threads woke, summed), and with --vs the same of the floor as
 // start_floor_ms, peak_rss_floor_mb, idle_cpu_floor_pct and idle_wakeups_floor; and
 // "start_ratio X" with "start_ratio_spread X": the median of each pair of starts' ratio;
-// "start_wait_ms X" and "start_floor_wait_ms X": how long of a start its threads waited
-// for a CPU (/proc/PID/task/*/schedstat; the machine's load, not the program).
+// "start_wait_ms X" and "start_floor_wait_ms X": how long of a start its main thread
+// waited for a CPU (/proc/PID/schedstat; the machine's load, not the program).
 // A program that writes "at PHASE NS" lines on standard error (NS: CLOCK_MONOTONIC
 // nanoseconds) before its first frame gets "start_at_PHASE_ms X" lines (the median time
 // from its start to that phase; the floor's as start_floor_at_PHASE_ms). Where its
@@ -223,20 +223,12 @@ std::map<std::string, long> memoryByGroup(pid_t pid) {
     return kb;
 }
 
-// Milliseconds the process's threads have waited on a run queue for a CPU so far.
+// Milliseconds the process's main thread has waited on a run queue for a CPU so far
+// (its other threads' waits overlap it, and are not on the way to the first frame).
 double cpuWaitMs(pid_t pid) {
-    std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    double ns = 0;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return 0;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream f(dir + "/" + e->d_name + "/schedstat");
-        double onCpu = 0, waited = 0;
-        if (f >> onCpu >> waited) ns += waited;
-    }
-    closedir(d);
-    return ns / 1e6;
+    std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+    double onCpu = 0, waited = 0;
+    return f >> onCpu >> waited ? waited / 1e6 : 0;
 }
 
 struct Figures {
