@@ -29,6 +29,20 @@ void ConsoleLog::error(std::string_view text) {
 bool LocalStoragePrefs::read(const std::string& key, int& out) {
     char raw[64];
     int n = qf_js_store_get(key.c_str(), raw, sizeof raw);
+    if (n == -2) {
+        // Nothing can be known of the stored value for now: the game goes on with its
+        // default, which must not be written over it, and the notice retries.
+        unread_ = true;
+        const std::string cause = std::string("its storage cannot be read: ") + raw;
+        if (!health_.unread || health_.cause != cause) {
+            health_.unread = true;
+            health_.trouble = StoreHealth::Trouble::Other;
+            health_.retrying = true;
+            health_.cause = cause;
+            ++health_.changes;
+        }
+        return false;
+    }
     if (n < 0) return false;
     long long v = 0;
     if (n < static_cast<int>(sizeof raw) && parseInt(raw, v) && v >= -2147483648LL &&
@@ -67,15 +81,41 @@ LocalStoragePrefs::LocalStoragePrefs(std::vector<std::string> counts,
 int LocalStoragePrefs::getInt(const std::string& key, int defaultValue) {
     if (const int* v = held_.find(key)) return *v;
     int v = 0;
-    return read(key, v) ? v : defaultValue;
+    unread_ = false;
+    if (read(key, v)) return v;
+    if (unread_ && !has(chosen_, key)) defaults_.set(key, defaultValue);
+    return defaultValue;
 }
 
 void LocalStoragePrefs::setInt(const std::string& key, int value) {
+    // The default handed out while the stored value could not be read, written back:
+    // no change of the player's, and never written over what is stored.
+    if (const int* d = defaults_.find(key)) {
+        if (*d == value) return;
+        // The player's own: from now on every set of it is written.
+        std::erase_if(defaults_.entries, [&](const NamedInts::Entry& e) { return e.first == key; });
+        chosen_.push_back(key);
+    }
     held_.set(key, value);
     flush();
 }
 
 void LocalStoragePrefs::retry() {
+    if (health_.unread) {
+        // Read again what could not be read: once everything can, the game takes it.
+        bool all = true;
+        for (auto& [key, value] : defaults_) {
+            int v = 0;
+            unread_ = false;
+            read(key, v);
+            all = all && !unread_;
+        }
+        if (all) {
+            defaults_.entries.clear();
+            health_.unread = false;
+            ++health_.changes;
+        }
+    }
     flush();
 }
 
@@ -116,7 +156,7 @@ void LocalStoragePrefs::flush() {
         }
     }
     held_.entries.clear();
-    if (health_.trouble != Trouble::None && health_.retrying) {
+    if (health_.trouble != Trouble::None && health_.retrying && !health_.unread) {
         health_.trouble = Trouble::None;
         health_.retrying = false;
         health_.cause.clear();

@@ -45,6 +45,10 @@ class LocalStoragePrefs : public PrefsStore {
     std::vector<std::string> counts_;
     std::vector<std::string> fewest_; // only ever lowered (the fewest moves)
     NamedInts held_;                  // refused by the browser, not yet stored
+    // The defaults handed out for keys whose stored value could not be read.
+    NamedInts defaults_;
+    std::vector<std::string> chosen_; // set by the player while they could not be read
+    bool unread_ = false;             // the last read was refused
     StoreHealth health_;
 };
 

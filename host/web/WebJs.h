@@ -5,8 +5,8 @@ extern "C" {
 // level: 0 info, 1 warning, 2 error.
 void qf_js_console(int level, const char* text);
 
-// localStorage. get: the value's length (copied, cut to fit, into buf) or -1 when
-// the key is missing. move_aside: moves the value to a key of its own that was free
+// localStorage. get: the value's length (copied, cut to fit, into buf), -1 when the
+// key is missing, -2 when the browser refused to read it (its error in buf). move_aside: moves the value to a key of its own that was free
 // and writes that key's name into buf.
 int qf_js_store_get(const char* key, char* buf, int size);
 // set: 1 when stored, else 0 with the browser's error ("QuotaExceededError: ...") in err;

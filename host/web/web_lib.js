@@ -140,7 +140,10 @@ mergeInto(LibraryManager.library, {
     var v = null;
     try {
       v = QF.storage().getItem(UTF8ToString(key));
-    } catch (e) {}
+    } catch (e) {
+      QF.put(String(e), buf, size);
+      return -2;
+    }
     if (v === null) return -1;
     QF.put(v, buf, size);
     return new TextEncoder().encode(v).length;

@@ -269,6 +269,38 @@ test('a write the browser refuses is told on the page, kept, and stored once it 
   await context.close();
 });
 
+// The browser refuses to read the storage when the page starts: the game plays on its
+// defaults, the mode switch's default is never written over the stored mode, and once
+// the storage can be read again its mode and levels are in the running game.
+test('a storage that cannot be read at start keeps its values, and the game takes them once it can', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url + '?ads=off');
+  await page.evaluate(() => {
+    localStorage.clear();
+    localStorage.setItem('mode', '1');
+    localStorage.setItem('Save', '3');
+  });
+  await page.addInitScript(() => {
+    window.realGetItem = Storage.prototype.getItem;
+    Storage.prototype.getItem = function () {
+      throw new DOMException('The storage may not be read now.', 'SecurityError');
+    };
+  });
+  await page.reload();
+  await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+  await h.until(page, 'object SaveNotice', /visible=1/);
+  assert.match(await h.print(page, 'camera'), /background=1,1,1,1/);
+  assert.equal(await page.evaluate(() => window.realGetItem.call(localStorage, 'mode')), '1');
+  await page.evaluate(() => { Storage.prototype.getItem = window.realGetItem; });
+  await h.until(page, 'camera', /background=0\.156/, 20000);
+  assert.match(await h.print(page, 'object Level4'), /collider=1/);
+  assert.match(await h.print(page, 'object Level5'), /collider=0/);
+  assert.equal(await page.evaluate(() => localStorage.getItem('mode')), '1');
+  assert.equal(await page.evaluate(() => localStorage.getItem('Save')), '3');
+  noProblems(seen, [/Progress could not be saved/, /[Ii]nterstitial ad/]);
+  await context.close();
+});
+
 test('"Save" below 0 reads as 0 and is told; a win stores 1, another tab never lowers it', async () => {
   const { context, page, seen } = await phone();
   await h.open(page, server.url + '?ads=off');
