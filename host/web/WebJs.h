@@ -6,8 +6,8 @@ extern "C" {
 void qf_js_console(int level, const char* text);
 
 // localStorage. get: the value's length (copied, cut to fit, into buf), -1 when the
-// key is missing, -2 when the browser refused to read it (its error in buf). move_aside: moves the value to a key of its own that was free
-// and writes that key's name into buf.
+// key is missing, -2 when the browser refused to read it (its error in buf). move_aside: moves the
+// value to a key of its own that was free and writes that key's name into buf.
 int qf_js_store_get(const char* key, char* buf, int size);
 // set: 1 when stored, else 0 with the browser's error ("QuotaExceededError: ...") in err;
 // 2 when the page has no local storage at all (values last until the page closes).
