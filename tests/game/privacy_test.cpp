@@ -1,0 +1,99 @@
+// The privacy page says what the game keeps on the player's device: its list of kept
+// numbers must be the store's keys, no more and no fewer, and a game played through
+// every kind of progress must keep nothing the page does not name.
+#include "Harness.h"
+
+#include "Scripts/StoreKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string privacyPage() {
+    std::ifstream in(std::string(QF_SOURCE_DIR) + "/web/privacy.html");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The names in the page's list of what is kept (<ul id="kept">): each <b>NAME</b>, and
+// "<b>Best1</b> &hellip; <b>Best15</b>" for the run of numbered names between the two.
+std::set<std::string> keysOnPage(const std::string& page, std::string& problem) {
+    const size_t from = page.find("<ul id=\"kept\">");
+    const size_t to = page.find("</ul>", from);
+    if (from == std::string::npos || to == std::string::npos) {
+        problem = "web/privacy.html has no list <ul id=\"kept\"> of what is kept";
+        return {};
+    }
+    const std::string list = page.substr(from, to - from);
+    std::set<std::string> keys;
+    static const std::regex run(R"(<b>([A-Za-z]+)(\d+)</b>\s*&hellip;\s*<b>([A-Za-z]+)(\d+)</b>)");
+    static const std::regex one(R"(<b>([^<]+)</b>)");
+    std::string rest = list;
+    for (std::smatch m; std::regex_search(rest, m, run);) {
+        if (m[1] != m[3]) problem = "a run of names with two stems: " + m.str();
+        for (int n = std::stoi(m[2]); n <= std::stoi(m[4]); ++n)
+            keys.insert(m[1].str() + std::to_string(n));
+        rest = m.prefix().str() + m.suffix().str();
+    }
+    for (auto it = std::sregex_iterator(rest.begin(), rest.end(), one);
+         it != std::sregex_iterator(); ++it)
+        keys.insert((*it)[1]);
+    return keys;
+}
+
+std::string joined(const std::set<std::string>& keys) {
+    std::string s;
+    for (const std::string& k : keys)
+        s += (s.empty() ? "" : " ") + k;
+    return s;
+}
+
+} // namespace
+
+TEST(Privacy, ThePageNamesExactlyTheStoresKeys) {
+    std::string problem;
+    const std::set<std::string> onPage = keysOnPage(privacyPage(), problem);
+    ASSERT_EQ(problem, "");
+    const std::vector<std::string> list = StoreKeys::all();
+    const std::set<std::string> kept(list.begin(), list.end());
+    EXPECT_EQ(kept.size(), list.size()) << "a key twice in the store's list";
+    EXPECT_EQ(joined(onPage), joined(kept));
+    // What the reader is told about the other parts: the mode, the progress, the bests.
+    EXPECT_TRUE(kept.count("mode") && kept.count("Save") && kept.count("Best1"));
+}
+
+// Progress of each kind a player makes: a level opened, a best, both modes. Nothing
+// lands in the store under a name outside the list.
+TEST(Privacy, APlayedGameKeepsOnlyTheListedKeys) {
+    GameHarness g;
+    ASSERT_TRUE(g.tap("ModeSwitch"));
+    g.frames(30);
+    ASSERT_TRUE(g.tap("Play"));
+    g.frames(200);
+    ASSERT_TRUE(g.tap("Level1"));
+    g.frames(200);
+    ASSERT_TRUE(g.tap("quad9"));
+    ASSERT_TRUE(g.won());
+    g.frames(240);
+    ASSERT_TRUE(g.tap("Back"));
+    g.frames(200);
+    ASSERT_TRUE(g.tap("ModeSwitch"));
+    g.frames(30);
+    const std::vector<std::string> list = StoreKeys::all();
+    std::set<std::string> stored;
+    for (auto& [key, value] : g.prefs.values)
+        stored.insert(key);
+    EXPECT_TRUE(stored.count("mode") && stored.count("Save") && stored.count("Best1"))
+        << joined(stored);
+    for (const std::string& key : stored)
+        EXPECT_NE(std::find(list.begin(), list.end(), key), list.end())
+            << key << " is stored, and the privacy page does not name it";
+}
