@@ -20,6 +20,7 @@
 #include "Scripts/Narrator.h"
 #include "Scripts/NextLevelFocus.h"
 #include "Scripts/NightMode.h"
+#include "Scripts/PageNotice.h"
 #include "Scripts/RedoButton.h"
 #include "Scripts/ResultCard.h"
 #include "Scripts/SaveNotice.h"
@@ -389,6 +390,10 @@ constexpr Piece kScene[] = {
     box("SaveNotice", kTitle, 0, 0, kFullWidthNotice, 0.465f, kWhite, "")
         .onLayer(6)
         .with(Hidden | AtCamera),
+    // ---- Told over every screen: a page that could not be shown. ----
+    box("PageNotice", kTitle, 0, 0, kFullWidthNotice, 0.465f, kWhite, "")
+        .onLayer(6)
+        .with(Hidden | AtCamera),
 };
 
 void make(qf::Scene& s, const Piece& p) {
@@ -595,6 +600,8 @@ std::string wire(qf::Scene& s) {
     auto& stored = notice.addComponent<StoredProgress>();
     stored.night = &night;
     stored.marks = &marks;
+    SceneObject& pageNotice = parts.named("PageNotice");
+    pageNotice.addComponent<PageNotice>().panel = &pageNotice;
     return parts.missing();
 }
 

@@ -1,6 +1,5 @@
 #include "SaveNotice.h"
 
-#include "host/Camera.h"
 #include "host/Engine.h"
 
 #include <algorithm>
@@ -9,29 +8,23 @@ namespace {
 
 using Trouble = qf::StoreHealth::Trouble;
 
-// Light mode: dark brown on pale yellow; dark mode: pale yellow on dark brown. Both far
-// above the 4.5 : 1 that small text needs (about 12 : 1 and 11 : 1).
-constexpr qf::Rgba kLightPanel{1.0f, 0.957f, 0.808f, 1.0f};
-constexpr qf::Rgba kLightText{0.255f, 0.196f, 0.0f, 1.0f};
-constexpr qf::Rgba kDarkPanel{0.239f, 0.204f, 0.098f, 1.0f};
-constexpr qf::Rgba kDarkText{1.0f, 0.933f, 0.722f, 1.0f};
-
-constexpr float kLine = 0.15f;         // line height of the notice's three lines
-constexpr float kPanelHeight = 0.465f; // the room above the highest button top (3.13) of any screen
-constexpr float kContentHalfWidth = 2.1f; // the widest row of any screen, with its margin
-constexpr float kFullWidth = 3.9f;        // the panel's width where there is room
-constexpr size_t kDetailChars = 64;       // what fits of the detail line at full width
+constexpr size_t kDetailChars = 64; // what is kept of a long detail line
 
 } // namespace
 
-// A tab marks where a line may break when the notice stands in a narrow margin.
-std::string SaveNotice::messageFor(const qf::StoreHealth& h) {
+// A tab marks where a line may break when the notice stands in a narrow margin. The
+// page's store is the browser's storage for the page, not a file on a disk.
+std::string SaveNotice::messageFor(const qf::StoreHealth& h, bool page) {
     if (!h.retrying) return "Progress is not being saved:\t" + h.cause + ".";
     const char* why = ".\nIt will be saved\tas soon as it can be.";
     if (h.trouble == Trouble::Full)
-        why = ":\tthe disk is full.\nIt will be saved\twhen there is room.";
+        why = page ? ":\tthe browser's storage for this page is full.\nIt will be saved\twhen "
+                     "there is room."
+                   : ":\tthe disk is full.\nIt will be saved\twhen there is room.";
     if (h.trouble == Trouble::NoAccess)
-        why = ":\tno permission.\nIt will be saved\twhen writing is allowed.";
+        why = page ? ":\tthe browser blocks storage for this page.\nIt will be saved\tonce it "
+                     "allows it."
+                   : ":\tno permission.\nIt will be saved\twhen writing is allowed.";
     if (h.trouble == Trouble::Busy)
         why = ":\tthe file is in use.\nIt will be saved when\tthe other program is done.";
     return std::string("Progress could not be saved") + why;
@@ -55,7 +48,7 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
         failing_ = true;
         savedFor_ = -1;
         sinceRetry_ = 0;
-        words = messageFor(h);
+        words = messageFor(h, engine().platform() == qf::RuntimePlatform::Web);
         detail += ":\t" + h.cause;
         std::string line = words + " (" + detail + ")";
         for (char& ch : line)
@@ -87,10 +80,15 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
     for (char& ch : said)
         if (ch == '\n' || ch == '\t') ch = ' ';
     engine().accessibility().say(std::move(said));
+    // The page's words say what the browser did; its own words are for the console.
+    const bool page = engine().platform() == qf::RuntimePlatform::Web;
+    if (page && (h.trouble == Trouble::Full || h.trouble == Trouble::NoAccess)) detail.clear();
     if (detail.size() > kDetailChars)
         detail = "..." + detail.substr(detail.size() - kDetailChars + 3);
-    label_ = words + "\n" + detail;
-    side_ = -1; // the label is laid out afresh
+    // Each line a sentence: "The browser: ...", as the lines above it.
+    if (!detail.empty() && detail[0] >= 'a' && detail[0] <= 'z')
+        detail[0] = static_cast<char>(detail[0] - 'a' + 'A');
+    look_.setLabel(detail.empty() ? words : words + "\n" + detail);
     show(true);
 }
 
@@ -112,7 +110,7 @@ void SaveNotice::update() {
             show(false);
         }
     }
-    if (shown_) place();
+    if (shown_) look_.place(*panel);
 }
 
 bool SaveNotice::idle() const {
@@ -123,45 +121,5 @@ bool SaveNotice::idle() const {
 void SaveNotice::show(bool shown) {
     shown_ = shown;
     panel->renderer.visible = shown;
-    if (shown) place();
-}
-
-void SaveNotice::place() {
-    qf::Camera* cam = engine().mainCamera();
-    if (!cam) return;
-    const float halfH = cam->orthographicSize;
-    const float halfW = halfH * static_cast<float>(engine().screenWidth()) /
-                        static_cast<float>(std::max(1, engine().screenHeight()));
-    // In the margin beside the content where the view is wide enough, else above it.
-    const bool side = halfW - kContentHalfWidth >= 1.6f;
-    float width = std::min(kFullWidth, 2 * halfW - 0.1f), x = 0, top = halfH - 0.003f;
-    qf::Renderer& r = panel->renderer;
-    if (side) {
-        width = std::min(kFullWidth, halfW - kContentHalfWidth - 0.1f);
-        x = -(halfW + kContentHalfWidth) * 0.5f;
-        top = halfH - 0.05f;
-    }
-    if (side_ != static_cast<int>(side)) {
-        side_ = side;
-        r.label = label_;
-        lines_ = 1;
-        for (char& ch : r.label) {
-            if (ch == '\t') ch = side ? '\n' : ' ';
-            lines_ += ch == '\n';
-        }
-    }
-    // Beside the content there is height to spare: larger words, each long line in two.
-    const float line = side ? kLine * 1.4f : kLine;
-    const float lines = static_cast<float>(lines_);
-    const float height = std::max(kPanelHeight, lines * line + 0.015f);
-    const float scale = std::min(1.0f, width / (side ? kFullWidth * 0.7f : kFullWidth));
-    const qf::Vec3 c = cam->gameObject().position;
-    const bool dark =
-        cam->backgroundColor.r + cam->backgroundColor.g + cam->backgroundColor.b < 1.5f;
-    panel->position = {c.x + x, c.y + top - height * scale * 0.5f, panel->position.z};
-    r.width = width;
-    r.height = height * scale;
-    r.textSize = line * scale;
-    r.material.color = dark ? kDarkPanel : kLightPanel;
-    r.labelColor = dark ? kDarkText : kLightText;
+    if (shown) look_.place(*panel);
 }

@@ -3,9 +3,11 @@
 // own cause. The store keeps what was set in memory; this asks it to write again every
 // few seconds, and says once "Progress saved." when it has. The same words go to the
 // log. A damaged store that was put aside for a fresh one is told the same way, for a
-// little longer, with the name the old file is kept under. It never covers a button: in a tall view
-// it sits above the screens' content, in a wide one beside it.
+// little longer, with the name the old file is kept under. It looks and stands as
+// NoticePanel has it, never near a button.
 #pragma once
+
+#include "NoticePanel.h"
 
 #include "host/Scene.h"
 #include "host/Services.h"
@@ -30,15 +32,15 @@ class SaveNotice : public qf::Component {
     // Nothing to do while hidden, with no change of the store's health to tell.
     bool idle() const override;
 
-    // The notice's two lines of words for a store in this state.
-    static std::string messageFor(const qf::StoreHealth& health);
+    // The notice's two lines of words for a store in this state, on the page (the
+    // browser's storage) or elsewhere (a file).
+    static std::string messageFor(const qf::StoreHealth& health, bool page);
     // Its two lines of words for a damaged store put aside (StoreHealth::keptAside).
     static std::string damagedMessage();
 
   private:
     void changed(const qf::StoreHealth& health);
     void show(bool shown);
-    void place();
     unsigned long seen_ = 0;
     bool failing_ = false;
     bool shown_ = false;
@@ -46,7 +48,5 @@ class SaveNotice : public qf::Component {
     float savedFor_ = -1; // < 0 unless "Progress saved." (or word of a damaged store) shows
     float showFor_ = kSavedSeconds;
     std::string toldAside_; // the damaged store last told of
-    std::string label_;     // the three lines
-    int lines_ = 1;         // lines of the label as laid out
-    int side_ = -1;         // how the label is laid out: 1 beside the content, 0 above, -1 anew
+    NoticePanel look_;
 };

@@ -55,10 +55,17 @@ float SeededRandom::range(float lo, float hi) {
 bool RecordingUrls::open(const std::string& url) {
     if (!isWebUrl(url) && !isOwnPage(url)) {
         refused.push_back(url);
+        trouble_.url = url;
+        trouble_.why = "it is neither a web page nor one of the game's own pages";
+        ++trouble_.changes;
         return false;
     }
     opened.push_back(url);
     return forward ? forward->open(url) : true;
+}
+
+const OpenTrouble& RecordingUrls::trouble() const {
+    return forward ? forward->trouble() : trouble_;
 }
 
 } // namespace qf

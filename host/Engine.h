@@ -70,6 +70,7 @@ class Engine {
     bool loadScene(const std::string& name);
     Scene& scene() { return *scene_; }
     const Scene& scene() const { return *scene_; }
+    bool hasScene() const { return scene_ != nullptr; }
     // Called after a scene's objects are gone, before the next one is built.
     void addSceneUnloadHook(std::function<void()> hook);
 

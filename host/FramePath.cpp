@@ -18,6 +18,23 @@ Viewport gameViewport(int windowWidth, int windowHeight) {
     return {0, 0, windowWidth, windowHeight};
 }
 
+FrameSize legibleFrame(const Engine& engine, float textPx, float targetPx) {
+    const Camera* cam = engine.hasScene() ? engine.mainCamera() : nullptr;
+    if (!cam || !(cam->orthographicSize > 0)) return {};
+    // World units per pixel may be at most this, for each text and each target.
+    float upp = 1e9f;
+    for (const auto& o : engine.scene().objects()) {
+        const Renderer& r = o->renderer;
+        if (!r.label.empty() && r.textSize > 0) // drawn at kTextOfLine of its line
+            upp = std::min(upp, r.textSize / (textPx / kTextOfLine + 0.5f)); // line rounded
+        if (o->collider)
+            upp = std::min(upp, std::min(o->collider->width, o->collider->height) / targetPx);
+    }
+    if (upp >= 1e9f) return {};
+    const int h = static_cast<int>(std::ceil(2.0f * cam->orthographicSize / upp));
+    return {(h * 9 + 15) / 16, h};
+}
+
 namespace {
 
 // lround of the channel on 0..255, without a call into the maths library.

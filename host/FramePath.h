@@ -32,6 +32,17 @@ struct Viewport {
 };
 Viewport gameViewport(int windowWidth, int windowHeight);
 
+// The smallest window, in pixels, whose game's screen draws every text of the scene
+// (shown or not yet) at least `textPx` high and every touchable object at least
+// `targetPx` on its shorter side, through the main camera's view as it is now. The
+// camera's view has a fixed height, so the screen's height decides; the width is that of
+// a 9:16 phone, which leaves a margin beside the widest row. A smaller window shows
+// words that cannot be read and targets a finger misses. {0, 0} without a camera.
+struct FrameSize {
+    int width = 0, height = 0;
+};
+FrameSize legibleFrame(const Engine& engine, float textPx, float targetPx);
+
 // Two pictures look the same on a screen of 8 bits a channel: the same shapes and
 // texts, colours equal to a level. A fade that has slowed below a level draws nothing.
 bool samePicture(const DisplayList& a, const DisplayList& b);

@@ -57,7 +57,7 @@ void pushText(Emitter& out, const SceneObject& o, PixelRect box, const std::stri
             t.color = color;
             t.radius = 0;
             t.text.assign(label, start, end - start);
-            t.textSize = lineHeight * 0.72f;
+            t.textSize = lineHeight * kTextOfLine;
             t.bold = bold;
             t.source = &o;
         }

@@ -24,6 +24,9 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// A text is drawn this high (its font size) for each pixel of its line's height.
+inline constexpr float kTextOfLine = 0.72f;
+
 struct DrawCmd {
     enum class Kind { Rect, Text } kind = Kind::Rect;
     PixelRect box;

@@ -7,6 +7,11 @@ const StoreHealth& PrefsStore::health() const {
     return fine;
 }
 
+const OpenTrouble& UrlOpener::trouble() const {
+    static const OpenTrouble none;
+    return none;
+}
+
 std::string unsavedAtExit(PrefsStore& prefs) {
     const bool troubled = prefs.health().trouble != StoreHealth::Trouble::None;
     prefs.finish();

@@ -75,6 +75,15 @@ class Random {
     virtual void seed(std::uint32_t value) = 0;
 };
 
+// A page that could not be shown, for telling the player: the last one and why. An
+// opener that cannot fail keeps the default: nothing went wrong.
+struct OpenTrouble {
+    std::string url; // the page as it was asked for
+    std::string why; // the system's own words
+    // Counts every failure, so that a watcher can compare one number a frame.
+    unsigned long changes = 0;
+};
+
 // Opens a web page in the system browser. Implementations accept only http and
 // https URLs (see isWebUrl), and the program's own pages that ship with it (see
 // isOwnPage), and report whether the page was handed on.
@@ -82,6 +91,9 @@ class UrlOpener {
   public:
     virtual ~UrlOpener() = default;
     virtual bool open(const std::string& url) = 0;
+    // The last page that could not be shown (refused, no browser, an opener that
+    // failed later on). On the main thread.
+    virtual const OpenTrouble& trouble() const;
 };
 
 // True for an absolute http:// or https:// URL with a host and no spaces or

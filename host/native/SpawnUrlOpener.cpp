@@ -45,10 +45,12 @@ struct SpawnUrlOpener::Children {
     struct Child {
         pid_t pid;
         std::string url;
+        std::string asked; // as the game asked for it
         Clock::time_point started;
         bool late = false;
     };
     Log* log = nullptr;
+    SpawnUrlOpener* opener = nullptr; // told of failure exits on the main thread
     std::string program;
     milliseconds hangAfter{};
     std::mutex mutex;
@@ -61,14 +63,16 @@ struct SpawnUrlOpener::Children {
     MainThreadQueue* mainThread = nullptr;
     std::thread reaper;
 
-    // Under `mutex`: the line reaches the log before the child leaves `running`.
-    void report(bool error, std::string text) {
-        if (!log) return;
+    // Under `mutex`: the line reaches the log before the child leaves `running`. A
+    // failure (`url` given) reaches the opener's trouble() on the main thread.
+    void report(bool error, std::string text, const std::string& url = {},
+                const std::string& why = {}) {
         if (mainThread) {
-            mainThread->post([l = log, error, text = std::move(text)] {
-                error ? l->error(text) : l->info(text);
+            mainThread->post([l = log, o = opener, error, text = std::move(text), url, why] {
+                if (l) error ? l->error(text) : l->info(text);
+                if (!url.empty()) o->failed(url, why);
             });
-        } else {
+        } else if (log) {
             error ? log->error(text) : log->info(text);
         }
     }
@@ -93,8 +97,10 @@ struct SpawnUrlOpener::Children {
                     if (r == it->pid) {
                         lastStatus = status;
                         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-                            report(true, "could not open '" + it->url + "': " + program + " " +
-                                             ending(status));
+                            report(true,
+                                   "could not open '" + it->url + "': " + program + " " +
+                                       ending(status),
+                                   it->asked, program + " " + ending(status));
                     }
                     it = running.erase(it);
                     gone = true;
@@ -120,6 +126,7 @@ SpawnUrlOpener::SpawnUrlOpener(Log* log, std::string program, std::vector<std::s
     : log_(log), program_(std::move(program)), pageFolders_(std::move(pageFolders)),
       children_(std::make_unique<Children>()) {
     children_->log = log_;
+    children_->opener = this;
     children_->program = program_;
     children_->hangAfter = hangAfter;
 }
@@ -181,10 +188,12 @@ bool SpawnUrlOpener::open(const std::string& asked) {
             if (log_)
                 log_->error("not opening '" + asked +
                             "': the game's own page is not beside the program nor installed");
+            failed(asked, "the game's own copy of it is missing");
             return false;
         }
     } else if (!isWebUrl(url)) {
         if (log_) log_->error("not opening '" + url + "': only http and https pages are opened");
+        failed(asked, "only web pages are opened");
         return false;
     }
 
@@ -214,18 +223,25 @@ bool SpawnUrlOpener::open(const std::string& asked) {
         if (log_)
             log_->error("cannot open '" + url + "': " + program_ + " could not be started (" +
                         std::strerror(err) + ")");
+        failed(asked, program_ + " could not be started (" + std::strerror(err) + ")");
         return false;
     }
 
     Children& c = *children_;
     {
         std::lock_guard<std::mutex> lock(c.mutex);
-        c.running.push_back({pid, url, Clock::now()});
+        c.running.push_back({pid, url, asked, Clock::now()});
         c.fresh = true;
         if (!c.reaper.joinable()) c.reaper = std::thread([&c] { c.reap(); });
     }
     c.changed.notify_all();
     return true;
+}
+
+void SpawnUrlOpener::failed(const std::string& url, std::string why) {
+    trouble_.url = url;
+    trouble_.why = std::move(why);
+    ++trouble_.changes;
 }
 
 bool SpawnUrlOpener::waitForChildren(milliseconds timeout) {

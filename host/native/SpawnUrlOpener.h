@@ -38,6 +38,9 @@ class SpawnUrlOpener : public UrlOpener {
     // http or https page nor one of our own pages found in `pageFolders`, or when the
     // program could not be started.
     bool open(const std::string& url) override;
+    // The last page that could not be shown: refused, the program not started, or (once
+    // reportOn is set, at the start of a frame) a failure exit.
+    const OpenTrouble& trouble() const override { return trouble_; }
 
     // Where the running program's own pages are: beside it (a build), then in its
     // installed data folder, `dataFromProgram` taken from the program's folder.
@@ -59,6 +62,8 @@ class SpawnUrlOpener : public UrlOpener {
 
   private:
     struct Children;
+    void failed(const std::string& url, std::string why);
+    OpenTrouble trouble_;
     Log* log_;
     std::string program_;
     std::vector<std::string> pageFolders_;

@@ -383,12 +383,28 @@ FrameResult Window::frame(float dt) {
     if (!frame_ || !canvas_) return {};
     syncScreenSize();
     FrameResult r = frame_->run(dt);
+    keepLegible();
     if (minimized_) return r; // nothing to see: redrawn when restored
     if (r.changed || dirty_) {
         draw(frame_->picture());
         dirty_ = false;
     }
     return r;
+}
+
+void Window::keepLegible() {
+    const Engine& engine = frame_->engine();
+    if (!keepMinimum_ || !engine.hasScene() || &engine.scene() == minimumFor_ ||
+        !engine.mainCamera())
+        return;
+    minimumFor_ = &engine.scene();
+    // In points, the unit in which the player sees sizes: on a HiDPI screen a point has
+    // several pixels, and the texts and targets are that many times larger in pixels.
+    FrameSize m = legibleFrame(engine, 12.0f, 44.0f);
+    if (m.height <= 0) return;
+    minimum_ = m;
+    SDL_SetWindowMinimumSize(window_, m.width, m.height);
+    syncScreenSize(); // SDL enlarges a smaller window at once
 }
 
 void Window::pass(double seconds) {
@@ -402,10 +418,12 @@ void Window::setRest(bool on) {
 
 std::string Window::resizeToPixels(int w, int h) {
     WindowGeometry g = geometry();
-    if (g.pixelWidth == w && g.pixelHeight == h) return "";
     // Points from pixels at the window's own scale (HiDPI screens have several pixels a point).
     double sx = static_cast<double>(g.pixelWidth) / g.width;
     double sy = static_cast<double>(g.pixelHeight) / g.height;
+    w = std::max(w, static_cast<int>(std::lround(minimum_.width * sx)));
+    h = std::max(h, static_cast<int>(std::lround(minimum_.height * sy)));
+    if (g.pixelWidth == w && g.pixelHeight == h) return "";
     SDL_SetWindowSize(window_, static_cast<int>(std::lround(w / sx)),
                       static_cast<int>(std::lround(h / sy)));
     for (int waited = 0; waited < 2000; waited += 10) {

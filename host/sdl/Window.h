@@ -75,8 +75,16 @@ class Window {
     // Where the game's screen lies in the window (the portrait frame).
     Viewport viewport() const { return frame_ ? frame_->viewport() : Viewport{}; }
 
+    // The smallest the window may be, in points (see keepLegible); {0, 0} before the
+    // game's first frame, or when none is kept.
+    FrameSize minimumSize() const { return minimum_; }
+    // Off: the window keeps no minimum size (a script that makes it stand for a phone's
+    // screen, which may be smaller). Before the first frame.
+    void keepMinimum(bool on) { keepMinimum_ = on; }
+
     // Asks for a drawable of this many pixels and waits (a little) for the window to
-    // follow. Returns "" or why the window has another size.
+    // follow; below the minimum size, the minimum (as a player's drag stops there).
+    // Returns "" or why the window has another size.
     std::string resizeToPixels(int w, int h);
     // Draws the current frame again and saves it as a PNG. Returns "" or the problem.
     std::string screenshot(const std::string& path);
@@ -96,6 +104,9 @@ class Window {
     void windowEvent(const SDL_WindowEvent& e);
     void keyEvent(const SDL_KeyboardEvent& e);
     void syncScreenSize();
+    // Every text at least 12 points high and every target 44 points: the minimum size,
+    // worked out from the scene once its camera is set (and again for a new scene).
+    void keepLegible();
     void draw(const DisplayList& list);
 
     SDL_Window* window_ = nullptr;
@@ -109,6 +120,9 @@ class Window {
     bool closed_ = false;
     bool minimized_ = false;
     long presents_ = 0;
+    FrameSize minimum_;
+    const Scene* minimumFor_ = nullptr;
+    bool keepMinimum_ = true;
 };
 
 } // namespace qf::sdl

@@ -121,9 +121,13 @@ void WindowDriver::runFrame(float dt, const std::vector<Touch>& topLeftTouches) 
     // script set it (`screen W H`): the window takes that size, and the game its frame.
     const Viewport v = window_.viewport();
     if (engine_.screenWidth() != v.width || engine_.screenHeight() != v.height) {
+        // Sized by the script, the window stands for a device's screen, which may be
+        // smaller than the window's own minimum: none is kept in this run.
+        if (!started_) window_.keepMinimum(false);
         std::string e = window_.resizeToPixels(engine_.screenWidth(), engine_.screenHeight());
         if (!e.empty()) std::fprintf(stderr, "quadflip: %s\n", e.c_str());
     }
+    started_ = true;
     inject(topLeftTouches);
     window_.pump(hook_);
     if (window_.closed()) {

@@ -49,6 +49,7 @@ class WindowDriver : public ScriptDriver {
     Uint32 cancelEvent_ = 0;
     Uint64 nextFrame_ = 0;
     std::function<void(const SDL_Event&)> hook_;
+    bool started_ = false; // a frame has run
 };
 
 } // namespace qf::sdl

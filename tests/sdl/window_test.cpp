@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,6 +207,50 @@ TEST(WindowSurvives, ResizeMinimiseAndRestore) {
     ASSERT_EQ(pic.height, 1000);
     // The tap landed on quad9 at the new size, and the restored window shows the win.
     expectBoard(pic, run, "SSSS SSSS SSSS SSSS", tilePixels(1000));
+}
+
+// The window keeps a size at which the game can be read and played: dragged smaller
+// than that, or very wide and low, it stops at its minimum, where every tile and button
+// is still at least 44 pixels and the words at least 12 (see the game's tests of
+// legibleFrame for every text); the first size, 450 x 800, is above it.
+TEST(WindowMinimum, SmallAndLowWindowsStopWhereTheGameStaysReadable) {
+    requireDisplay();
+    ScratchDir dir;
+    const std::string boxes = "print screenbox quad0\nprint screenbox Undo\n"
+                              "print screenbox LevelMenu\n";
+    // No `screen`: the window as a player's game opens it, 450 x 800.
+    GameRun run = runGame(dir, std::string("frames 2\nprint window\n") + kToLevel1 +
+                                   "window resize 120 120\nframes 2\nprint window\n" + boxes +
+                                   "window resize 1300 300\nframes 2\nprint window\n" + boxes +
+                                   "print screenshot " + dir.file("low.png") + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::vector<std::string> windows, sizes;
+    for (const std::string& a : run.answers()) {
+        if (a.rfind("window ", 0) == 0) windows.push_back(a.substr(7, a.find(' ', 7) - 7));
+        if (a.rfind("screenbox ", 0) == 0) sizes.push_back(a);
+    }
+    ASSERT_EQ(windows.size(), 3u) << run.out;
+    EXPECT_EQ(windows[0], "450x800");
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    ASSERT_EQ(std::sscanf(windows[1].c_str(), "%dx%d", &w, &h), 2) << windows[1];
+    ASSERT_EQ(std::sscanf(windows[2].c_str(), "%dx%d", &w2, &h2), 2) << windows[2];
+    EXPECT_GT(w, 120);
+    EXPECT_GT(h, 120);
+    EXPECT_LE(w, 450) << "the first size stays allowed";
+    EXPECT_LE(h, 800) << "the first size stays allowed";
+    EXPECT_EQ(w2, 1300) << "as wide as asked";
+    EXPECT_EQ(h2, h) << "as low as the minimum";
+    ASSERT_EQ(sizes.size(), 6u) << run.out;
+    for (const std::string& a : sizes) {
+        std::istringstream in(a);
+        std::string word, name;
+        float x = 0, y = 0, bw = 0, bh = 0;
+        in >> word >> name >> x >> y >> bw >> bh;
+        EXPECT_GE(std::min(bw, bh), 44.0f - 0.01f) << a;
+    }
+    Picture low = load(dir.file("low.png"));
+    EXPECT_EQ(low.width, 1300);
+    EXPECT_EQ(low.height, h);
 }
 
 // An idle screen is not drawn again frame after frame; a glide is.
@@ -530,6 +575,50 @@ TEST(WindowSurvives, BrowserOpenerThatFailsOrHangs) {
 }
 
 // Bad window commands are the script's mistakes, named as such.
+// A privacy page that cannot be shown is told in the game, in the save notice's look,
+// and in the log: with no opener to start at all, and with one that fails.
+TEST(WindowSurvives, APageThatCannotBeShownIsToldInTheGame) {
+    requireDisplay();
+    const struct {
+        const char* what;
+        const char* opener; // the fake xdg-open's body; none: no xdg-open on PATH
+        const char* why;
+    } cases[] = {
+        {"no opener", nullptr, "xdg-open could not be started (No such file or directory)"},
+        {"an opener that fails", "exit 3\n", "xdg-open ended with exit status 3"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.file("bin"));
+        if (c.opener) {
+            std::ofstream(dir.file("bin/xdg-open")) << "#!/bin/sh\n" << c.opener;
+            std::filesystem::permissions(dir.file("bin/xdg-open"),
+                                         std::filesystem::perms::owner_all);
+        }
+        GameOptions o;
+        o.env["PATH"] = dir.file("bin"); // nothing else: no browser to be found
+        o.env["SDL_AUDIODRIVER"] = "dummy";
+        const std::string shot = dir.file("told.png");
+        GameRun run = runGame(dir,
+                              "urls open\nframes 10\nprint object PageNotice\ntap Privacy\n"
+                              "frames 60\nprint object PageNotice\nprint screenshot " +
+                                  shot + "\n",
+                              o);
+        ASSERT_EQ(run.exitCode, 0) << c.what << run.out << run.err;
+        const std::string told = "[error] The privacy page could not be opened: no browser showed "
+                                 "it. The system says: " +
+                                 std::string(c.why) + ".";
+        EXPECT_NE(run.out.find(told), std::string::npos) << c.what << ": " << run.out;
+        std::vector<std::string> objects;
+        for (const std::string& a : run.answers())
+            if (a.rfind("object PageNotice ", 0) == 0) objects.push_back(a);
+        ASSERT_EQ(objects.size(), 2u) << run.out;
+        EXPECT_NE(objects[0].find("visible=0"), std::string::npos) << objects[0];
+        EXPECT_NE(objects[1].find("visible=1"), std::string::npos) << c.what << ": " << objects[1];
+        EXPECT_GT(load(shot).width, 0);
+    }
+}
+
 TEST(WindowSurvives, BadWindowCommandsAreReported) {
     requireDisplay();
     const struct {

@@ -237,7 +237,7 @@ test('a write the browser refuses is told on the page, kept, and stored once it 
   await h.settled(page, 1);
   await h.tap(page, 'quad9');
   await h.until(page, 'object SaveNotice', /visible=1/);
-  const told = 'Progress could not be saved: the disk is full. It will be saved when there is room. ' +
+  const told = "Progress could not be saved: the browser's storage for this page is full. It will be saved when there is room. " +
                "(the browser: QuotaExceededError: The quota has been exceeded.)";
   await h.eventually(page, 'the notice on the console', () => seen.problems.some((p) => p.includes(told)));
   // A screen reader is told once, as the notice shows.

@@ -1,0 +1,43 @@
+#include "PageNotice.h"
+
+#include "Settings.h"
+
+#include "host/Engine.h"
+
+std::string PageNotice::messageFor(const qf::OpenTrouble& t) {
+    const std::string page =
+        t.url == qf::settings::kPrivacyUrl ? "The privacy page" : "The page " + t.url;
+    return page + " could not be opened:\tno browser showed it.\nThe system says:\t" + t.why + ".";
+}
+
+void PageNotice::start() {
+    seen_ = engine().urls().trouble().changes;
+    panel->renderer.visible = false;
+}
+
+void PageNotice::update() {
+    const qf::OpenTrouble& t = engine().urls().trouble();
+    if (t.changes != seen_) {
+        seen_ = t.changes;
+        const std::string words = messageFor(t);
+        std::string line = words;
+        for (char& ch : line)
+            if (ch == '\n' || ch == '\t') ch = ' ';
+        engine().log().error(line);
+        look_.setLabel(words);
+        shownFor_ = 0;
+        panel->renderer.visible = true;
+    }
+    if (shownFor_ < 0) return;
+    shownFor_ += engine().deltaTime();
+    if (shownFor_ >= kShownSeconds) {
+        shownFor_ = -1;
+        panel->renderer.visible = false;
+        return;
+    }
+    look_.place(*panel);
+}
+
+bool PageNotice::idle() const {
+    return shownFor_ < 0 && engine().urls().trouble().changes == seen_;
+}

@@ -1,0 +1,34 @@
+// Tells the player when a page the game asked for could not be shown (no browser took
+// it, the opener failed, the game's own copy is missing): a notice in the save notice's
+// look for a few seconds, and the same words in the log. What the privacy button does
+// stays as it is; this only watches what became of the page.
+#pragma once
+
+#include "NoticePanel.h"
+
+#include "host/Scene.h"
+#include "host/Services.h"
+
+#include <string>
+
+class PageNotice : public qf::Component {
+  public:
+    static constexpr float kShownSeconds = 8.0f;
+
+    // A rounded box, its label the notice's lines; the component moves it with the view.
+    qf::SceneObject* panel = nullptr;
+
+    void start() override;
+    void update() override;
+    bool hasUpdate() const override { return true; }
+    // Nothing to do while hidden, with no new failure to tell.
+    bool idle() const override;
+
+    // The notice's words for this failure, the page named as the player knows it.
+    static std::string messageFor(const qf::OpenTrouble& trouble);
+
+  private:
+    unsigned long seen_ = 0;
+    float shownFor_ = -1; // < 0 while hidden
+    NoticePanel look_;
+};

@@ -1,0 +1,176 @@
+// The smallest window the desktop allows (legibleFrame) keeps every text of every screen
+// at least 12 pixels high and every target at least 44, the save notice's words too;
+// and at the sizes of the phones the page meets, the save notice's words are at least
+// 14 pixels high and keep 8 pixels from every button.
+#include "Harness.h"
+
+#include "host/FramePath.h"
+#include "host/Painter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// A store whose writes fail as a full browser storage does: the save notice shows.
+struct FullStore : qf::MemoryPrefs {
+    qf::StoreHealth full;
+    FullStore() {
+        full.trouble = qf::StoreHealth::Trouble::Full;
+        full.retrying = true;
+        full.where = "the browser";
+        full.cause = "QuotaExceededError: The quota has been exceeded.";
+        full.changes = 1;
+    }
+    const qf::StoreHealth& health() const override { return full; }
+};
+
+struct Game {
+    qf::BufferLog log;
+    FullStore prefs;
+    qf::SeededRandom random{1};
+    qf::RecordingAudio audio;
+    qf::RecordingUrls urls;
+    qf::ads::NoAds ads;
+    qf::Engine engine;
+    qf::HeadlessDriver driver{engine};
+    Game(int w, int h, qf::RuntimePlatform platform, bool failing)
+        : engine({&log, failing ? &prefs : static_cast<qf::PrefsStore*>(&plain), &random, &audio,
+                  &urls, &ads},
+                 platform, w, h) {
+        plain.setInt("Save", 3);
+        prefs.setInt("Save", 3);
+        game::startGame(engine);
+        frames(1);
+    }
+    qf::MemoryPrefs plain;
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            driver.runFrame(1.0f / 60.0f, {});
+    }
+    bool tap(const std::string& name) {
+        qf::Camera* cam = engine.mainCamera();
+        for (qf::SceneObject* o : engine.scene().findAll(name)) {
+            qf::Vec3 p = cam->worldToScreenPoint(o->position);
+            if (p.x < 0 || p.y < 0 || p.x > static_cast<float>(engine.screenWidth()) ||
+                p.y > static_cast<float>(engine.screenHeight()))
+                continue;
+            float y = static_cast<float>(engine.screenHeight()) - p.y;
+            driver.runFrame(1.0f / 60.0f, {{0, p.x, y, qf::TouchPhase::Began}});
+            driver.runFrame(1.0f / 60.0f, {{0, p.x, y, qf::TouchPhase::Ended}});
+            return true;
+        }
+        return false;
+    }
+    // The drawn boxes of the touchable objects on screen (top-left pixels).
+    std::vector<std::pair<std::string, qf::PixelRect>> targets() {
+        std::vector<std::pair<std::string, qf::PixelRect>> out;
+        qf::Camera* cam = engine.mainCamera();
+        const float ppu = 1.0f / cam->unitsPerPixel(),
+                    sh = static_cast<float>(engine.screenHeight());
+        for (const auto& o : engine.scene().objects()) {
+            if (!o->active || !o->collider || !o->collider->enabled) continue;
+            qf::Vec3 p = cam->worldToScreenPoint(o->position);
+            const float w = o->collider->width * ppu, h = o->collider->height * ppu;
+            qf::PixelRect r{p.x - w / 2, sh - p.y - h / 2, w, h};
+            if (r.x + r.w < 0 || r.y + r.h < 0 || r.x > static_cast<float>(engine.screenWidth()) ||
+                r.y > sh)
+                continue;
+            out.push_back({o->name, r});
+        }
+        return out;
+    }
+};
+
+// Each screen of the game, reached in turn; `check` looks at each.
+template <class Check> void everyScreen(Game& g, Check check) {
+    g.frames(600);
+    check("title");
+    g.tap("How");
+    g.frames(150);
+    check("how to play");
+    g.tap("Back");
+    g.frames(150);
+    g.tap("Play");
+    g.frames(150);
+    check("level select");
+    g.tap("Level1");
+    g.frames(150);
+    check("board");
+    g.tap("quad9");
+    check("board, won");
+}
+
+bool onScreen(const qf::PixelRect& b, const qf::Engine& e) {
+    const float cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+    return cx >= 0 && cy >= 0 && cx <= static_cast<float>(e.screenWidth()) &&
+           cy <= static_cast<float>(e.screenHeight());
+}
+
+TEST(Legible, TheSmallestWindowKeepsTextsAndTargetsLargeEnough) {
+    qf::FrameSize least;
+    {
+        Game first(450, 800, qf::RuntimePlatform::Desktop, false);
+        least = qf::legibleFrame(first.engine, 12, 44);
+    }
+    ASSERT_GT(least.height, 0);
+    // The window's own first size stays allowed.
+    EXPECT_LE(least.width, 450);
+    EXPECT_LE(least.height, 800);
+    for (bool failing : {false, true}) {
+        Game g(least.width, least.height, qf::RuntimePlatform::Desktop, failing);
+        everyScreen(g, [&](const char* screen) {
+            const qf::DisplayList shown = qf::paint(g.engine);
+            int texts = 0;
+            for (const qf::DrawCmd& c : shown.cmds) {
+                if (c.kind != qf::DrawCmd::Kind::Text || !onScreen(c.box, g.engine)) continue;
+                ++texts;
+                EXPECT_GE(c.textSize, 12.0f) << "'" << c.text << "' on the " << screen << " at "
+                                             << least.width << "x" << least.height;
+            }
+            EXPECT_GT(texts, 0) << screen;
+            for (auto& [name, box] : g.targets())
+                EXPECT_GE(std::min(box.w, box.h), 44.0f - 0.01f) << name << " on the " << screen;
+        });
+    }
+}
+
+// The save notice's words on a phone's page, and its distance from every button.
+TEST(Legible, TheSaveNoticeOnPhonesReadsAndKeepsOffTheButtons) {
+    const struct { int w, h; } phones[] = {{360, 640}, {390, 844}, {412, 915}, {375, 667}};
+    for (const auto& p : phones) {
+        Game g(p.w, p.h, qf::RuntimePlatform::Web, true);
+        everyScreen(g, [&](const char* screen) {
+            const qf::SceneObject* notice = g.engine.scene().find("SaveNotice");
+            ASSERT_TRUE(notice && notice->renderer.visible) << screen;
+            qf::Camera* cam = g.engine.mainCamera();
+            const float ppu = 1.0f / cam->unitsPerPixel();
+            const qf::Vec3 c = cam->worldToScreenPoint(notice->position);
+            const float w = notice->renderer.width * ppu, h = notice->renderer.height * ppu;
+            const qf::PixelRect box{c.x - w / 2, static_cast<float>(p.h) - c.y - h / 2, w, h};
+            EXPECT_GE(box.x, -0.5f) << screen;
+            EXPECT_GE(box.y, -0.5f) << screen;
+            EXPECT_LE(box.x + box.w, static_cast<float>(p.w)) << screen;
+            const qf::DisplayList shown = qf::paint(g.engine);
+            int lines = 0;
+            for (const qf::DrawCmd& t : shown.cmds)
+                if (t.kind == qf::DrawCmd::Kind::Text &&
+                    box.contains(t.box.x + t.box.w / 2, t.box.y + t.box.h / 2)) {
+                    ++lines;
+                    EXPECT_GE(t.textSize, 14.0f) << "'" << t.text << "' at " << p.w << "x" << p.h;
+                }
+            EXPECT_GE(lines, 2) << screen;
+            for (auto& [name, b] : g.targets()) {
+                const float gapX = std::max(b.x - (box.x + box.w), box.x - (b.x + b.w));
+                const float gapY = std::max(b.y - (box.y + box.h), box.y - (b.y + b.h));
+                EXPECT_GE(std::max(gapX, gapY), 8.0f)
+                    << "the notice is " << std::max(gapX, gapY) << " px from " << name << " on the "
+                    << screen << " at " << p.w << "x" << p.h;
+            }
+        });
+    }
+}
+
+} // namespace
