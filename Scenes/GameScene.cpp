@@ -390,7 +390,8 @@ constexpr Piece kScene[] = {
     box("SaveNotice", kTitle, 0, 0, kFullWidthNotice, 0.465f, kWhite, "")
         .onLayer(6)
         .with(Hidden | AtCamera),
-    // ---- Told over every screen: a page that could not be shown. ----
+    // ---- Told over every screen: a page that could not be shown. The page opens its
+    // pages in a new tab, of which the browser tells nothing: no notice there. ----
     box("PageNotice", kTitle, 0, 0, kFullWidthNotice, 0.465f, kWhite, "")
         .onLayer(6)
         .with(Hidden | AtCamera),
@@ -600,8 +601,10 @@ std::string wire(qf::Scene& s) {
     auto& stored = notice.addComponent<StoredProgress>();
     stored.night = &night;
     stored.marks = &marks;
+#ifndef __EMSCRIPTEN__
     SceneObject& pageNotice = parts.named("PageNotice");
     pageNotice.addComponent<PageNotice>().panel = &pageNotice;
+#endif
     return parts.missing();
 }
 

@@ -6,9 +6,9 @@
 #include "host/SimulatedAds.h"
 
 #include <algorithm>
-#include <string_view>
+#include <cmath>
+#include <cstring>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -22,65 +22,53 @@ constexpr qf::Rgba kDarkText{1.0f, 0.933f, 0.722f, 1.0f};
 // The line height of the notice's words: that of the screens' small texts, at least 14
 // CSS pixels on a phone's page held upright and 12 in the smallest desktop window.
 constexpr float kLine = 0.24f;
-constexpr float kPad = 0.04f;             // above and below the lines, inside the panel
-constexpr float kGap = 0.1f;              // the least room between the notice and a button
-constexpr float kContentHalfWidth = 2.1f; // the widest row of any screen, with its margin
-constexpr float kFullWidth = 3.9f;        // the panel's width where there is room
+constexpr float kPad = 0.04f;      // above and below the lines, inside the panel
+constexpr float kGap = 0.1f;       // the least room between the notice and a button
+constexpr float kFullWidth = 3.9f; // the panel's width where there is room
 
-// About how wide a line of this text is, in text heights, in the game's sans-serif face
-// (its narrow and wide letters apart), with a little to spare for other faces.
-float textWidth(std::string_view text) {
-    float em = 0;
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x80 && c < 0xC0) continue; // a character's later bytes
-        if (std::string_view(" .,:;'!|()[]/-").find(ch) != std::string_view::npos ||
-            std::string_view("ijlftr").find(ch) != std::string_view::npos)
-            em += 0.32f;
-        else if (ch == 'm' || ch == 'w' || ch == 'M' || ch == 'W')
-            em += 0.9f;
-        else if (ch >= 'A' && ch <= 'Z')
-            em += 0.7f;
-        else
-            em += 0.6f;
-    }
-    return em * 1.03f;
+// About how wide a character is, in text heights, in the game's sans-serif face (its
+// narrow and wide letters apart), with a little to spare for other faces.
+float charWidth(char ch) {
+    if ((ch & 0xC0) == 0x80) return 0; // a character's later bytes
+    if (std::strchr(" .,:;'!|()[]/-Iijlftr", ch)) return 0.32f;
+    return std::strchr("mwMW", ch) ? 0.92f : 0.62f;
 }
 
-// `text`'s lines made to fit `width` text heights: a line too wide breaks at its tab,
-// then words are carried to the next line.
+// `text`'s lines made to fit `width` text heights: a line too wide breaks at its tab
+// first, then words are carried to the next line.
 std::string wrapped(const std::string& text, float width, int& lines) {
     std::string out;
-    lines = 0;
-    auto add = [&](std::string_view line) {
-        std::string now;
-        for (size_t at = 0; at <= line.size();) {
-            size_t end = line.find_first_of(" \t", at);
-            if (end == std::string_view::npos) end = line.size();
-            const std::string_view word = line.substr(at, end - at);
-            if (!now.empty() && textWidth(now + " " + std::string(word)) > width) {
-                out += (lines++ ? "\n" : "") + now;
-                now.clear();
-            }
-            now += (now.empty() ? "" : " ") + std::string(word);
-            at = end + 1;
+    lines = 1;
+    float run = 0, atSpace = 0;
+    size_t space = std::string::npos; // the last space of the line being made, in `out`
+    bool tabBreaks = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == 0 || text[i - 1] == '\n') { // a line begins: is it too wide as it stands?
+            float whole = 0;
+            for (size_t j = i; j < text.size() && text[j] != '\n'; ++j)
+                whole += charWidth(text[j] == '\t' ? ' ' : text[j]);
+            tabBreaks = whole > width;
         }
-        out += (lines++ ? "\n" : "") + now;
-    };
-    for (size_t at = 0; at <= text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + at, end - at);
-        const size_t tab = line.find('\t');
-        std::string whole(line);
-        std::replace(whole.begin(), whole.end(), '\t', ' ');
-        if (textWidth(whole) <= width || tab == std::string_view::npos) {
-            add(whole);
-        } else {
-            add(line.substr(0, tab));
-            add(line.substr(tab + 1));
+        char ch = text[i];
+        if (ch == '\n' || (ch == '\t' && tabBreaks)) {
+            out += '\n';
+            ++lines;
+            run = 0;
+            space = std::string::npos;
+            continue;
         }
-        at = end + 1;
+        if (ch == '\t') ch = ' ';
+        out += ch;
+        run += charWidth(ch);
+        if (ch == ' ') {
+            space = out.size() - 1;
+            atSpace = run;
+        } else if (run > width && space != std::string::npos) {
+            out[space] = '\n';
+            ++lines;
+            run -= atSpace;
+            space = std::string::npos;
+        }
     }
     return out;
 }
@@ -89,7 +77,7 @@ std::string wrapped(const std::string& text, float width, int& lines) {
 
 void NoticePanel::setLabel(std::string label) {
     label_ = std::move(label);
-    side_ = -1; // laid out afresh
+    room_ = 0; // laid out afresh
 }
 
 void NoticePanel::place(qf::SceneObject& panel) {
@@ -97,45 +85,28 @@ void NoticePanel::place(qf::SceneObject& panel) {
     if (!cam) return;
     const float halfH = cam->orthographicSize;
     const int sw = panel.engine().screenWidth(), sh = std::max(1, panel.engine().screenHeight());
-    const float halfW = halfH * static_cast<float>(sw) / static_cast<float>(sh);
-    const float upp = cam->unitsPerPixel();
-    // In the margin beside the content where the view is wide enough, else across it.
-    const bool side = halfW - kContentHalfWidth >= 1.6f;
-    float width = std::min(kFullWidth, 2 * halfW - 0.1f), x = 0;
-    if (side) {
-        width = std::min(kFullWidth, halfW - kContentHalfWidth - 0.1f);
-        x = -(halfW + kContentHalfWidth) * 0.5f;
-    }
+    const float width =
+        std::min(kFullWidth, 2 * halfH * static_cast<float>(sw) / static_cast<float>(sh) - 0.1f);
     qf::Renderer& r = panel.renderer;
     // The words fill the lines the panel's width holds; laid out again when it changes.
     const float room = (width - 2 * kPad) / (kLine * qf::kTextOfLine);
-    if (side_ != static_cast<int>(side) || room != room_) {
-        side_ = side;
+    if (room != room_) {
         room_ = room;
         r.label = wrapped(label_, room, lines_);
     }
-    float line = kLine, height = static_cast<float>(lines_) * kLine + 2 * kPad;
+    float height = static_cast<float>(lines_) * kLine + 2 * kPad, gapRoom = 0;
     const qf::Vec3 c = cam->gameObject().position;
-    const float top = c.y + halfH;
-    float y = top - 0.05f - height * 0.5f; // beside the content: at its top
-    if (!side) {
-        float gap = 0;
-        const float upper = clearOfButtons(panel.engine(), c.x + x, width, height, top, upp, gap);
-        // No gap is tall enough (a short view): the words a little smaller, to fill the
-        // largest.
-        if (gap < height) {
-            const float scale = std::max(0.85f, gap / height);
-            line *= scale;
-            height *= scale;
-        }
-        y = upper - height * 0.5f;
-    }
+    const float upper = clearOfButtons(panel.engine(), c.x, width, height, c.y + halfH,
+                                       cam->unitsPerPixel(), gapRoom);
+    // No gap is tall enough (a view as wide as 3:4): the words a little smaller.
+    const float scale = std::clamp(gapRoom / height, 0.85f, 1.0f);
+    height *= scale;
     const bool dark =
         cam->backgroundColor.r + cam->backgroundColor.g + cam->backgroundColor.b < 1.5f;
-    panel.position = {c.x + x, y, panel.position.z};
+    panel.position = {c.x, upper - height * 0.5f, panel.position.z};
     r.width = width;
     r.height = height;
-    r.textSize = line;
+    r.textSize = kLine * scale;
     r.material.color = dark ? kDarkPanel : kLightPanel;
     r.labelColor = dark ? kDarkText : kLightText;
 }
@@ -149,34 +120,41 @@ float NoticePanel::clearOfButtons(const qf::Engine& engine, float x, float width
     const float halfH = cam->orthographicSize;
     float bottom = top - 2 * halfH;
     const qf::ads::AdOverlay ads = engine.ads().overlay();
-    const int sw = engine.screenWidth(), sh = engine.screenHeight();
-    if (ads.bannerVisible) bottom += qf::ads::bannerRect(sw, sh).h * upp;
-    const float gap = std::max(kGap, 8.0f * qf::dpScale(sw, sh) * upp);
-    std::vector<std::pair<float, float>> taken; // from top to bottom: upper, lower edge
+    if (ads.bannerVisible)
+        bottom += qf::ads::bannerRect(engine.screenWidth(), engine.screenHeight()).h * upp;
+    const float gap = kGap;
+    // The rows the buttons beside the notice in the view take (locked ones too), with
+    // that room round them.
+    constexpr int kMost = 64;
+    float upper[kMost], lower[kMost];
+    int n = 0;
     for (const auto& o : engine.scene().objects()) {
-        if (!o->active || !o->collider || !o->collider->enabled) continue;
-        const float hw = o->collider->width * 0.5f, hh = o->collider->height * 0.5f;
-        if (o->position.x + hw + gap < x - width * 0.5f ||
-            o->position.x - hw - gap > x + width * 0.5f)
-            continue;
-        const float upper = o->position.y + hh + gap, lower = o->position.y - hh - gap;
-        if (lower < top && upper > bottom) taken.push_back({upper, lower});
-    }
-    std::sort(taken.begin(), taken.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    float from = top - 0.02f, largest = from, largestRoom = -1;
-    auto gapDown = [&](float lower) { // the gap from `from` down to `lower`
-        room = from - std::max(lower, bottom);
-        if (room > largestRoom) {
-            largest = from;
-            largestRoom = room;
+        if (!o->active || !o->collider || n == kMost) continue;
+        const float hw = o->collider->width * 0.5f + gap, hh = o->collider->height * 0.5f + gap;
+        if (std::abs(o->position.x - x) < hw + width * 0.5f && o->position.y - hh < top &&
+            o->position.y + hh > bottom) {
+            upper[n] = o->position.y + hh;
+            lower[n++] = o->position.y - hh;
         }
-        return room >= height;
-    };
-    for (auto& [upper, lower] : taken) {
-        if (upper < from && gapDown(upper)) return from;
-        from = std::min(from, lower);
     }
-    if (from > bottom && gapDown(bottom)) return from;
-    room = largestRoom;
-    return largest;
+    // Each gap begins at the top of the view or at a button's lower edge; the notice
+    // takes the highest that it fits in.
+    float fits = bottom - 1, largest = top - 0.02f, largestRoom = -1;
+    for (int i = -1; i < n; ++i) {
+        const float start = i < 0 ? top - 0.02f : lower[i];
+        float floor = bottom;
+        bool inside = start > top - 0.02f || start <= bottom;
+        for (int j = 0; j < n && !inside; ++j) {
+            inside = lower[j] < start && upper[j] > start;
+            if (upper[j] <= start) floor = std::max(floor, upper[j]);
+        }
+        if (inside) continue;
+        if (start - floor >= height) fits = std::max(fits, start);
+        if (start - floor > largestRoom) {
+            largest = start;
+            largestRoom = start - floor;
+        }
+    }
+    room = fits >= bottom ? height : largestRoom;
+    return fits >= bottom ? fits : largest;
 }

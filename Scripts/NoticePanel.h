@@ -1,9 +1,8 @@
 // How the game's notices look and where they stand: a rounded box over every screen,
 // dark words on pale yellow (pale on dark brown in dark mode), its lines filling the
-// width the view has. It never covers a button, nor comes near one: in a tall view it
-// takes the highest gap between the screen's buttons (and above the banner) that it
-// fits in, in a wide one it stands beside the content. The save notice and the word
-// that a page could not be opened both wear it.
+// width the view has. It never covers a button, nor comes near one: it takes the
+// highest gap between the screen's buttons (and above the banner) that it fits in. The
+// save notice and the word that a page could not be opened both wear it.
 #pragma once
 
 #include "host/Scene.h"
@@ -25,6 +24,5 @@ class NoticePanel {
                                 float top, float upp, float& room);
     std::string label_;
     int lines_ = 1;  // lines of the label as laid out
-    int side_ = -1;  // how the label is laid out: 1 beside the content, 0 across, -1 anew
-    float room_ = 0; // a line's width in text heights, as the label is laid out
+    float room_ = 0; // a line's width in text heights, as the label is laid out (0: anew)
 };

@@ -22,8 +22,8 @@ std::string SaveNotice::messageFor(const qf::StoreHealth& h, bool page) {
                      "there is room."
                    : ":\tthe disk is full.\nIt will be saved\twhen there is room.";
     if (h.trouble == Trouble::NoAccess)
-        why = page ? ":\tthe browser blocks storage for this page.\nIt will be saved\tonce it "
-                     "allows it."
+        why = page ? ":\tthe browser blocks storage for this page.\nIt will be saved\twhen "
+                     "writing is allowed."
                    : ":\tno permission.\nIt will be saved\twhen writing is allowed.";
     if (h.trouble == Trouble::Busy)
         why = ":\tthe file is in use.\nIt will be saved when\tthe other program is done.";
@@ -80,15 +80,12 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
     for (char& ch : said)
         if (ch == '\n' || ch == '\t') ch = ' ';
     engine().accessibility().say(std::move(said));
-    // The page's words say what the browser did; its own words are for the console.
-    const bool page = engine().platform() == qf::RuntimePlatform::Web;
-    if (page && (h.trouble == Trouble::Full || h.trouble == Trouble::NoAccess)) detail.clear();
     if (detail.size() > kDetailChars)
         detail = "..." + detail.substr(detail.size() - kDetailChars + 3);
-    // Each line a sentence: "The browser: ...", as the lines above it.
-    if (!detail.empty() && detail[0] >= 'a' && detail[0] <= 'z')
-        detail[0] = static_cast<char>(detail[0] - 'a' + 'A');
-    look_.setLabel(detail.empty() ? words : words + "\n" + detail);
+    // On the page the words say what the browser did; its own words are for the console.
+    // Where a damaged store was kept is told everywhere.
+    const bool page = engine().platform() == qf::RuntimePlatform::Web;
+    look_.setLabel(page && detail != h.keptAside ? words : words + "\n" + detail);
     show(true);
 }
 

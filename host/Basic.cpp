@@ -55,9 +55,6 @@ float SeededRandom::range(float lo, float hi) {
 bool RecordingUrls::open(const std::string& url) {
     if (!isWebUrl(url) && !isOwnPage(url)) {
         refused.push_back(url);
-        trouble_.url = url;
-        trouble_.why = "it is neither a web page nor one of the game's own pages";
-        ++trouble_.changes;
         return false;
     }
     opened.push_back(url);
@@ -65,7 +62,7 @@ bool RecordingUrls::open(const std::string& url) {
 }
 
 const OpenTrouble& RecordingUrls::trouble() const {
-    return forward ? forward->trouble() : trouble_;
+    return forward ? forward->trouble() : UrlOpener::trouble();
 }
 
 } // namespace qf

@@ -56,14 +56,12 @@ class RecordingAudio : public AudioSink {
 class RecordingUrls : public UrlOpener {
   public:
     bool open(const std::string& url) override;
-    // What `forward` could not show, when it is set; else the pages refused here.
+    // What `forward` could not show, when it is set (the pages refused here are a
+    // setting's fault, in `refused`).
     const OpenTrouble& trouble() const override;
     std::vector<std::string> opened;
     std::vector<std::string> refused;
     UrlOpener* forward = nullptr; // when set, each page recorded is handed on to it too
-
-  private:
-    OpenTrouble trouble_;
 };
 
 struct LogLine {

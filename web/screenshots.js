@@ -145,6 +145,34 @@ async function main() {
         await moments.close();
       }
     }
+
+    // The save notice when the browser's storage for the page is full, just after a win,
+    // in both modes: on phones held upright (the lowest of them too), turned, and on a
+    // desktop browser. It keeps off every button and above the banner.
+    for (const [device, width, height] of [[h.PHONE, 390, 844], [h.PHONE, 360, 640],
+                                           [h.PHONE, 844, 390], [h.DESKTOP, 1366, 768]]) {
+      for (const dark of [false, true]) {
+        const c = await browser.newContext({ ...device, viewport: { width, height } });
+        const p = await c.newPage();
+        if (dark) await p.addInitScript(() => { localStorage.setItem('mode', '1'); });
+        await h.open(p, server.url);
+        await h.until(p, 'ads', /banner=1/);
+        await h.run(p, 'ads nofill\nads open fail');
+        await p.evaluate(() => {
+          Storage.prototype.setItem = function () {
+            throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+          };
+        });
+        const touch = device.hasTouch ? h.tap : h.click;
+        await touch(p, 'Play');
+        await h.settled(p, 777);
+        await touch(p, 'Level1');
+        await h.settled(p, 1);
+        await h.run(p, 'tap quad9\nframes 10');
+        await shot(p, `13-notice-${width}x${height}${dark ? '-dark' : ''}`);
+        await c.close();
+      }
+    }
   } finally {
     await browser.close();
     await server.close();
