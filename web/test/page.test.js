@@ -241,7 +241,7 @@ test('a write the browser refuses is told on the page, kept, and stored once it 
                "(the browser: QuotaExceededError: The quota has been exceeded.)";
   await h.eventually(page, 'the notice on the console', () => seen.problems.some((p) => p.includes(told)));
   // A screen reader is told once, as the notice shows.
-  const notice = 'Progress could not be saved: the disk is full. It will be saved when there is room.';
+  const notice = "Progress could not be saved: the browser's storage for this page is full. It will be saved when there is room.";
   const toldSoFar = (await h.print(page, 'said')).slice('said '.length).split(' | ');
   assert.equal(toldSoFar.filter((l) => l === notice).length, 1, toldSoFar.join(' | '));
   // Kept: the game plays on with it.
