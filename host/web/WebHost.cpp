@@ -306,6 +306,14 @@ void WebHost::afterFrame(const FrameResult& result) {
 #endif
 }
 
+// A key: the page's focus follows the game's in the same call.
+void WebHost::key(Key k, bool down) {
+    frame_.key(k, down);
+#if QF_WEB_MIRROR
+    syncFocus();
+#endif
+}
+
 namespace {
 // 0xRRGGBBAA, 8 bits a channel; web_lib.js makes the CSS colour.
 unsigned packed(const Rgba& c) {

@@ -82,10 +82,7 @@ class WebHost : public ScriptDriver {
         y = static_cast<float>(frame_.viewport().y);
     }
     // A key: the page's focus follows the game's in the same call.
-    void key(Key k, bool down) override {
-        frame_.key(k, down);
-        syncFocus();
-    }
+    void key(Key k, bool down) override;
     std::string focused() override { return frame_.focus().focused(); }
     // The page's control for the object of this id (SceneObject::uid; 0 a full-screen
     // ad's close button): activated (a screen reader's click) or, when `activate` is
