@@ -31,8 +31,10 @@ fi
 # -finline-functions undoes the -fno-inline-functions that emcc adds at -Oz: string_view,
 # span and the other one-line members then fold into their callers instead of staying
 # calls, and the wasm is a seventh smaller.
+# -fno-c++-static-destructors: the page never exits (its runtime stays up until the tab
+# closes), so no static object's destructor ever runs there; they are not compiled in.
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="-fno-exceptions -fno-rtti -flto" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -finline-functions -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS="-fno-exceptions -fno-rtti -fno-c++-static-destructors -flto" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -finline-functions -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Oz -flto" >/dev/null
 cmake --build "$build"
 
