@@ -77,7 +77,7 @@ def functions(data):
 
 PARTS = [
     ('C library: formatted output, number scanning', r'^(fmt_fp|printf_core|pop_arg|__vfprintf|vfprintf|snprintf|vsnprintf|sn_write|fmt_|out$|pad$|getint|strtox|__floatscan|strto|wctomb|__stdio|__towrite|fwrite|__fwritex|frexp|wcrtomb|__intscan)'),
-    ('memory allocator (host/web/PageHeap)', r'^(emmalloc|claim_more|attempt_allocate|free$|malloc$|sbrk|operator new|operator delete|validate|create_memory|aligned_alloc|compute_free|link_to|unlink_from|region|emscripten_builtin|calloc|realloc)'),
+    ('memory allocator (emmalloc)', r'^(emmalloc|claim_more|attempt_allocate|free$|malloc$|sbrk|operator new|operator delete|validate|create_memory|aligned_alloc|compute_free|link_to|unlink_from|region|emscripten_builtin|calloc|realloc)'),
     ('C++ runtime (type info for casts)', r'^(__cxxabiv1|__cxa|__dynamic_cast|std::type_info|is_equal|__gxx)'),
     ('script runner and its commands', r'(qf_run_script|ScriptRunner|addGameCommands|addAdsCommands|ScriptLog|StringOut|parseFloat|parseInt|formatFloat|qf::Script|phaseFromWord)'),
     ('simulated ads SDK', r'(SimulatedAds|qf::ads::\(anonymous|Sim(Banner|Interstitial)|PendingLoad)'),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page into one folder ready for any static host (default web/dist; see
 # scripts/bundle-web.sh for what is in it) and the same as dist/quadflip-web-VERSION.tar.gz.
-# Prints the page's size (html + js + service worker + wasm, each gzip -9).
+# Prints the page's size (html + js + service worker + wasm, each gzip -9) and fails when
+# it is over the budget in scripts/page-budget (or QF_PAGE_BUDGET=BYTES, for this build).
 #   scripts/build-web.sh [OUT_DIR]
 # Needs Debian's emscripten (scripts/setup-deps.sh web). Nothing is downloaded: the
 # compiler's library cache is Debian's, frozen, seen through a folder of links.
@@ -9,6 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-web/dist}
 build=build/web
+
+budget=${QF_PAGE_BUDGET:-$(sed -n 's/^\([0-9][0-9]*\)$/\1/p' scripts/page-budget)}
+[[ "$budget" =~ ^[1-9][0-9]*$ ]] || { echo "build-web: the page budget '$budget' is not a number of bytes (QF_PAGE_BUDGET or scripts/page-budget)" >&2; exit 2; }
 
 for tool in emcmake emcc em-config node terser wasm-opt; do
   command -v "$tool" >/dev/null || { echo "build-web: '$tool' is missing; run: bash scripts/setup-deps.sh web" >&2; exit 1; }
@@ -69,4 +73,8 @@ js=$(gz "$out"/quadflip.*.js)
 wasm=$(gz "$out"/quadflip.*.wasm)
 sw=$(gz "$out/sw.js")
 total=$((html + js + sw + wasm))
-echo "web page in $out: $total bytes gzip -9 (html $html + js $js + service worker $sw + wasm $wasm; budget 49152)"
+echo "web page in $out: $total bytes gzip -9 (html $html + js $js + service worker $sw + wasm $wasm; budget $budget)"
+if [ "$total" -gt "$budget" ]; then
+  echo "build-web: the page is $total bytes gzip -9, $((total - budget)) over its budget of $budget bytes" >&2
+  exit 1
+fi

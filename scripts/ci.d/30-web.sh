@@ -7,14 +7,6 @@ cd "$(dirname "$0")/../.."
 
 bash scripts/setup-deps.sh web
 bash scripts/build-web.sh web/dist
-# The page's allocator on its own, under node (-fno-builtin: every call really reaches it).
-heap=build/web/heap-test
-mkdir -p "$heap"
-NODE_PATH=/usr/share/nodejs EM_CACHE=$PWD/build/web/emcache em++ -std=c++20 -O1 -fno-builtin -fno-exceptions \
-  tests/web/page_heap_test.cpp host/web/PageHeap.cpp -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 \
-  -sMALLOC=none -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=1MB -sTOTAL_STACK=64KB -sMAXIMUM_MEMORY=2GB \
-  -o "$heap/page_heap_test.js"
-node "$heap/page_heap_test.js"
 version=$(sed -n 's/^project(quadflip VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 site=build/web/site
 rm -rf "$site"
