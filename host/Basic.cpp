@@ -4,40 +4,17 @@
 
 namespace qf {
 
-std::vector<NamedInts::Entry>::iterator NamedInts::place(const std::string& key) {
-    return std::lower_bound(entries.begin(), entries.end(), key,
-                            [](const Entry& e, const std::string& k) { return e.first < k; });
-}
-
-int* NamedInts::find(const std::string& key) {
-    auto it = place(key);
-    return it != entries.end() && it->first == key ? &it->second : nullptr;
-}
-
-void NamedInts::set(const std::string& key, int value) {
-    auto it = place(key);
-    if (it != entries.end() && it->first == key) {
-        it->second = value;
-        return;
-    }
-    // At the end, then down into its place.
-    const size_t at = static_cast<size_t>(it - entries.begin());
-    entries.push_back({key, value});
-    for (size_t i = entries.size() - 1; i > at; --i)
-        std::swap(entries[i], entries[i - 1]);
-}
-
 int MemoryPrefs::getInt(const std::string& key, int defaultValue) {
-    const int* v = values.find(key);
-    return v ? *v : defaultValue;
+    auto it = values.find(key);
+    return it == values.end() ? defaultValue : it->second;
 }
 
 void MemoryPrefs::setInt(const std::string& key, int value) {
-    values.set(key, value);
+    values[key] = value;
 }
 
 bool MemoryPrefs::hasKey(const std::string& key) {
-    return values.find(key) != nullptr;
+    return values.contains(key);
 }
 
 float SeededRandom::range(float lo, float hi) {

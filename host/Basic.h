@@ -4,34 +4,19 @@
 
 #include "Services.h"
 
+#include <map>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace qf {
-
-// Whole numbers by name, ordered by name: what a store holds (a handful of keys).
-class NamedInts {
-  public:
-    using Entry = std::pair<std::string, int>;
-    // The value of `key`, or nullptr.
-    int* find(const std::string& key);
-    void set(const std::string& key, int value);
-    std::vector<Entry>::iterator begin() { return entries.begin(); }
-    std::vector<Entry>::iterator end() { return entries.end(); }
-    std::vector<Entry> entries;
-
-  private:
-    std::vector<Entry>::iterator place(const std::string& key);
-};
 
 class MemoryPrefs : public PrefsStore {
   public:
     int getInt(const std::string& key, int defaultValue = 0) override;
     void setInt(const std::string& key, int value) override;
     bool hasKey(const std::string& key) override;
-    NamedInts values;
+    std::map<std::string, int> values;
 };
 
 // Mersenne Twister, mapped onto the closed range by our own code so that a seed

@@ -64,17 +64,8 @@ Engine::~Engine() {
         if (r.handle) r.handle.destroy();
 }
 
-Engine::Builder* Engine::builder(const std::string& name) {
-    for (Builder& b : builders_)
-        if (b.name == name) return &b;
-    return nullptr;
-}
-
 void Engine::registerScene(const std::string& name, SceneBuilder build) {
-    if (Builder* b = builder(name))
-        b->build = std::move(build);
-    else
-        builders_.push_back({name, std::move(build)});
+    builders_[name] = std::move(build);
 }
 
 void Engine::addSceneUnloadHook(std::function<void()> hook) {
@@ -82,7 +73,7 @@ void Engine::addSceneUnloadHook(std::function<void()> hook) {
 }
 
 bool Engine::loadScene(const std::string& name) {
-    if (!builder(name)) return false;
+    if (!builders_.contains(name)) return false;
     if (inFrame_)
         pendingScene_ = name;
     else
@@ -103,8 +94,8 @@ void Engine::destroyScene() {
 void Engine::doLoadScene(const std::string& name) {
     destroyScene();
     scene_ = std::make_unique<Scene>(*this, name);
-    // A copy: a builder may register scenes, and the list may move.
-    SceneBuilder build = builder(name)->build;
+    // A copy: a builder may register the scene again, in place of itself.
+    SceneBuilder build = builders_.at(name);
     build(*scene_);
     // Every component of the new scene wakes before any of them starts.
     sceneAwake_ = true;
@@ -146,14 +137,11 @@ void Engine::dropEnded() {
                     routines_.end());
 }
 
-bool Engine::getKey(KeyCode key) const {
-    return std::find(keysHeld_.begin(), keysHeld_.end(), key) != keysHeld_.end();
-}
-
 void Engine::setKeyHeld(KeyCode key, bool held) {
-    auto at = std::find(keysHeld_.begin(), keysHeld_.end(), key);
-    if (held && at == keysHeld_.end()) keysHeld_.push_back(key);
-    if (!held && at != keysHeld_.end()) keysHeld_.erase(at);
+    if (held)
+        keysHeld_.insert(key);
+    else
+        keysHeld_.erase(key);
 }
 
 void Engine::startPending() {

@@ -11,8 +11,10 @@
 #include "Services.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,7 +105,7 @@ class Engine {
 
     RuntimePlatform platform() const { return platform_; }
     void setPlatform(RuntimePlatform p) { platform_ = p; }
-    bool getKey(KeyCode key) const;
+    bool getKey(KeyCode key) const { return keysHeld_.contains(key); }
     void setKeyHeld(KeyCode key, bool held);
 
     int screenWidth() const { return screenWidth_; }
@@ -165,12 +167,7 @@ class Engine {
     Services services_;
     RuntimePlatform platform_;
     int screenWidth_, screenHeight_;
-    struct Builder {
-        std::string name;
-        SceneBuilder build;
-    };
-    std::vector<Builder> builders_; // a scene or two: looked up by name, in order
-    Builder* builder(const std::string& name);
+    std::map<std::string, SceneBuilder> builders_;
     std::vector<std::function<void()>> unloadHooks_;
     std::unique_ptr<Scene> scene_;
     bool sceneAwake_ = false;
@@ -179,7 +176,7 @@ class Engine {
     std::string pendingScene_;
     std::vector<Component*> toStart_;
     std::vector<RunningRoutine> routines_;
-    std::vector<KeyCode> keysHeld_; // each once
+    std::set<KeyCode> keysHeld_;
     std::vector<Touch> touches_;
     float deltaTime_ = 0;
     double time_ = 0;

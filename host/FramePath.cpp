@@ -226,8 +226,7 @@ FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
         // Already the game's screen pixels, top-left; none while an ad still covers it.
         size_t from = touches.size();
         keyTouches(touches);
-        if (ads.coversGame())
-            touches.erase(touches.begin() + static_cast<long>(from), touches.end());
+        if (ads.coversGame()) touches.resize(from);
         for (size_t i = from; i < touches.size(); ++i)
             touches[i].y = static_cast<float>(h) - touches[i].y;
     }
@@ -270,7 +269,7 @@ void FramePath::toWindow(DisplayList& now) const {
         if (&now.cmds[kept] != &c) now.cmds[kept] = std::move(c);
         ++kept;
     }
-    shrink(now.cmds, kept);
+    now.cmds.resize(kept);
 }
 
 DisplayList FramePath::settledPicture() const {

@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "KeyShortcuts.h"
+#include "StableSort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,23 +98,14 @@ std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled)
     }
     // Reading order: by rows from the top; objects whose centres lie within half a
     // height of a row's first one share its row, and a row reads from the left.
-    // A screen has a few dozen touchables: insertion sorts are quick and small.
-    auto sortBy = [&out](size_t from, size_t to, float Touchable::*by) {
-        for (size_t i = from + 1; i < to; ++i) {
-            Touchable t = out[i];
-            size_t j = i;
-            for (; j > from && out[j - 1].*by > t.*by; --j)
-                out[j] = out[j - 1];
-            out[j] = t;
-        }
-    };
-    sortBy(0, out.size(), &Touchable::cy);
-    for (size_t start = 0; start < out.size();) {
-        size_t end = start + 1;
-        const float band = out[start].box.h * 0.5f;
-        while (end < out.size() && out[end].cy - out[start].cy <= band)
-            ++end;
-        sortBy(start, end, &Touchable::cx);
+    // Objects at the same height (or place in a row) keep the scene's order.
+    stableSort(out.begin(), out.end(),
+               [](const Touchable& a, const Touchable& b) { return a.cy < b.cy; });
+    for (auto start = out.begin(); start != out.end();) {
+        const float top = start->cy, band = start->box.h * 0.5f;
+        auto end = std::find_if(start + 1, out.end(),
+                                [&](const Touchable& t) { return t.cy - top > band; });
+        stableSort(start, end, [](const Touchable& a, const Touchable& b) { return a.cx < b.cx; });
         start = end;
     }
     return out;

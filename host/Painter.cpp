@@ -1,6 +1,7 @@
 #include "Painter.h"
 
 #include "Engine.h"
+#include "StableSort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,15 +169,10 @@ void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
             continue;
         visible.push_back({o.get(), box, bw, bh});
     }
-    // Stable by draw layer; the screen shows a few dozen objects on two or three layers,
-    // so an insertion sort is quick and keeps the web build small.
-    for (size_t i = 1; i < visible.size(); ++i) {
-        const OnScreen o = visible[i];
-        size_t j = i;
-        for (; j > 0 && visible[j - 1].object->renderer.layer > o.object->renderer.layer; --j)
-            visible[j] = visible[j - 1];
-        visible[j] = o;
-    }
+    // By draw layer; within a layer in the scene's order.
+    stableSort(visible.begin(), visible.end(), [](const OnScreen& a, const OnScreen& b) {
+        return a.object->renderer.layer < b.object->renderer.layer;
+    });
 
     // Many objects share a colour (the tiles, the level buttons): the last answers are
     // kept, one for fills and one for labels.

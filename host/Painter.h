@@ -89,12 +89,6 @@ inline float nearest(float x) {
     return t;
 }
 
-// Drops the commands from `n` on (never more than the list has: no growing code).
-inline void shrink(std::vector<DrawCmd>& cmds, size_t n) {
-    while (cmds.size() > n)
-        cmds.pop_back();
-}
-
 // Fills a display list in place: the commands and their texts reuse what the list held
 // before, so that painting the same picture again allocates nothing. The painter hands
 // one to whatever draws over the game (the ads SDK's overlay).
@@ -118,7 +112,7 @@ class Emitter {
         c.textSize = 0;
         c.bold = false;
     }
-    void finish() { shrink(out_.cmds, n_); }
+    void finish() { out_.cmds.resize(n_); }
 
   private:
     DisplayList& out_;

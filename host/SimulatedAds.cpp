@@ -130,11 +130,10 @@ struct SimulatedAds::Impl {
     // Answered by due time, and in the order asked among those due at once.
     void request(long banner, size_t unit, InterstitialLoadCallback onLoaded) {
         const PendingLoad load{now + options.loadDelay, banner, unit, onLoaded};
-        size_t i = pending.size();
-        pending.push_back(load);
-        for (; i > 0 && pending[i - 1].due > load.due; --i)
-            pending[i] = pending[i - 1];
-        pending[i] = load;
+        auto after = std::upper_bound(
+            pending.begin(), pending.end(), load.due,
+            [](double due, const PendingLoad& waiting) { return due < waiting.due; });
+        pending.insert(after, load);
     }
     // Under the lock: a load due now answered, into `batch` for an interstitial.
     void answer(const PendingLoad& load, std::vector<Event>& batch);
@@ -251,10 +250,8 @@ void SimulatedAds::Impl::destroy(long id) {
     // A destroyed ad leaves the screen at once, and sends no event; a destroyed
     // banner's loads go with it.
     if (shown == id) shown = 0;
-    if (Record* r = find(id)) records.erase(records.begin() + (r - records.data()));
-    for (size_t i = pending.size(); i-- > 0;)
-        if (pending[i].banner == id)
-            pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    std::erase_if(records, [id](const Record& r) { return r.id == id; });
+    std::erase_if(pending, [id](const PendingLoad& p) { return p.banner == id; });
 }
 
 void SimulatedAds::Impl::answer(const PendingLoad& load, std::vector<Event>& batch) {
@@ -538,10 +535,7 @@ bool SimulatedAds::takeTouches(std::vector<Touch>& touches, int w, int h, bool b
     }
     if (bannerTakes && ad.bannerVisible) {
         PixelRect banner = bannerRect(w, h);
-        size_t kept = 0;
-        for (const Touch& t : touches)
-            if (!banner.contains(t.x, t.y)) touches[kept++] = t;
-        touches.resize(kept);
+        std::erase_if(touches, [&banner](const Touch& t) { return banner.contains(t.x, t.y); });
     }
     return false;
 }
@@ -554,14 +548,12 @@ void SimulatedAds::tick(double gameTime) {
         s.now = gameTime;
 
         // Ads that nothing can reach any more go.
-        for (size_t i = s.records.size(); i-- > 0;) {
-            const Impl::Record& r = s.records[i];
-            bool awaited = false; // an event about it is on its way
-            for (const Impl::Event& e : s.events)
-                awaited = awaited || e.ad == r.id;
-            if (r.interstitial && !r.handle && r.id != s.shown && !awaited)
-                s.records.erase(s.records.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+        std::erase_if(s.records, [&s](const Impl::Record& r) {
+            // (An event about it on its way still reaches it.)
+            const bool awaited = std::any_of(s.events.begin(), s.events.end(),
+                                             [&r](const Impl::Event& e) { return e.ad == r.id; });
+            return r.interstitial && !r.handle && r.id != s.shown && !awaited;
+        });
 
         // Events first: they were raised before anything due now was answered.
         batch.swap(s.events);

@@ -39,10 +39,8 @@ void TouchCoalescer::press(const Source& s, float x, float y) {
     f.source = s;
     f.id = freeId();
     queue(f, TouchPhase::Began, x, y);
-    // Into the first gap, from the end: fingers_ stays ordered by id.
-    fingers_.push_back(f);
-    for (size_t i = fingers_.size() - 1; i > static_cast<size_t>(f.id); --i)
-        std::swap(fingers_[i], fingers_[i - 1]);
+    // Into the first gap: fingers_ stays ordered by id.
+    fingers_.insert(fingers_.begin() + f.id, f);
 }
 
 void TouchCoalescer::move(const Source& s, float x, float y) {

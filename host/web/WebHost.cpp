@@ -79,24 +79,24 @@ LocalStoragePrefs::LocalStoragePrefs(std::vector<std::string> counts,
 }
 
 int LocalStoragePrefs::getInt(const std::string& key, int defaultValue) {
-    if (const int* v = held_.find(key)) return *v;
+    if (auto it = held_.find(key); it != held_.end()) return it->second;
     int v = 0;
     unread_ = false;
     if (read(key, v)) return v;
-    if (unread_ && !has(chosen_, key)) defaults_.set(key, defaultValue);
+    if (unread_ && !has(chosen_, key)) defaults_[key] = defaultValue;
     return defaultValue;
 }
 
 void LocalStoragePrefs::setInt(const std::string& key, int value) {
     // The default handed out while the stored value could not be read, written back:
     // no change of the player's, and never written over what is stored.
-    if (const int* d = defaults_.find(key)) {
-        if (*d == value) return;
+    if (auto d = defaults_.find(key); d != defaults_.end()) {
+        if (d->second == value) return;
         // The player's own: from now on every set of it is written.
-        std::erase_if(defaults_.entries, [&](const NamedInts::Entry& e) { return e.first == key; });
+        defaults_.erase(d);
         chosen_.push_back(key);
     }
-    held_.set(key, value);
+    held_[key] = value;
     flush();
 }
 
@@ -111,7 +111,7 @@ void LocalStoragePrefs::retry() {
             all = all && !unread_;
         }
         if (all) {
-            defaults_.entries.clear();
+            defaults_.clear();
             health_.unread = false;
             ++health_.changes;
         }
@@ -143,7 +143,7 @@ void LocalStoragePrefs::flush() {
                 ++health_.changes; // the notice tells it, on the page and the console
             }
             // This one and the rest wait; those before it are done.
-            held_.entries.erase(held_.begin(), it);
+            held_.erase(held_.begin(), it);
             return;
         }
         const char* noStorage = "this page may not keep local storage here";
@@ -155,7 +155,7 @@ void LocalStoragePrefs::flush() {
             ++health_.changes;
         }
     }
-    held_.entries.clear();
+    held_.clear();
     if (health_.trouble != Trouble::None && health_.retrying && !health_.unread) {
         health_.trouble = Trouble::None;
         health_.retrying = false;
@@ -169,7 +169,7 @@ bool LocalStoragePrefs::has(const std::vector<std::string>& keys, const std::str
 }
 
 bool LocalStoragePrefs::hasKey(const std::string& key) {
-    if (held_.find(key)) return true;
+    if (held_.contains(key)) return true;
     int v = 0;
     return read(key, v);
 }

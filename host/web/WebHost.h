@@ -7,6 +7,7 @@
 #include "host/FramePath.h"
 #include "host/ScriptRunner.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,9 @@ class LocalStoragePrefs : public PrefsStore {
     static bool has(const std::vector<std::string>& keys, const std::string& key);
     std::vector<std::string> counts_;
     std::vector<std::string> fewest_; // only ever lowered (the fewest moves)
-    NamedInts held_;                  // refused by the browser, not yet stored
+    std::map<std::string, int> held_; // refused by the browser, not yet stored
     // The defaults handed out for keys whose stored value could not be read.
-    NamedInts defaults_;
+    std::map<std::string, int> defaults_;
     std::vector<std::string> chosen_; // set by the player while they could not be read
     bool unread_ = false;             // the last read was refused
     StoreHealth health_;
