@@ -2,7 +2,7 @@
 
 #include "Engine.h"
 #include "KeyShortcuts.h"
-#include "StableSort.h"
+#include "Sorting.h"
 
 #include <algorithm>
 #include <cmath>

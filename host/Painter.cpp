@@ -1,7 +1,7 @@
 #include "Painter.h"
 
 #include "Engine.h"
-#include "StableSort.h"
+#include "Sorting.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "SimulatedAds.h"
 
 #include "ScriptRunner.h"
+#include "Sorting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,11 +130,8 @@ struct SimulatedAds::Impl {
     }
     // Answered by due time, and in the order asked among those due at once.
     void request(long banner, size_t unit, InterstitialLoadCallback onLoaded) {
-        const PendingLoad load{now + options.loadDelay, banner, unit, onLoaded};
-        auto after = std::upper_bound(
-            pending.begin(), pending.end(), load.due,
-            [](double due, const PendingLoad& waiting) { return due < waiting.due; });
-        pending.insert(after, load);
+        insertSorted(pending, PendingLoad{now + options.loadDelay, banner, unit, onLoaded},
+                     [](const PendingLoad& a, const PendingLoad& b) { return a.due < b.due; });
     }
     // Under the lock: a load due now answered, into `batch` for an interstitial.
     void answer(const PendingLoad& load, std::vector<Event>& batch);

@@ -1,5 +1,7 @@
 #include "TouchCoalescer.h"
 
+#include "Sorting.h"
+
 #include <algorithm>
 
 namespace qf {
@@ -40,7 +42,7 @@ void TouchCoalescer::press(const Source& s, float x, float y) {
     f.id = freeId();
     queue(f, TouchPhase::Began, x, y);
     // Into the first gap: fingers_ stays ordered by id.
-    fingers_.insert(fingers_.begin() + f.id, f);
+    insertSorted(fingers_, f, [](const Finger& a, const Finger& b) { return a.id < b.id; });
 }
 
 void TouchCoalescer::move(const Source& s, float x, float y) {
