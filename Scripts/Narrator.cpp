@@ -172,8 +172,10 @@ qf::Reading Narrator::reading(const qf::SceneObject& o) const {
     if (n == "Title1") return {As::Heading, "quadflip"};
     if (n.starts_with("Title")) return {As::Unread, {}};
     if (n == "HowTitle" || n == "LevelsTitle" || n == "LevelName") return {As::Heading, {}};
-    // The dot on the small board, and the marks (the level buttons' names say them).
-    if (n == "Mark" || n == "HowDot" || (n == "HowTile" && !o.renderer.label.empty()))
+    // The dot on the small board, and the marks (the level buttons' names say them). The
+    // small board's tiles and the marks are numbered ("HowTile5", "Mark3"): by their prefix.
+    if (n.starts_with("Mark") || n == "HowDot" ||
+        (n.starts_with("HowTile") && !o.renderer.label.empty()))
         return {As::Unread, {}};
     if (n == "HowCaption")
         return {As::Text, "The tile with the dot was touched: it and its neighbours flip."};

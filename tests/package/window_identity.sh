@@ -5,29 +5,41 @@
 #   tests/package/window_identity.sh PROGRAM CLASS
 set -uo pipefail
 program=$1 class=$2
-for tool in xvfb-run xprop; do
+for tool in Xvfb xprop; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: bash scripts/setup-deps.sh desktop" >&2; exit 1; }
 done
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-printf 'frames 600\n' >"$work/wait.qf"
-cat >"$work/look.sh" <<'LOOK'
-program=$1 script=$2 out=$3
-"$program" --no-ads --script "$script" >/dev/null 2>&1 &
-pid=$!
-for _ in $(seq 100); do
-  if xprop -name quadflip -notype WM_CLASS >"$out.class" 2>/dev/null; then
-    xprop -name quadflip -notype -f _NET_WM_ICON 32c _NET_WM_ICON >"$out.icon" 2>&1
-    break
-  fi
+# A server of our own: -displayfd lets Xvfb pick a free display itself, so tests run in
+# parallel never take the same one (xvfb-run -a can, and then its server fails to start).
+Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+game=
+trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+# The game stays up until its window has been seen (its script outlasts any wait), and
+# the waits are on what happens, not on a time: the server has told its display, the
+# window has appeared; the limits only end a run that hangs.
+for _ in $(seq 600); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
   sleep 0.1
 done
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-exit 0
-LOOK
-xvfb-run -a -s "-screen 0 1024x1024x24" bash "$work/look.sh" "$program" "$work/wait.qf" "$work/seen"
-[ -s "$work/seen.class" ] || { echo "no window named quadflip appeared" >&2; exit 1; }
+[ -s "$work/display" ] || { echo "Xvfb told no display within a minute" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
+printf 'frames 1000000\n' >"$work/wait.qf"
+"$program" --no-ads --script "$work/wait.qf" >"$work/game.log" 2>&1 &
+game=$!
+# The window is seen once it has its class and its icon (set just after it is made).
+for _ in $(seq 600); do
+  if xprop -name quadflip -notype WM_CLASS >"$work/seen.class" 2>/dev/null &&
+     xprop -name quadflip -notype -f _NET_WM_ICON 32c _NET_WM_ICON >"$work/seen.icon" 2>&1 &&
+     grep -q '^_NET_WM_ICON = ' "$work/seen.icon"; then
+    break
+  fi
+  kill -0 "$game" 2>/dev/null || { echo "the game ended before its window appeared: $(cat "$work/game.log")" >&2; exit 1; }
+  sleep 0.1
+done
+grep -q '^WM_CLASS = ' "$work/seen.class" 2>/dev/null ||
+  { echo "no window named quadflip appeared within a minute: $(cat "$work/game.log")" >&2; exit 1; }
 status=0
 grep -qF "WM_CLASS = \"$class\", \"$class\"" "$work/seen.class" ||
   { echo "the window's class is not $class: $(cat "$work/seen.class")" >&2; status=1; }

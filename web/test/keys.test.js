@@ -14,7 +14,8 @@ h.useBrowser((s, b) => {
 
 const RUNS = 20;
 
-// A fresh start of the game (its own store) in a slowed-down page, on its title.
+// A fresh start of the game (its own store) in a slowed-down page, on its title, its
+// interstitial loaded.
 async function loaded() {
   const context = await browser.newContext(h.DESKTOP);
   const page = await context.newPage();
@@ -23,6 +24,10 @@ async function loaded() {
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
   await h.open(page, server.url);
   await page.locator('#said p', { hasText: 'quadflip. Play, How to play, Exit.' }).waitFor({ state: 'attached' });
+  // The interstitial the game asked for at its start has come: keys fast enough win
+  // before it would (the slowed page loads it late), and the game then logs, as an
+  // error, that it was not ready to show.
+  await h.until(page, 'ads', /interstitial=ready/, 15000);
   return { context, page, seen };
 }
 
