@@ -31,6 +31,9 @@ async function fresh(device, query = '', stored = {}) {
   const page = await context.newPage();
   const seen = h.watch(page);
   await h.open(page, server.url + query);
+  // The interstitial asked for at the start has come, so that a win shows it (a win
+  // before it has loaded logs, as an error, that the ad was not ready).
+  await h.until(page, 'ads', /interstitial=ready/);
   return { context, page, seen };
 }
 
