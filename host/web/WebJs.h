@@ -17,8 +17,10 @@ void qf_js_store_move_aside(const char* key, char* buf, int size);
 void qf_js_audio_play(const char* clip);
 void qf_js_open_url(const char* url);
 
-// Sizes the canvas's pixels to its CSS size times the device pixel ratio.
-void qf_js_canvas_fit(int* width, int* height, float* ratio);
+// Sizes the canvas's pixels to its CSS size times the device pixel ratio. A window too
+// low for `least` CSS pixels of the game's height (a phone held in landscape) gets a
+// canvas that tall in the 3:4 frame, and the page scrolls.
+void qf_js_canvas_fit(int* width, int* height, float* ratio, int least);
 // Colours are 0xRRGGBBAA.
 void qf_js_draw_clear(unsigned color);
 void qf_js_draw_rect(float x, float y, float w, float h, float radius, unsigned color);

@@ -201,9 +201,13 @@ mergeInto(LibraryManager.library, {
   },
 
   qf_js_canvas_fit__deps: ['$QF'],
-  qf_js_canvas_fit: function(width, height, ratio) {
+  qf_js_canvas_fit: function(width, height, ratio, least) {
     QF.context();
-    var c = QF.canvas;
+    var c = QF.canvas, page = document.documentElement;
+    // Held in landscape, the frame would be too low to read and touch: it keeps the least
+    // height (3:4 wide) and the page scrolls; a touch beside it scrolls too.
+    page.classList.toggle('tall', innerWidth * 4 > innerHeight * 3 && innerHeight < least);
+    page.style.setProperty('--h', least + 'px');
     var dpr = window.devicePixelRatio || 1;
     var w = Math.max(1, Math.round(c.clientWidth * dpr));
     var h = Math.max(1, Math.round(c.clientHeight * dpr));
