@@ -206,7 +206,7 @@ mergeInto(LibraryManager.library, {
     var c = QF.canvas, page = document.documentElement;
     // Held in landscape, the frame would be too low to read and touch: it keeps the least
     // height (3:4 wide) and the page scrolls; a touch beside it scrolls too.
-    page.classList.toggle('tall', innerWidth * 4 > innerHeight * 3 && innerHeight < least);
+    page.className = innerWidth * 4 > innerHeight * 3 && innerHeight < least ? 'tall' : '';
     page.style.setProperty('--h', least + 'px');
     var dpr = window.devicePixelRatio || 1;
     var w = Math.max(1, Math.round(c.clientWidth * dpr));

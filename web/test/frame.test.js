@@ -1,7 +1,9 @@
 // The page at phone, tablet and desktop sizes, and after a turn from portrait to
 // landscape: the game in its portrait frame (the largest centred one from 3:4 to 9:21),
 // plain margins, every button clear of the banner, and touches in a margin or on the
-// banner reaching nothing.
+// banner reaching nothing. A landscape window too low for every text to be 12 CSS px
+// and every target 44 (a phone held sideways) shows the frame at the height where they
+// are, 3:4 wide and centred, and the page scrolls.
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -20,10 +22,25 @@ function frameOf(w, hh) {
   return { x: 0, y: 0, w, h: hh };
 }
 
+// The frame in CSS pixels from the canvas's top-left, and where the canvas stands in the
+// window (scrolled to the top).
+async function frameIn(page, w, hh) {
+  const c = await page.evaluate(() => {
+    scrollTo(0, 0);
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top, w: r.width, h: r.height };
+  });
+  if (c.h <= hh) return { ...frameOf(w, hh), left: 0, top: 0 };
+  // Too low: the canvas is the frame.
+  assert.ok(w * 4 > hh * 3, `a frame ${c.w} x ${c.h} taller than a window ${w} x ${hh} that is not landscape`);
+  assert.ok(Math.abs(c.w - c.h * 3 / 4) < 1 && Math.abs(c.left - (w - c.w) / 2) < 1, `the frame ${c.w} x ${c.h} at ${c.left} is not a centred 3:4`);
+  return { x: 0, y: 0, w: c.w, h: c.h, left: c.left, top: c.top };
+}
+
 // Canvas pixels outside the frame that are not the background colour.
 function marginsOff(frame) {
   const c = document.getElementById('canvas');
-  const r = c.width / window.innerWidth;
+  const r = devicePixelRatio;
   const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   const bg = [d[0], d[1], d[2]];
   const fx = Math.round(frame.x * r), fw = Math.round(frame.w * r), fy = Math.round(frame.y * r), fh = Math.round(frame.h * r);
@@ -63,15 +80,22 @@ for (const s of SIZES) {
     await h.until(page, 'ads', /banner=1/);
     if (s.turn) {
       await page.setViewportSize({ width: s.w, height: s.h });
-      await page.waitForFunction(([w]) => document.getElementById('canvas').width === Math.round(w * devicePixelRatio), [s.w]);
+      // The canvas refitted to the turned window (the whole width, or the scrolling frame).
+      await page.waitForFunction(([w]) => {
+        const c = document.getElementById('canvas');
+        return c.clientWidth !== w && c.width === Math.round(c.clientWidth * devicePixelRatio);
+      }, [s.h]);
     }
-    const frame = frameOf(s.w, s.h);
+    const frame = await frameIn(page, s.w, s.h);
     // Touches in a margin and on the banner change nothing.
     const dp = Math.min(frame.w, frame.h) / 360;
     const before = await h.print(page, 'state');
     const tapAt = (x, y) => (s.device.hasTouch ? page.touchscreen.tap(x, y) : page.mouse.click(x, y));
-    if (frame.x > 0) await tapAt(frame.x / 2, s.h / 2);
-    await tapAt(frame.x + frame.w / 2, frame.y + frame.h - 25 * dp);
+    if (frame.x + frame.left > 0) await tapAt((frame.x + frame.left) / 2, s.h / 2);
+    // The banner, the page scrolled to its foot.
+    const scrolled = await page.evaluate(() => { scrollTo(0, 1e4); return scrollY; });
+    await h.frames(page, 2);
+    await tapAt(frame.left + frame.x + frame.w / 2, frame.top + frame.y + frame.h - 25 * dp - scrolled);
     await h.run(page, 'frames 30');
     assert.equal(await h.print(page, 'state'), before, 'a touch in a margin or on the banner did something');
     assert.equal(await h.print(page, 'prefs mode'), 'prefs mode 0');

@@ -101,14 +101,32 @@ async function screenpoint(page, name) {
   return { x: Number(x), y: Number(y) };
 }
 
+// The centre of the named object in the window's CSS pixels: where the canvas stands,
+// the page first scrolled to show it (a frame taller than the window scrolls).
+async function windowpoint(page, name) {
+  const p = await screenpoint(page, name);
+  const scrolled = await page.evaluate(([x, y]) => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    if (r.top + y >= 0 && r.top + y < innerHeight) return false;
+    scrollTo(0, scrollY + r.top + y - innerHeight / 2);
+    return true;
+  }, [p.x, p.y]);
+  if (scrolled) await frames(page, 2); // the scroll reaches the compositor
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return { left: b.left, top: b.top };
+  });
+  return { x: r.left + p.x, y: r.top + p.y };
+}
+
 // A real touch (touchstart + touchend) on the centre of the named object.
 async function tap(page, name) {
-  const p = await screenpoint(page, name);
+  const p = await windowpoint(page, name);
   await page.touchscreen.tap(p.x, p.y);
 }
 
 async function click(page, name) {
-  const p = await screenpoint(page, name);
+  const p = await windowpoint(page, name);
   await page.mouse.click(p.x, p.y);
 }
 
@@ -178,6 +196,6 @@ function levelCount() {
 const LEVELS = levelCount();
 
 module.exports = {
-  DIST, LEVELS, serve, launch, PHONE, DESKTOP, watch, open, run, print, screenpoint, tap, click, until, settled,
+  DIST, LEVELS, serve, launch, PHONE, DESKTOP, watch, open, run, print, screenpoint, windowpoint, tap, click, until, settled,
   eventually, frames, useBrowser,
 };
