@@ -14,7 +14,8 @@ async function main() {
   const browser = await h.launch();
   const shot = async (page, name) => {
     await page.waitForTimeout(150);
-    await page.screenshot({ path: path.join(out, `${name}.png`) });
+    // The whole page: where it scrolls (a phone held sideways), all of it.
+    await page.screenshot({ path: path.join(out, `${name}.png`), fullPage: true });
     console.log(`${name}.png`);
   };
   try {
@@ -48,11 +49,14 @@ async function main() {
     await shot(page, '8-title-dark');
     await context.close();
 
-    // Wide screens: the game in its portrait frame.
+    // Wide screens: the game in its portrait frame; on a phone held sideways at the height
+    // where it can be read, the page scrolling.
     for (const [name, device, width, height] of [['9-desktop-1366x768', h.DESKTOP, 1366, 768],
-                                                 ['10-phone-turned-844x390', h.PHONE, 844, 390]]) {
+                                                 ['10-phone-turned-844x390', h.PHONE, 844, 390],
+                                                 ['10-phone-turned-844x390-dark', h.PHONE, 844, 390]]) {
       const wide = await browser.newContext({ ...device, viewport: { width, height } });
       const p = await wide.newPage();
+      if (name.endsWith('dark')) await p.addInitScript(() => { localStorage.setItem('mode', '1'); });
       await h.open(p, server.url);
       await h.until(p, 'ads', /banner=1/);
       await h.run(p, 'tap Play\nframes 150');
