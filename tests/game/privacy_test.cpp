@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,18 +36,46 @@ std::set<std::string> keysOnPage(const std::string& page, std::string& problem) 
     }
     const std::string list = page.substr(from, to - from);
     std::set<std::string> keys;
-    static const std::regex run(R"(<b>([A-Za-z]+)(\d+)</b>\s*&hellip;\s*<b>([A-Za-z]+)(\d+)</b>)");
-    static const std::regex one(R"(<b>([^<]+)</b>)");
-    std::string rest = list;
-    for (std::smatch m; std::regex_search(rest, m, run);) {
-        if (m[1] != m[3]) problem = "a run of names with two stems: " + m.str();
-        for (int n = std::stoi(m[2]); n <= std::stoi(m[4]); ++n)
-            keys.insert(m[1].str() + std::to_string(n));
-        rest = m.prefix().str() + m.suffix().str();
+    // The bold names in order, each with the text that stands before it.
+    struct Bold {
+        std::string name, before;
+    };
+    std::vector<Bold> bolds;
+    for (size_t at = 0, open; (open = list.find("<b>", at)) != std::string::npos;) {
+        const size_t close = list.find("</b>", open);
+        if (close == std::string::npos) break;
+        bolds.push_back({list.substr(open + 3, close - open - 3), list.substr(at, open - at)});
+        at = close + 4;
     }
-    for (auto it = std::sregex_iterator(rest.begin(), rest.end(), one);
-         it != std::sregex_iterator(); ++it)
-        keys.insert((*it)[1]);
+    // "Best" and 15 of "Best15"; no number: -1.
+    auto split = [](const std::string& name) {
+        size_t digits = name.size();
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1])))
+            --digits;
+        const int n = digits < name.size() ? std::stoi(name.substr(digits)) : -1;
+        return std::pair{name.substr(0, digits), n};
+    };
+    auto trimmed = [](std::string s) {
+        while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+            s.erase(s.begin());
+        while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+            s.pop_back();
+        return s;
+    };
+    for (size_t i = 0; i < bolds.size(); ++i) {
+        if (i + 1 < bolds.size() && trimmed(bolds[i + 1].before) == "&hellip;") {
+            const auto [stem, first] = split(bolds[i].name);
+            const auto [stem2, last] = split(bolds[i + 1].name);
+            if (stem != stem2 || first < 0 || last < 0)
+                problem = "a run of names with two stems or no numbers: " + bolds[i].name +
+                          " &hellip; " + bolds[i + 1].name;
+            for (int n = first; n >= 0 && n <= last; ++n)
+                keys.insert(stem + std::to_string(n));
+            ++i;
+            continue;
+        }
+        keys.insert(bolds[i].name);
+    }
     return keys;
 }
 
