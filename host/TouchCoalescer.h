@@ -51,8 +51,8 @@ class TouchCoalescer {
 
   private:
     struct Event {
-        TouchPhase phase;
-        float x, y;
+        TouchPhase phase = TouchPhase::Began;
+        float x = 0, y = 0;
     };
     // Not yet reported: at most a landing, one move (moves in a row are one) and a lift.
     struct Queue {
