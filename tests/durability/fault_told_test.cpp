@@ -165,7 +165,8 @@ class FileSizeLimit : public ::testing::TestWithParam<std::tuple<Kind, bool>> {}
 // The write past the limit fails as on a full disk: told, kept, and written once the
 // limit is lifted; a limit that stays says at exit, truly, that the win is lost.
 TEST_P(FileSizeLimit, IsAFullDiskNotTheEnd) {
-    const auto [kind, lifted] = GetParam();
+    const auto [kind, liftedParam] = GetParam();
+    const bool lifted = liftedParam; // a plain name, which a lambda can capture
     TempDir dir;
     const std::string path = makeStore(dir.file("prefs.db"), "('Save', 0), ('mode', 0)");
     const std::string win = winLevel1(kind);
@@ -288,7 +289,8 @@ class LastWrite : public ::testing::TestWithParam<std::tuple<Kind, bool>> {};
 // A win that waits for another program's lock as the game ends: the message at exit
 // says what the last write did, and the file agrees with it, also a moment later.
 TEST_P(LastWrite, ExitMessageSaysWhatItDid) {
-    const auto [kind, freed] = GetParam();
+    const auto [kind, freedParam] = GetParam();
+    const bool freed = freedParam; // a plain name, which a lambda can capture
     TempDir dir;
     const std::string path = makeStore(dir.file("prefs.db"), "('Save', 0), ('mode', 0)");
     LockHolder lock(path);
