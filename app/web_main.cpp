@@ -1,14 +1,22 @@
-// quadflip in the browser: the game scene on the web back end, and
-// window.quadflip.run(text) for scripted plays against the live game.
-#include "AdsCommands.h"
-#include "GameCommands.h"
+// quadflip in the browser: the game scene on the web back end. Built twice: the
+// player's page, and the developer's page (QF_PAGE_SCRIPTS) with window.quadflip.run(text)
+// for scripted plays against the live game.
 #include "Scenes/GameScene.h"
-#include "ScriptFile.h"
 
-#include "host/ScriptRunner.h"
 #include "host/SimulatedAds.h"
 #include "host/web/WebHost.h"
 #include "host/web/WebJs.h"
+
+#if QF_PAGE_SCRIPTS
+#include "AdsCommands.h"
+#include "GameCommands.h"
+#include "ScriptFile.h"
+
+#include "host/ScriptRunner.h"
+
+// Makes window.quadflip.run(text) call qf_run_script (web_scripts.js).
+extern "C" void qf_js_install_run();
+#endif
 
 #include <emscripten/emscripten.h>
 
@@ -26,12 +34,19 @@ struct Page {
     std::unique_ptr<qf::ads::SimulatedAds> ads;
     std::unique_ptr<qf::Engine> engine;
     std::unique_ptr<qf::web::WebHost> host;
+#if QF_PAGE_SCRIPTS
     bool scripted = false; // a script has been run on the page: the ads are uncapped
     std::string lastOutput;
     int lastExitCode = 0;
+#endif
 };
 
 Page* page = nullptr;
+
+} // namespace
+
+#if QF_PAGE_SCRIPTS
+namespace {
 
 // `print redraws`: how often the page has drawn the canvas.
 std::string redraws(qf::web::WebHost& host, const qf::ScriptRunner::Call&, std::string& line) {
@@ -87,6 +102,7 @@ EMSCRIPTEN_KEEPALIVE int qf_last_exit_code() {
 }
 
 } // extern "C"
+#endif
 
 int main() {
     page = new Page;
@@ -113,6 +129,11 @@ int main() {
         return 1;
     }
     page->host->start();
-    qf_js_install_api();
+#if QF_PAGE_SCRIPTS
+    qf_js_install_run();
+    qf_js_install_api(0); // the developer's page is not kept for offline play
+#else
+    qf_js_install_api(1);
+#endif
     return 0;
 }

@@ -62,7 +62,7 @@ async function main() {
     figures.web_idle_raf_floor_ms_per_s = (await busy(page, async () => 0)).msPerS;
 
     // The title: how long until its fade has come to rest.
-    await page.goto(server.url);
+    await page.goto(server.url + 'dev.html');
     await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
     figures.web_title_rest_s = await untilRest(page, 40);
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the web page into one folder ready for any static host (default web/dist; see
 # scripts/bundle-web.sh for what is in it) and the same as dist/quadflip-web-VERSION.tar.gz.
-# Prints the page's size (html + js + service worker + wasm, each gzip -9) and fails when
-# it is over the budget in scripts/page-budget (or QF_PAGE_BUDGET=BYTES, for this build).
+# Prints the page's size (html + js + service worker + wasm, each gzip -9: what a visit
+# loads) and fails when it is over the budget in scripts/page-budget (or QF_PAGE_BUDGET=BYTES,
+# for this build); then the developer's page's (dev.html, the same game with the script
+# runner), which no visit loads and no budget holds.
 #   scripts/build-web.sh [OUT_DIR]
 # Needs Debian's emscripten (scripts/setup-deps.sh web). Nothing is downloaded: the
 # compiler's library cache is Debian's, frozen, seen through a folder of links.
@@ -47,17 +49,24 @@ if [ -e "$EM_CACHE/ports" ] || [ -e "$EM_CACHE/ports-builds" ]; then
   exit 1
 fi
 
-# The compiled program where the browser tests also find it (they bundle builds of their own).
+# The compiled programs where the browser tests also find them (they bundle builds of
+# their own): the player's page (quadflip) and the developer's (quadflip-dev, with the
+# script runner).
 mkdir -p "$build/program"
-# The optimiser once more on the linked wasm (emcc's own run stops a little short of it),
-# then its constant data as one segment: fewer bytes once compressed (see the script).
-wasm-opt -Oz --converge "$build/app/quadflip.wasm" -o "$build/program/quadflip.opt.wasm"
-python3 scripts/wasm-one-data-segment.py "$build/program/quadflip.opt.wasm" "$build/program/quadflip.wasm"
-rm "$build/program/quadflip.opt.wasm"
-# The JavaScript as the page gets it: terser folds the code and gives the names that stay
-# inside the file one or two letters (there is no Closure compiler in Debian's emscripten).
-terser "$build/app/quadflip.js" --compress passes=2 --mangle --toplevel -o "$build/program/quadflip.js"
-bash scripts/bundle-web.sh "$out" "$build/program/quadflip.js" "$build/program/quadflip.wasm"
+finish() {
+  # The optimiser once more on the linked wasm (emcc's own run stops a little short of
+  # it), then its constant data as one segment: fewer bytes once compressed (see the script).
+  wasm-opt -Oz --converge "$build/app/$1.wasm" -o "$build/program/$1.opt.wasm"
+  python3 scripts/wasm-one-data-segment.py "$build/program/$1.opt.wasm" "$build/program/$1.wasm"
+  rm "$build/program/$1.opt.wasm"
+  # The JavaScript as the page gets it: terser folds the code and gives the names that stay
+  # inside the file one or two letters (there is no Closure compiler in Debian's emscripten).
+  terser "$build/app/$1.js" --compress passes=2 --mangle --toplevel -o "$build/program/$1.js"
+}
+finish quadflip
+finish quadflip-dev
+bash scripts/bundle-web.sh "$out" "$build/program/quadflip.js" "$build/program/quadflip.wasm" \
+  "$build/program/quadflip-dev.js" "$build/program/quadflip-dev.wasm"
 
 # The folder as one file, for a host's upload or a release.
 version=$(sed -n 's/^project(quadflip VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -74,6 +83,10 @@ wasm=$(gz "$out"/quadflip.*.wasm)
 sw=$(gz "$out/sw.js")
 total=$((html + js + sw + wasm))
 echo "web page in $out: $total bytes gzip -9 (html $html + js $js + service worker $sw + wasm $wasm; budget $budget)"
+dev_html=$(gz "$out/dev.html")
+dev_js=$(gz "$out"/quadflip-dev.*.js)
+dev_wasm=$(gz "$out"/quadflip-dev.*.wasm)
+echo "developer's page (dev.html): $((dev_html + dev_js + dev_wasm)) bytes gzip -9 (html $dev_html + js $dev_js + wasm $dev_wasm)"
 if [ "$total" -gt "$budget" ]; then
   echo "build-web: the page is $total bytes gzip -9, $((total - budget)) over its budget of $budget bytes" >&2
   exit 1

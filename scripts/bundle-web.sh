@@ -6,13 +6,18 @@
 #   index.html, sw.js, the manifest, the icons and pages
 #                                         fixed names, to be checked again on each visit
 #   _headers                              those two cache rules, for hosts that read it
-# The service worker lists this build's files, under a cache of this build's own.
-#   scripts/bundle-web.sh OUT_DIR JS WASM
+#   dev.html, quadflip-dev.HASH.js, quadflip-dev.HASH.wasm
+#                                         the developer's page (given DEV_JS and DEV_WASM):
+#                                         index.html with the code that has the script
+#                                         runner (window.quadflip.run)
+# The service worker lists this build's files, under a cache of this build's own: the
+# player's page's, not the developer's, which is loaded only when opened.
+#   scripts/bundle-web.sh OUT_DIR JS WASM [DEV_JS DEV_WASM]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# -eq 3 ] || { echo "usage: scripts/bundle-web.sh OUT_DIR JS WASM" >&2; exit 2; }
-out=$1 js=$2 wasm=$3
-for f in "$js" "$wasm"; do
+[ $# -eq 3 ] || [ $# -eq 5 ] || { echo "usage: scripts/bundle-web.sh OUT_DIR JS WASM [DEV_JS DEV_WASM]" >&2; exit 2; }
+out=$1 js=$2 wasm=$3 dev_js=${4:-} dev_wasm=${5:-}
+for f in "$js" "$wasm" $dev_js $dev_wasm; do
   [ -f "$f" ] || { echo "bundle-web: no $f (scripts/build-web.sh compiles it)" >&2; exit 1; }
 done
 hash() { sha256sum "$1" | cut -c1-12; }
@@ -28,12 +33,19 @@ swap() {
 
 rm -rf "$out"
 mkdir -p "$out"
-wasm_name=quadflip.$(hash "$wasm").wasm
-cp "$wasm" "$out/$wasm_name"
-cp "$js" "$out/quadflip.js"
-swap "$out/quadflip.js" 'fetch("quadflip.wasm")' "fetch(\"$wasm_name\")"
-js_name=quadflip.$(hash "$out/quadflip.js").js
-mv "$out/quadflip.js" "$out/$js_name"
+# A page's code under names of its contents: NAME.HASH.wasm, and NAME.HASH.js that
+# fetches it; sets wasm_name and code_name (the js's).
+code() {
+  local name=$1 js=$2 wasm=$3
+  wasm_name=$name.$(hash "$wasm").wasm
+  cp "$wasm" "$out/$wasm_name"
+  cp "$js" "$out/$name.js"
+  swap "$out/$name.js" "fetch(\"$name.wasm\")" "fetch(\"$wasm_name\")"
+  code_name=$name.$(hash "$out/$name.js").js
+  mv "$out/$name.js" "$out/$code_name"
+}
+code quadflip "$js" "$wasm"
+js_name=$code_name player_wasm=$wasm_name
 
 # The page's own files: everything a browser fetches from web/ (not the tests' files).
 for f in web/*.html web/*.svg web/*.png web/*.ico web/*.css web/*.webmanifest; do
@@ -54,6 +66,15 @@ printf '%s' "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\"><re
   rsvg-convert -w 512 -h 512 -o "$out/icon-maskable-512.png"
 
 files=$(cd "$out" && ls | LC_ALL=C sort)
+# The developer's page: index.html with the code that runs scripts in place of the
+# player's; not in the worker's list (made after it).
+dev_files=
+if [ -n "$dev_js" ]; then
+  code quadflip-dev "$dev_js" "$dev_wasm"
+  dev_files="dev.html $code_name $wasm_name"
+  sed -e "s/$js_name/$code_name/g" -e "s/$player_wasm/$wasm_name/g" "$out/index.html" >"$out/dev.html"
+  grep -q -F "src=\"$code_name\"" "$out/dev.html" || { echo "bundle-web: dev.html does not load $code_name" >&2; exit 1; }
+fi
 build=$( (cd "$out" && cat $files) | cat - web/sw.js | sha256sum | cut -c1-12)
 list=$(printf '%s\n' $files | sed "s/.*/'&'/" | paste -sd, | sed 's/,/, /g')
 # The worker as served: its comments are for the source.
@@ -72,12 +93,12 @@ rm "$out/sw.js.head" "$out/sw.js.body"
   echo "# Cache rules for this folder on a static host (this file's format is read by some hosts;"
   echo "# elsewhere set the same headers). Fixed names are checked again on each visit; the"
   echo "# code's names change with its contents, so any copy of them stays right."
-  for f in / $files sw.js; do
+  for f in / $files sw.js $dev_files; do
     case "$f" in
-      quadflip.*.js|quadflip.*.wasm) rule="public, max-age=31536000, immutable" ;;
+      quadflip.*.js|quadflip.*.wasm|quadflip-dev.*.js|quadflip-dev.*.wasm) rule="public, max-age=31536000, immutable" ;;
       *) rule="no-cache" ;;
     esac
     printf '/%s\n  Cache-Control: %s\n' "${f#/}" "$rule"
   done
 } >"$out/_headers"
-echo "bundle-web: $out holds build $build ($js_name, $wasm_name)"
+echo "bundle-web: $out holds build $build ($js_name, $player_wasm${dev_files:+; the developer page: $dev_files})"

@@ -14,5 +14,5 @@ if [ ! -e "$dist/index.html" ] || [ ! -e "$dist/sw.js" ] ||
             -not -path 'web/dist*' -not -path 'web/node_modules*' -not -path 'web/test-results*' -print -quit)" ]; then
   bash scripts/build-web.sh "$dist"
 fi
-echo "quadflip: open http://127.0.0.1:$port/ (Ctrl-C stops)"
+echo "quadflip: open http://127.0.0.1:$port/ (the developer's page, with quadflip.run: http://127.0.0.1:$port/dev.html; Ctrl-C stops)"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$dist"

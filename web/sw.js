@@ -44,8 +44,9 @@ self.addEventListener('activate', function (event) {
 });
 
 self.addEventListener('fetch', function (event) {
-  var req = event.request;
-  if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;
+  var req = event.request, url = new URL(req.url);
+  // The developer's page (dev.html) is not kept: it is always the host's.
+  if (req.method !== 'GET' || url.origin !== self.location.origin || /\/dev\.html$/.test(url.pathname)) return;
   // The page's own address may carry a query (?ads=off): it is still the page. A page
   // of its own (the privacy page) is itself; any other address is the game.
   var lookup = caches.match(req, {ignoreSearch: true, cacheName: CACHE}).then(function (hit) {

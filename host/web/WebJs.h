@@ -48,8 +48,9 @@ void qf_js_show_ended();
 
 // The value of a query parameter of the page's address ("" when absent).
 void qf_js_query(const char* name, char* buf, int size);
-// Makes window.quadflip.run(text) call qf_run_script.
-void qf_js_install_api();
+// Makes window.quadflip (ready, audio) and, when `offline`, registers the service worker
+// that keeps the page for offline play.
+void qf_js_install_api(int offline);
 double qf_js_seed();
 
 // Called by the page: a key (a Key's number) down or up, and the mirror's buttons.

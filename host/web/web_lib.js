@@ -499,25 +499,12 @@ mergeInto(LibraryManager.library, {
   },
 
   qf_js_install_api__deps: ['$QF'],
-  qf_js_install_api: function() {
+  qf_js_install_api: function(offline) {
     var gesture = function() { QF.gesture(); };
     ['touchend', 'mousedown', 'mouseup', 'keydown'].forEach(function(type) {
       window.addEventListener(type, gesture, {capture: true, passive: true});
     });
     var api = window['quadflip'] || {};
-    // Runs a script of the headless runner's format against the live game and
-    // gives back what it printed: the log, the "= ..." answers and any error.
-    // The script goes over whole with its length (a NUL byte in it too); one longer
-    // than the native runner reads is refused without being copied.
-    api['run'] = function(text) {
-      var bytes = new TextEncoder().encode(String(text));
-      var script = bytes.length <= _qf_max_script_bytes() ? _malloc(bytes.length + 1) : 0;
-      if (script) HEAPU8.set(bytes, script);
-      var out = UTF8ToString(_qf_run_script(script, bytes.length));
-      if (script) _free(script);
-      api['exitCode'] = _qf_last_exit_code();
-      return out;
-    };
     // 'none' until a touch, click or key has let the page make sound.
     api['audio'] = function() { return QF.audio ? QF.audio.state : 'none'; };
     api['ready'] = true;
@@ -525,7 +512,8 @@ mergeInto(LibraryManager.library, {
     // Offline play: the service worker keeps this build. Registered now that the game has
     // started, this page has all of its own files, so a new build's worker may take over
     // at once: this page stays wholly its build, the next start is wholly the new one.
-    if (!('serviceWorker' in navigator) || location.protocol == 'file:') return;
+    // The developer's page (no `offline`) is always the host's.
+    if (!offline || !('serviceWorker' in navigator) || location.protocol == 'file:') return;
     var off = function(e) { console.warn('quadflip: offline play is off: ' + e); };
     var offer = function(worker) { if (worker) worker.postMessage('quadflip: take over'); };
     try {

@@ -1,6 +1,8 @@
 // Shared by the browser tests: a plain static server for the built page, Debian's Chromium
 // through playwright-core, and small helpers that reach the game through
-// window.quadflip.run.
+// window.quadflip.run on the developer's page (dev.html: the same page and game with the
+// script runner), or through the page's own controls on the player's page (index.html,
+// which has no runner).
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -73,13 +75,33 @@ function watch(page) {
   return { problems, logs };
 }
 
-// The page as the tests meet it: without the frequency cap of a player's page, which
-// fills no interstitial in the game's first 90 seconds (?adcap=0 unless the test sets it).
-async function open(page, url) {
+// The page at `url` (a folder's address, with any query) as the tests meet it: without
+// the frequency cap of a player's page, which fills no interstitial in the game's first 90
+// seconds (?adcap=0 unless the test sets it). `file` is the developer's page (dev.html),
+// which runs scripts, unless a test asks for the player's (index.html).
+async function open(page, url, file = 'dev.html') {
   const u = new URL(url);
   if (!u.searchParams.has('adcap')) u.searchParams.set('adcap', '0');
+  u.pathname = u.pathname.replace(/\/$/, '/' + file);
   await page.goto(u.toString());
   await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
+}
+
+// The player's page, which has no runner: what a visit loads, kept by the service worker.
+const openPlayer = (page, url) => open(page, url, 'index.html');
+
+// The page's own control for an object, by the name a screen reader hears: a button of the
+// mirror over the canvas, standing where the object is drawn. The player's page has no
+// scripts; its tests find the game's objects by these.
+const control = (page, name) => page.getByRole('button', { name, exact: true });
+
+// A real touch (touchstart + touchend) on the centre of the object whose control has that
+// name, once the control is there.
+async function touchControl(page, name) {
+  const c = control(page, name);
+  await c.waitFor({ state: 'attached' });
+  const box = await c.boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
 // Runs a script against the live game and returns its output; a failing script fails the test.
@@ -196,6 +218,6 @@ function levelCount() {
 const LEVELS = levelCount();
 
 module.exports = {
-  DIST, LEVELS, serve, launch, PHONE, DESKTOP, watch, open, run, print, screenpoint, windowpoint, tap, click, until, settled,
-  eventually, frames, useBrowser,
+  DIST, LEVELS, serve, launch, PHONE, DESKTOP, watch, open, openPlayer, control, touchControl, run, print,
+  screenpoint, windowpoint, tap, click, until, settled, eventually, frames, useBrowser,
 };

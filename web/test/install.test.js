@@ -23,7 +23,7 @@ test('installable: manifest, PNG icons and a service worker, and Chromium finds 
   const context = await browser.newContext(h.PHONE);
   const page = await context.newPage();
   const seen = h.watch(page);
-  await h.open(page, server.url);
+  await h.openPlayer(page, server.url);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
 
@@ -52,6 +52,23 @@ test('installable: manifest, PNG icons and a service worker, and Chromium finds 
   }, manifest.icons.map((i) => i.src).concat(['manifest.webmanifest', 'privacy.html']));
   for (const [src, hit] of Object.entries(cached)) assert.ok(hit, `${src} is not cached for offline`);
 
+  // The player's page has no script runner; the developer's page has, and is not kept for
+  // offline play: under the worker it is still the host's, its code is none of the cache's.
+  assert.equal(await page.evaluate(() => typeof window.quadflip.run), 'undefined');
+  const cachedNames = () => page.evaluate(async () =>
+    (await Promise.all((await caches.keys()).map(async (n) => (await caches.open(n)).keys())))
+      .flat().map((r) => new URL(r.url).pathname.slice(1)));
+  assert.ok(!(await cachedNames()).some((n) => n.startsWith('dev.') || n.startsWith('quadflip-dev.')),
+            (await cachedNames()).join(', '));
+  const dev = await context.newPage();
+  const devSeen = h.watch(dev);
+  await h.open(dev, server.url);
+  assert.equal(await dev.evaluate(() => navigator.serviceWorker.controller !== null), true);
+  assert.match(await h.print(dev, 'state'), /changeNo=0 /);
+  assert.ok(!(await cachedNames()).some((n) => n.startsWith('quadflip-dev.')), (await cachedNames()).join(', '));
+  assert.deepEqual(devSeen.problems, []);
+  await dev.close();
+
   // Chromium's own installability check. The test browser's contexts are private
   // windows, which Chromium never installs from: that one answer is about the browser.
   const cdp = await context.newCDPSession(page);
@@ -65,7 +82,7 @@ test('installable: manifest, PNG icons and a service worker, and Chromium finds 
 test('zoom is allowed, the canvas keeps touches, and the game is a named landmark', async () => {
   const context = await browser.newContext(h.PHONE);
   const page = await context.newPage();
-  await h.open(page, server.url);
+  await h.openPlayer(page, server.url);
   const viewport = await page.evaluate(() => document.querySelector('meta[name=viewport]').content);
   assert.doesNotMatch(viewport, /user-scalable\s*=\s*(no|0)|maximum-scale/);
   const a11y = await page.evaluate(() => {
@@ -88,21 +105,20 @@ test('the page around the game, the theme colour and the closing screen follow t
   const context = await browser.newContext(h.PHONE);
   const page = await context.newPage();
   const seen = h.watch(page);
-  await h.open(page, server.url);
+  await h.openPlayer(page, server.url);
   const look = () => page.evaluate(() => ({
     theme: document.querySelector('meta[name=theme-color]').content,
     page: getComputedStyle(document.body).backgroundColor,
   }));
   await page.waitForFunction(() => document.querySelector('meta[name=theme-color]').content === '#ffffff');
   assert.deepEqual(await look(), { theme: '#ffffff', page: 'rgb(255, 255, 255)' });
-  await h.until(page, 'object ModeSwitchDark', /visible=1/);
-  await h.tap(page, 'ModeSwitch');
-  await h.until(page, 'prefs mode', /^prefs mode 1$/);
+  await h.touchControl(page, 'Dark mode, off');
+  await page.waitForFunction(() => localStorage.getItem('mode') === '1');
   await page.waitForFunction(() => document.querySelector('meta[name=theme-color]').content === '#282828');
   assert.deepEqual(await look(), { theme: '#282828', page: 'rgb(40, 40, 40)' });
 
   // Exit: the closing screen is dark grey too, with light words.
-  await h.tap(page, 'Exit');
+  await h.touchControl(page, 'Exit');
   await page.waitForFunction(() => {
     const c = document.getElementById('canvas');
     const px = c.getContext('2d').getImageData(2, 2, 1, 1).data;

@@ -63,7 +63,8 @@ test('Lighthouse scores accessibility 100 on every screen in both modes', async 
   await withBrowser(async (port) => {
     const browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}` });
     const page = await browser.newPage();
-    await page.goto(server.url);
+    // The developer's page: each screen's rest is asked of its runner.
+    await page.goto(server.url + 'dev.html');
     await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
     // A screen reader's click on the control of that name, once it is there.
     const press = async (name) => {

@@ -26,7 +26,7 @@ async function offlineAfterLoad() {
   const own = await h.serve();
   const session = await phone();
   const { context, page } = session;
-  await h.open(page, own.url);
+  await h.openPlayer(page, own.url);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
   await own.close();
@@ -329,8 +329,8 @@ test('"Save" below 0 reads as 0 and is told; a win stores 1, another tab never l
 
 test('works offline once loaded', async () => {
   const { context, page, seen } = await offlineAfterLoad();
-  await h.tap(page, 'Play');
-  await h.settled(page, 777);
+  await h.touchControl(page, 'Play');
+  await h.control(page, 'Level 1').waitFor({ state: 'attached' });
   noProblems(seen);
   await context.close();
 });
@@ -338,14 +338,14 @@ test('works offline once loaded', async () => {
 test('the privacy page opens offline, from the cache', async () => {
   const { context, page, seen } = await offlineAfterLoad();
   const popup = context.waitForEvent('page');
-  await h.tap(page, 'Privacy');
+  await h.touchControl(page, 'Privacy policy');
   const tab = await popup;
   await tab.waitForLoadState();
   const policy = await tab.evaluate(() => document.body.innerText);
   for (const words of ['What is kept on your device', 'test ads', 'No network use'])
     assert.ok(policy.includes(words), `the privacy page offline lacks "${words}"`);
-  await h.tap(page, 'Play');
-  await h.settled(page, 777);
+  await h.touchControl(page, 'Play');
+  await h.control(page, 'Level 1').waitFor({ state: 'attached' });
   noProblems(seen);
   await context.close();
 });

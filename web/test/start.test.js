@@ -82,7 +82,7 @@ test('two copies on one host, /a/quadflip/ and /b/quadflip/, both play offline',
     const pages = {};
     for (const folder of ['a', 'b']) {
       const page = await context.newPage();
-      await h.open(page, `${host.url}${folder}/quadflip/`);
+      await h.openPlayer(page, `${host.url}${folder}/quadflip/`);
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
       pages[folder] = page;
@@ -101,9 +101,9 @@ test('two copies on one host, /a/quadflip/ and /b/quadflip/, both play offline',
       await page.reload();
       await page.waitForFunction(() => window.quadflip && window.quadflip.ready, null, { timeout: 20000 });
       // The game plays: Play leads on to the level select.
-      await h.tap(page, 'Play');
+      await h.touchControl(page, 'Play');
       await h.eventually(page, `${folder}: the level select offline`,
-        async () => /^= screenpoint Level1 \d/m.test(await page.evaluate(() => window.quadflip.run('print screenpoint Level1'))));
+        async () => (await h.control(page, 'Level 1').count()) === 1);
     }
   } finally {
     await context.close();

@@ -126,7 +126,7 @@ test('a new build replaces the cached one whole, never a mix, also mid-upload', 
   const page = await context.newPage();
   const seen = h.watch(page);
 
-  await h.open(page, server.url);
+  await h.openPlayer(page, server.url);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
   await cachesAre(page, [cacheOf(A)]);
   await runsWholly(page, A, 'the first visit');
@@ -159,8 +159,9 @@ test('a new build replaces the cached one whole, never a mix, also mid-upload', 
   await page.reload();
   await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
   await runsWholly(page, B, 'an offline start');
-  await h.tap(page, 'Play');
-  await h.settled(page, 777);
+  // The game plays: Play leads on to the level select.
+  await h.touchControl(page, 'Play');
+  await h.control(page, 'Level 1').waitFor({ state: 'attached' });
   assert.deepEqual(seen.problems, []);
   await context.close();
 });
