@@ -103,7 +103,7 @@ int runDesktop(const Options& opt) {
         qf::SeededRandom random(opt.seed.value_or(scripted ? 1u : std::random_device{}()));
         qf::sdl::SdlAudio audio(log, scripted);
         // A script's run says at once whether it has sound; a player's game opens its
-        // window first and the sound device right after the first frame is shown.
+        // window first and looks for the sound device when the first sound plays.
         if (scripted) audio.open();
         qf::RecordingUrls recordedUrls;
         qf::SpawnUrlOpener browser(&log, "xdg-open",

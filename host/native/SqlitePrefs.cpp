@@ -180,6 +180,20 @@ std::string describeValue(sqlite3_stmt* st, int column) {
     }
 }
 
+// The store is a few pages: SQLite's memory sized for that, set once before SQLite
+// starts (it refuses, harmlessly, once anything in the process has started it). No
+// page cache taken ahead in one block (by default, room for 20 pages per connection)
+// and no per-connection pool of small blocks: each page and object is allocated as it
+// is needed. What is read and written, and when it reaches the disk, is the same.
+void sizeSqliteForTheStore() {
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+        return true;
+    }();
+    (void)once;
+}
+
 } // namespace
 
 SqlitePrefs::SqlitePrefs(std::string path, Log* log, const std::vector<std::string>& counts,
@@ -189,6 +203,7 @@ SqlitePrefs::SqlitePrefs(std::string path, Log* log, const std::vector<std::stri
       fewest_(fewest.begin(), fewest.end()), known_(known) {
     health_.where = path_;
     health_.unread = true;
+    sizeSqliteForTheStore();
     open();
     started_ = true;
 }

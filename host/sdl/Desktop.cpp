@@ -35,7 +35,7 @@ int play(Window& window, Engine& engine, SdlAudio& audio) {
         if (window.closed() || engine.quitRequested()) break;
         FrameResult r = window.frame(dt);
         if (engine.quitRequested()) break;
-        if (!audio.opened() && window.firstPresentDone()) audio.open();
+        if (!audio.opened() && window.firstPresentDone()) audio.openAtFirstSound();
 
         int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 60;
         double period = 1.0 / fps, now = seconds();

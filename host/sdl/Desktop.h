@@ -31,7 +31,8 @@ void audioEvent(SdlAudio& audio, const SDL_Event& e);
 
 // Plays the engine in the window until the window closes or the game quits: the
 // engine's target frame rate (60 when it sets none) kept by sleeping, each frame's time
-// step measured, the sound device opened once the first frame is on the screen; at
+// step measured, sound on once the first frame is on the screen (the device opened by
+// the first sound that plays); at
 // rest, no frames at all: it sleeps until input comes or something is due.
 // Returns the program's exit code.
 int play(Window& window, Engine& engine, SdlAudio& audio);

@@ -60,6 +60,13 @@ void SdlAudio::open() {
     SDL_PauseAudioDevice(device_, 0);
 }
 
+void SdlAudio::openAtFirstSound() {
+    if (opened_) return;
+    opened_ = true;
+    // As after a second of silence: play() opens the device, the sound at its head.
+    available_ = true;
+}
+
 bool SdlAudio::openDevice() {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

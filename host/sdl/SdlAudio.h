@@ -26,6 +26,10 @@ class SdlAudio : public RecordingAudio {
     SdlAudio(Log& log, bool record);
     // Looks for an audio device and makes the sounds; says once if there is none.
     void open();
+    // Has sound from now on, the device looked for when the first sound plays: until
+    // then no sound library does any work (nor holds memory for it). Says once if
+    // there is none, at that sound.
+    void openAtFirstSound();
     bool opened() const { return opened_; }
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
