@@ -21,9 +21,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
-#include <random>
 #include <vector>
+
+#include <sys/random.h>
 
 namespace app {
 
@@ -57,6 +59,16 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const Options& opt, bool scripted, qf:
     }
     if (!store->notice().empty()) complain(store->notice());
     return store;
+}
+
+// A fresh seed from the system's entropy, as std::random_device would give it, without
+// the part of the C++ library that the start needs for nothing else.
+unsigned freshSeed() {
+    unsigned seed = 0;
+    if (::getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed)) return seed;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<unsigned>(t.tv_nsec) ^ static_cast<unsigned>(t.tv_sec);
 }
 
 std::unique_ptr<qf::ads::SimulatedAds> makeAds(const Options& opt, bool scripted) {
@@ -100,7 +112,7 @@ int runDesktop(const Options& opt) {
         }
         std::unique_ptr<qf::PrefsStore> prefs = openPrefs(opt, scripted, log);
         qf::sdl::startStamp("store");
-        qf::SeededRandom random(opt.seed.value_or(scripted ? 1u : std::random_device{}()));
+        qf::SeededRandom random(opt.seed.value_or(scripted ? 1u : freshSeed()));
         qf::sdl::SdlAudio audio(log, scripted);
         // A script's run says at once whether it has sound; a player's game opens its
         // window first and looks for the sound device when the first sound plays.

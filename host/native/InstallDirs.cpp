@@ -1,25 +1,25 @@
 #include "InstallDirs.h"
 
-#include <filesystem>
-#include <system_error>
+#include "PlainFiles.h"
+
+#include <unistd.h>
 
 namespace qf {
 
 std::string programPath() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : self.string();
+    std::string buf(256, '\0');
+    while (true) {
+        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0) return "";
+        if (static_cast<size_t>(n) < buf.size()) return buf.substr(0, static_cast<size_t>(n));
+        buf.resize(buf.size() * 2); // cut short: a longer path than the room given
+    }
 }
 
 std::string installedDir(const std::string& program, const std::string& relative) {
     if (program.empty()) return "";
-    namespace fs = std::filesystem;
-    fs::path dir = (fs::path(program).parent_path() / relative).lexically_normal();
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return "";
-    std::string s = dir.string();
-    if (s.size() > 1 && s.back() == '/') s.pop_back();
-    return s;
+    std::string dir = plainPath(joinPath(parentFolder(program), relative));
+    return fileFacts(dir).folder ? dir : "";
 }
 
 } // namespace qf

@@ -1,6 +1,7 @@
 #include "SpawnUrlOpener.h"
 
 #include "InstallDirs.h"
+#include "PlainFiles.h"
 
 #include "host/Engine.h"
 
@@ -134,8 +135,7 @@ SpawnUrlOpener::SpawnUrlOpener(Log* log, std::string program, std::vector<std::s
 std::vector<std::string> SpawnUrlOpener::programPageFolders(const std::string& dataFromProgram) {
     std::string program = programPath();
     if (program.empty()) return {};
-    return {std::filesystem::path(program).parent_path().string(),
-            installedDir(program, dataFromProgram)};
+    return {parentFolder(program), installedDir(program, dataFromProgram)};
 }
 
 std::string SpawnUrlOpener::ownPageUrl(const std::string& name,

@@ -1,5 +1,7 @@
 #include "SqlitePrefs.h"
 
+#include "PlainFiles.h"
+
 #include <sqlite3.h>
 
 #include <cctype>
@@ -280,19 +282,19 @@ void SqlitePrefs::open() {
                    Trouble::Other, "no place is known for it", false);
         return;
     }
-    const fs::path file(path_);
     std::error_code ec;
-    if (fs::path dir = file.parent_path(); !dir.empty() && !fs::is_directory(dir, ec)) {
+    if (std::string dir = parentFolder(path_); !dir.empty() && !fileFacts(dir).folder) {
         fs::create_directories(dir, ec);
         if (ec) {
-            unwritable("cannot create the folder " + dir.string() + " for the store " + path_ +
-                           " (" + ec.message() + "); " + later,
+            unwritable("cannot create the folder " + dir + " for the store " + path_ + " (" +
+                           ec.message() + "); " + later,
                        troubleOf(ec), ec.message());
             return;
         }
     }
     // Never hand SQLite a folder, a pipe or a device.
-    if (auto st = fs::status(file, ec); !ec && st.type() != fs::file_type::regular) {
+    const FileFacts facts = fileFacts(path_);
+    if (facts.error == 0 && !facts.regular) {
         unwritable("the store " + path_ + " is not a regular file; it is left as it is and " +
                        later,
                    Trouble::Other, "it is not a regular file");
@@ -300,8 +302,8 @@ void SqlitePrefs::open() {
     }
 
     // A first run, or a file that was left empty: worth a word, not a complaint.
-    const bool existed = fs::exists(file, ec);
-    const bool wasEmpty = existed && fs::file_size(file, ec) == 0 && !ec;
+    const bool existed = facts.error == 0;
+    const bool wasEmpty = existed && facts.size == 0;
     // The second round only runs on the fresh file that replaces one moved aside.
     for (int round = 0; round < 2; ++round) {
         int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -404,7 +406,7 @@ void SqlitePrefs::open() {
             // A new store that could not be started leaves nothing behind.
             if (made) {
                 std::error_code gone;
-                if (fs::file_size(file, gone) == 0 && !gone) fs::remove(file, gone);
+                if (fs::file_size(path_, gone) == 0 && !gone) fs::remove(path_, gone);
                 fs::remove(path_ + "-journal", gone);
             }
             unwritable((made ? "cannot start a new store at " + path_
@@ -450,9 +452,9 @@ SqlitePrefs::Verdict SqlitePrefs::examine(std::string& why, int& version) {
     // A store as the game writes it is a few pages: it gets the full check. A larger
     // one holds keys of others too; its size must not slow the start, so only the
     // game's own keys are checked below, and SQLite finds damage in what it reads.
-    std::error_code sizeError;
-    const auto bytes = fs::file_size(path_, sizeError);
-    const bool fullCheck = known_.empty() || sizeError || bytes <= kFullCheckBytes;
+    const FileFacts facts = fileFacts(path_);
+    const bool fullCheck =
+        known_.empty() || facts.error != 0 || !facts.regular || facts.size <= kFullCheckBytes;
     if (fullCheck) {
         // integrity_check, not quick_check: only the full check compares the key index
         // with the table, and a store whose index disagrees would send a write of one
@@ -762,9 +764,8 @@ bool SqlitePrefs::writeHeld(Failure& failure) {
 }
 
 std::string defaultPrefsPath() {
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME");
-        xdg && *xdg && fs::path(xdg).is_absolute()) {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
         base = xdg;
     } else {
         std::string home;
@@ -780,9 +781,9 @@ std::string defaultPrefsPath() {
                 home = found->pw_dir;
         }
         if (home.empty()) return {};
-        base = fs::path(home) / ".local" / "share";
+        base = joinPath(home, ".local/share");
     }
-    return (base / "quadflip" / "prefs.db").string();
+    return joinPath(joinPath(base, "quadflip"), "prefs.db");
 }
 
 } // namespace qf
