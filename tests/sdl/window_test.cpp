@@ -641,9 +641,13 @@ TEST(WindowSurvives, BadWindowCommandsAreReported) {
 // The screenshots in docs/screens are what the game shows now: each screen made
 // afresh by a script of tests/sdl/ (screens.qf, and the moments after a win in
 // screens-moments.qf and screens-moments-dark.qf) matches its picture (a little leeway
-// for font rendering from one library version to the next).
-static void screensMatchTheDocs(const std::string& scriptName) {
-    SCOPED_TRACE(scriptName);
+// for font rendering from one library version to the next). Each script is a test of
+// its own: they play in real time, side by side.
+class Screens : public testing::TestWithParam<const char*> {};
+
+TEST_P(Screens, MatchTheDocs) {
+    requireDisplay();
+    const std::string scriptName = GetParam();
     ScratchDir dir;
     std::ifstream in(QF_SOURCE_DIR "/tests/sdl/" + scriptName);
     std::stringstream script;
@@ -684,11 +688,16 @@ static void screensMatchTheDocs(const std::string& scriptName) {
     }
 }
 
-TEST(Screens, MatchTheDocs) {
-    requireDisplay();
-    for (const char* script : {"screens.qf", "screens-moments.qf", "screens-moments-dark.qf"})
-        screensMatchTheDocs(script);
-}
+INSTANTIATE_TEST_SUITE_P(Scripts, Screens,
+                         testing::Values("screens.qf", "screens-moments.qf",
+                                         "screens-moments-dark.qf"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                             std::string name = i.param;
+                             name.erase(name.find('.'));
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 // A full-screen test ad after a win takes the window's touches; a tap on its close
 // box (top right) closes it, and the touches reach the game again.
