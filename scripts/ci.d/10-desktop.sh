@@ -13,14 +13,18 @@ cd "$(dirname "$0")/../.."
 
 bash scripts/setup-deps.sh core desktop fuzz
 jobs=$(nproc)
+# The tests in a window (and the programs' runs under Xvfb) spend most of their time
+# waiting on frames paced in real time: as the presets do, at least 8 run at once,
+# however few the cores.
+tests=$((jobs > 8 ? jobs : 8))
 cmake --preset release >/dev/null
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release -j "$jobs" --output-on-failure
+ctest --test-dir build/release -j "$tests" --output-on-failure
 
 echo "== release preset with clang"
 CC=clang-14 CXX=clang++-14 cmake --preset release -B build/release-clang >/dev/null
 cmake --build build/release-clang -j "$jobs"
-ctest --test-dir build/release-clang -LE desktop -j "$jobs" --output-on-failure
+ctest --test-dir build/release-clang -LE desktop -j "$tests" --output-on-failure
 
 echo "== play.sh with and without a display"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/play.sh --dry-run)
