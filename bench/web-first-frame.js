@@ -14,11 +14,15 @@ const os = require('node:os');
 const path = require('node:path');
 const { serve, launch, PHONE } = require('../web/test/helpers.js');
 
-// Fills its canvas as it loads and says when, the way the game's page says it.
+// Fills a canvas of the screen's size in device pixels, the canvas the game fills, as it
+// loads, and says when the frame that shows it has been made, the way the game's page says
+// it: a message posted from the frame's animation frame.
 const TRIVIAL = '<!doctype html><meta name="viewport" content="width=device-width">' +
-  '<canvas id="c" width="450" height="800"></canvas><script>' +
-  'var g=document.getElementById("c").getContext("2d");g.fillStyle="#fff";g.fillRect(0,0,450,800);' +
-  'window.quadflip={firstFrameMs:performance.now()};</script>';
+  '<style>body{margin:0}canvas{display:block;width:100vw;height:100vh}</style><canvas id="c"></canvas><script>' +
+  'var c=document.getElementById("c"),r=devicePixelRatio,g;c.width=innerWidth*r;c.height=innerHeight*r;' +
+  'g=c.getContext("2d");g.fillStyle="#fff";g.fillRect(0,0,c.width,c.height);requestAnimationFrame(function(){' +
+  'var m=new MessageChannel();m.port1.onmessage=function(){window.quadflip={firstFrameMs:performance.now()}};' +
+  'm.port2.postMessage(0)});</script>';
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 // Half the width of the median's 95 % interval: the sorted values from rank

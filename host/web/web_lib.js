@@ -221,10 +221,16 @@ mergeInto(LibraryManager.library, {
   qf_js_draw_clear__deps: ['$QF'],
   qf_js_draw_clear: function(color) {
     var api = (window['quadflip'] = window['quadflip'] || {});
-    if (QF.firstFrame === undefined) {
-      // Milliseconds from navigation to the first frame drawn, for the benchmarks.
-      QF.firstFrame = performance.now();
-      api['firstFrameMs'] = QF.firstFrame;
+    if (!QF.shown) {
+      // For the benchmarks: milliseconds from navigation until the browser has made the
+      // frame that shows the first picture (a message posted from that frame's animation
+      // frame is taken after the frame is made).
+      QF.shown = 1;
+      requestAnimationFrame(function() {
+        var after = new MessageChannel();
+        after.port1.onmessage = function() { api['firstFrameMs'] = performance.now(); };
+        after.port2.postMessage(0);
+      });
     }
     // For the benchmarks too: pictures drawn, and the animation frame of the last.
     api['draws'] = (api['draws'] || 0) + 1;
