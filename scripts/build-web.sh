@@ -60,8 +60,9 @@ finish() {
   python3 scripts/wasm-one-data-segment.py "$build/program/$1.opt.wasm" "$build/program/$1.wasm"
   rm "$build/program/$1.opt.wasm"
   # The JavaScript as the page gets it: terser folds the code and gives the names that stay
-  # inside the file one or two letters (there is no Closure compiler in Debian's emscripten).
-  terser "$build/app/$1.js" --compress passes=2 --mangle --toplevel -o "$build/program/$1.js"
+  # inside the file one or two letters (there is no Closure compiler in Debian's emscripten);
+  # Module stays: the page hands the compiled wasm over in it.
+  terser "$build/app/$1.js" --compress passes=2 --mangle reserved=[Module] --toplevel -o "$build/program/$1.js"
 }
 finish quadflip
 finish quadflip-dev

@@ -33,16 +33,15 @@ swap() {
 
 rm -rf "$out"
 mkdir -p "$out"
-# A page's code under names of its contents: NAME.HASH.wasm, and NAME.HASH.js that
-# fetches it; sets wasm_name and code_name (the js's).
+# A page's code under names of its contents: NAME.HASH.wasm, and NAME.HASH.js, whose
+# hash takes in its wasm's name too: a new wasm renames both, and the code's name alone
+# says which build an index.html is (the worker checks it). Sets wasm_name and code_name.
 code() {
   local name=$1 js=$2 wasm=$3
   wasm_name=$name.$(hash "$wasm").wasm
   cp "$wasm" "$out/$wasm_name"
-  cp "$js" "$out/$name.js"
-  swap "$out/$name.js" "fetch(\"$name.wasm\")" "fetch(\"$wasm_name\")"
-  code_name=$name.$(hash "$out/$name.js").js
-  mv "$out/$name.js" "$out/$code_name"
+  code_name=$name.$( (cat "$js"; echo "$wasm_name") | sha256sum | cut -c1-12).js
+  cp "$js" "$out/$code_name"
 }
 code quadflip "$js" "$wasm"
 js_name=$code_name player_wasm=$wasm_name
@@ -53,7 +52,9 @@ for f in web/*.html web/*.svg web/*.png web/*.ico web/*.css web/*.webmanifest; d
 done
 # The page's own script as served: its comment lines are for the source, as the worker's.
 sed '/^ *\/\/ /d' web/index.html >"$out/index.html"
-swap "$out/index.html" 'src="quadflip.js"' "src=\"$js_name\""
+# The page asks for both at once (its links), and hands the compiled wasm to the code.
+swap "$out/index.html" 'href="quadflip.js"' "href=\"$js_name\""
+swap "$out/index.html" 'href="quadflip.wasm"' "href=\"$wasm_name\""
 # The icons, drawn from the one picture (web/favicon.svg): the page's, and a maskable one
 # whose tiles keep inside the central circle (80% across) that a launcher may crop to,
 # on a full white square.
@@ -73,7 +74,7 @@ if [ -n "$dev_js" ]; then
   code quadflip-dev "$dev_js" "$dev_wasm"
   dev_files="dev.html $code_name $wasm_name"
   sed -e "s/$js_name/$code_name/g" -e "s/$player_wasm/$wasm_name/g" "$out/index.html" >"$out/dev.html"
-  grep -q -F "src=\"$code_name\"" "$out/dev.html" || { echo "bundle-web: dev.html does not load $code_name" >&2; exit 1; }
+  grep -q -F "href=\"$code_name\"" "$out/dev.html" || { echo "bundle-web: dev.html does not load $code_name" >&2; exit 1; }
 fi
 build=$( (cd "$out" && cat $files) | cat - web/sw.js | sha256sum | cut -c1-12)
 list=$(printf '%s\n' $files | sed "s/.*/'&'/" | paste -sd, | sed 's/,/, /g')

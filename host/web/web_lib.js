@@ -356,7 +356,9 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('visibilitychange', function() {
       if (!document.hidden) QF.wake();
     });
-    QF.wake();
+    // The first frame shows the picture drawn at the start as it is; the game's own
+    // frames begin with the next one.
+    requestAnimationFrame(QF.wake);
   },
 
   qf_js_show_ended__deps: ['$QF'],
