@@ -1,6 +1,6 @@
-// Time from navigation to the first frame the page draws, in headless Chromium on this
-// machine, beside its floor: a trivial page that fills a canvas from an inline script.
-// Fresh loads of each take turns. Writes to the file given (default
+// Time from navigation to the browser's frame that shows the page's first picture, in
+// headless Chromium on this machine, beside its floor: a trivial page that fills a canvas
+// of the same size from an inline script. Fresh loads of each take turns. Writes to the file given (default
 // build/web/first-frame.txt) and prints:
 //   first_frame_ms N          the page's median
 //   first_frame_floor_ms N    the trivial page's median
