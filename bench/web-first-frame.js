@@ -46,7 +46,11 @@ async function main() {
   async function load(url, into, parts) {
     const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
     const tab = await context.newPage();
-    await tab.goto(url);
+    // Nothing of the bench's runs in the page while it starts: the load is left alone for
+    // a while before the page is asked anything (a question puts the driver's own script
+    // into the page, which would take the main thread from the page's first frame).
+    await tab.goto(url, { waitUntil: 'commit' });
+    await new Promise((done) => setTimeout(done, 600));
     await tab.waitForFunction(() => window.quadflip && window.quadflip.firstFrameMs !== undefined);
     into.push(await tab.evaluate(() => window.quadflip.firstFrameMs));
     if (parts) {
