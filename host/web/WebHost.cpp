@@ -252,6 +252,9 @@ void WebHost::start() {
     theHost = this;
     fitCanvas();
     frame_.repaint();
+    // The first frame shows the first picture alone; its mirror follows with the next
+    // frame (its controls would cost that first frame a layout of their own).
+    mirrorLater_ = true;
     draw();
     qf_js_listen();
 }
@@ -290,7 +293,13 @@ void WebHost::afterFrame(const FrameResult& result) {
         qf_js_show_ended();
         return;
     }
+    [[maybe_unused]] const bool mirrorDue = mirrorLater_;
+    mirrorLater_ = false;
     if (result.changed || !drawn_) draw();
+#if QF_WEB_MIRROR
+    else if (mirrorDue)
+        mirror();
+#endif
     const Accessibility& a = frame_.engine().accessibility();
     if (a.saidCount() != said_) {
         // What a frame said is one announcement: the live region holds the newest alone.
@@ -341,7 +350,7 @@ void WebHost::draw() {
     drawn_ = true;
     ++redraws_;
 #if QF_WEB_MIRROR
-    mirror();
+    if (!mirrorLater_) mirror();
 #endif
 }
 

@@ -109,6 +109,7 @@ class WebHost : public ScriptDriver {
     FramePath frame_;
     long said_ = 0; // the live region's lines already said
     bool drawn_ = false;
+    bool mirrorLater_ = false; // the picture is drawn, its mirror waits for the next frame
     bool ended_ = false;
     static constexpr double kFrame = 1.0 / 60.0; // an ordinary frame's step
     double lastFrameMs_ = -1;
