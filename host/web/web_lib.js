@@ -520,22 +520,26 @@ mergeInto(LibraryManager.library, {
     // Offline play: the service worker keeps this build. Registered now that the game has
     // started, this page has all of its own files, so a new build's worker may take over
     // at once: this page stays wholly its build, the next start is wholly the new one.
-    // The developer's page (no `offline`) is always the host's.
+    // The developer's page (no `offline`) is always the host's. The worker is registered
+    // once the first frame is made: its install fetches the build's files again, which
+    // is no work for the page's start to wait behind.
     if (!offline || !('serviceWorker' in navigator) || location.protocol == 'file:') return;
     var off = function(e) { console.warn('quadflip: offline play is off: ' + e); };
     var offer = function(worker) { if (worker) worker.postMessage('quadflip: take over'); };
-    try {
-      navigator.serviceWorker.register('sw.js').then(function(reg) {
-        offer(reg.waiting);
-        reg.addEventListener('updatefound', function() {
-          var worker = reg.installing;
-          worker.addEventListener('statechange', function() {
-            if (worker.state == 'installed') offer(worker);
+    requestAnimationFrame(function() { setTimeout(function() {
+      try {
+        navigator.serviceWorker.register('sw.js').then(function(reg) {
+          offer(reg.waiting);
+          reg.addEventListener('updatefound', function() {
+            var worker = reg.installing;
+            worker.addEventListener('statechange', function() {
+              if (worker.state == 'installed') offer(worker);
+            });
           });
-        });
-      }).catch(off);
-    } catch (e) {
-      off(e);
-    }
+        }).catch(off);
+      } catch (e) {
+        off(e);
+      }
+    }); });
   }
 });
