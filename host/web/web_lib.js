@@ -517,12 +517,11 @@ mergeInto(LibraryManager.library, {
     api['audio'] = function() { return QF.audio ? QF.audio.state : 'none'; };
     api['ready'] = true;
     window['quadflip'] = api;
-    // Offline play: the service worker keeps this build. Registered now that the game has
-    // started, this page has all of its own files, so a new build's worker may take over
-    // at once: this page stays wholly its build, the next start is wholly the new one.
-    // The developer's page (no `offline`) is always the host's. The worker is registered
-    // once the first frame is made: its install fetches the build's files again, which
-    // is no work for the page's start to wait behind.
+    // Offline play: the service worker keeps this build. Registered once the game has
+    // started and its first frame is made (the worker's install fetches the build's files
+    // again, which that frame need not wait behind), this page has all of its own files,
+    // so a new build's worker may take over at once: this page stays wholly its build, the
+    // next start is wholly the new one. The developer's page (no `offline`) is always the host's.
     if (!offline || !('serviceWorker' in navigator) || location.protocol == 'file:') return;
     var off = function(e) { console.warn('quadflip: offline play is off: ' + e); };
     var offer = function(worker) { if (worker) worker.postMessage('quadflip: take over'); };
