@@ -13,7 +13,7 @@ for group in "${want[@]}"; do
     core) pkgs+=(build-essential cmake ninja-build pkg-config clang-format libsqlite3-dev
                  libgtest-dev libgmock-dev libbenchmark-dev valgrind librsvg2-bin) ;;
     # xprop (x11-utils) reads the window's class and icon in the tests.
-    desktop) pkgs+=(libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fontconfig zlib1g-dev
+    desktop) pkgs+=(libsdl2-dev libfreetype-dev fonts-dejavu-core fontconfig zlib1g-dev
                     xvfb xauth pulseaudio x11-utils) ;;
     web) pkgs+=(emscripten binaryen terser nodejs npm chromium python3 librsvg2-bin) ;;
     fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;

@@ -60,8 +60,6 @@ float discCoverage(int r, int x, int y) {
 
 std::string Canvas::open(SDL_Renderer* renderer, FontLookup& fonts) {
     renderer_ = renderer;
-    if (TTF_Init() != 0) return std::string("cannot start SDL_ttf: ") + TTF_GetError();
-    ttf_ = true;
     regularFile_ = fonts.regular();
     boldFile_ = fonts.bold();
     if (regularFile_.empty()) {
@@ -71,8 +69,8 @@ std::string Canvas::open(SDL_Renderer* renderer, FontLookup& fonts) {
                " (install the packages fonts-dejavu-core and fontconfig)";
     }
     if (boldFile_.empty()) boldFile_ = regularFile_;
-    TTF_Font* probe = font(16, false);
-    if (!probe) return "cannot open the font " + regularFile_ + ": " + TTF_GetError();
+    if (std::string why = text_.open(regularFile_, boldFile_); !why.empty())
+        return "cannot open the font " + regularFile_ + ": " + why;
     return "";
 }
 
@@ -87,27 +85,6 @@ void Canvas::dropTextures() {
 
 Canvas::~Canvas() {
     dropTextures();
-    if (regular_) TTF_CloseFont(regular_);
-    if (bold_) TTF_CloseFont(bold_);
-    if (ttf_) TTF_Quit();
-}
-
-TTF_Font* Canvas::font(int size, bool bold) {
-    // One face per weight, set to each size as it is needed: a face of its own per
-    // size would hold its own copy of the font's tables.
-    TTF_Font*& f = bold ? bold_ : regular_;
-    if (!f) {
-        f = TTF_OpenFont((bold ? boldFile_ : regularFile_).c_str(), size);
-        if (!f) return nullptr;
-        TTF_SetFontHinting(f, TTF_HINTING_NONE); // the outlines as drawn: no hinter to load
-        (bold ? boldSize_ : regularSize_) = size;
-    }
-    int& current = bold ? boldSize_ : regularSize_;
-    if (current != size) {
-        if (TTF_SetFontSize(f, size) != 0) return nullptr;
-        current = size;
-    }
-    return f;
 }
 
 const Canvas::Line* Canvas::line(const std::string& text, int size, bool bold) {
@@ -119,15 +96,13 @@ const Canvas::Line* Canvas::line(const std::string& text, int size, bool bold) {
     }
     Line l;
     l.lastUsed = frame_;
-    if (TTF_Font* f = font(size, bold)) {
-        // Rendered white once; each draw tints it with the command's colour.
-        if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255})) {
-            l.texture = SDL_CreateTextureFromSurface(renderer_, s);
-            l.w = s->w;
-            l.h = s->h;
-            SDL_FreeSurface(s);
-            if (l.texture) SDL_SetTextureBlendMode(l.texture, SDL_BLENDMODE_BLEND);
-        }
+    // Rendered white once; each draw tints it with the command's colour.
+    if (SDL_Surface* s = text_.render(text, size, bold)) {
+        l.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        l.w = s->w;
+        l.h = s->h;
+        SDL_FreeSurface(s);
+        if (l.texture) SDL_SetTextureBlendMode(l.texture, SDL_BLENDMODE_BLEND);
     }
     auto& stored = texts_[key] = l;
     return stored.texture ? &stored : nullptr;

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "FontLookup.h"
+#include "TextRaster.h"
 
 #include "host/Painter.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <map>
 #include <string>
@@ -33,7 +33,7 @@ float discCoverage(int r, int x, int y);
 
 class Canvas {
   public:
-    // Returns "" or what is missing (a font, TTF itself).
+    // Returns "" or what is missing (a font, or FreeType itself).
     std::string open(SDL_Renderer* renderer, FontLookup& fonts);
     ~Canvas();
     Canvas() = default;
@@ -51,7 +51,6 @@ class Canvas {
         int w = 0, h = 0;
         long lastUsed = 0;
     };
-    TTF_Font* font(int pixelSize, bool bold);
     const Line* line(const std::string& text, int pixelSize, bool bold);
     SDL_Texture* disc(int radius);
     void drawRect(const DrawCmd& c);
@@ -59,11 +58,8 @@ class Canvas {
     void evict();
 
     SDL_Renderer* renderer_ = nullptr;
-    bool ttf_ = false;
     std::string regularFile_, boldFile_;
-    TTF_Font* regular_ = nullptr;
-    TTF_Font* bold_ = nullptr;
-    int regularSize_ = 0, boldSize_ = 0;
+    TextRaster text_;
     std::map<std::string, Line> texts_;
     std::map<int, SDL_Texture*> discs_;
     long frame_ = 0;
