@@ -40,7 +40,7 @@ std::vector<std::uint32_t> codePoints(const std::string& s) {
                            : extra == 2 ? c & 0x0f
                                         : c & 0x07;
         size_t n = 1;
-        bool ok = extra >= 0 && i + static_cast<size_t>(extra) < s.size() + 0;
+        bool ok = extra >= 0;
         for (int k = 1; ok && k <= extra; ++k) {
             if (i + static_cast<size_t>(k) >= s.size()) {
                 ok = false;
