@@ -1,7 +1,9 @@
 // What a font's OpenType tables change in a line of glyphs, the part of it that the
-// game's texts meet: its ligatures (fi, fl, ff, ...) and its kerning pairs, read from the
-// GSUB and GPOS tables for the font's default script and language. Layout without a
-// shaping library: the same tables, applied in the same order a shaper applies them.
+// game's texts meet: ligatures (format 1 of the GSUB ligature lookups of 'ccmp' and
+// 'liga') and kerning pairs (GPOS pair lookups of 'kern'), for one script's default
+// language. The game asks for the font's default script ("DFLT"): the layout the
+// window's text had when a shaper drew it with no script given, which for DejaVu Sans
+// is one kerning lookup and no ligatures.
 #pragma once
 
 #include <cstdint>

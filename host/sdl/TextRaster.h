@@ -1,7 +1,8 @@
-// Lines of text in the game's font, drawn with FreeType: each glyph where a text
-// library built on a shaper would put it (its ligatures and kerning from the font's
-// own tables, unhinted advances), its coverage as the alpha of a white line. No shaping
-// library is loaded for it, nor what such a library pulls in.
+// Lines of text in the game's font, drawn with FreeType: each glyph at its unhinted
+// advance plus the font's kerning (OpenTypeLayout, default script), rendered in 256
+// levels, its coverage as the alpha of a white line; the line as tall as the font's
+// ascent and descent (or its glyphs, where they reach further). No shaping library is
+// loaded for it, nor what such a library pulls in.
 #pragma once
 
 #include "OpenTypeLayout.h"
