@@ -17,27 +17,34 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 2
 fi
 # The bare names of the files above the engine, for includes that name no folder.
-mapfile -t names < <(find app Scenes Scripts Admob -type f \( -name '*.h' -o -name '*.hpp' \) \
-                       -printf '%f\n' 2>/dev/null | sort -u)
+declare -A names=()
+while IFS= read -r n; do names[$n]=1; done < <(find app Scenes Scripts Admob -type f \( -name '*.h' -o -name '*.hpp' \) \
+                                               -printf '%f\n' 2>/dev/null)
 
+# One grep reads every include line of every file; the rest is the shell's own matching.
+present=()
+for f in "${files[@]}"; do [ -f "$f" ] && present+=("$f"); done
+include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]+)[">]'
+layer="(^|/)($above)/"
 bad=0
-for f in "${files[@]}"; do
-  [ -f "$f" ] || continue
-  while IFS=: read -r line inc; do
-    path=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]+)[">].*/\1/' <<<"$inc")
-    hit=""
-    if grep -Eq "(^|/)($above)/" <<<"$path"; then
-      hit="a file of $(grep -Eo "(^|/)($above)/" <<<"$path" | head -1 | tr -d /)/"
-    elif [[ "$path" != */* ]] && [ ! -e "$(dirname "$f")/$path" ] && [ ! -e "host/$path" ] &&
-         printf '%s\n' "${names[@]}" | grep -qxF "$path"; then
-      hit="a header that only app/, Scenes/, Scripts/ or Admob/ has"
-    fi
-    if [ -n "$hit" ]; then
-      echo "$f:$line: includes $path, $hit" >&2
-      bad=1
-    fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$f" || true)
-done
+while IFS= read -r hit_line; do
+  f=${hit_line%%:*}
+  rest=${hit_line#*:}
+  line=${rest%%:*}
+  inc=${rest#*:}
+  path=$inc
+  [[ $inc =~ $include ]] && path=${BASH_REMATCH[1]}
+  hit=""
+  if [[ $path =~ $layer ]]; then
+    hit="a file of ${BASH_REMATCH[2]}/"
+  elif [[ "$path" != */* ]] && [ ! -e "${f%/*}/$path" ] && [ ! -e "host/$path" ] && [ -n "${names[$path]:-}" ]; then
+    hit="a header that only app/, Scenes/, Scripts/ or Admob/ has"
+  fi
+  if [ -n "$hit" ]; then
+    echo "$f:$line: includes $path, $hit" >&2
+    bad=1
+  fi
+done < <([ ${#present[@]} -eq 0 ] || grep -nHE '^[[:space:]]*#[[:space:]]*include' -- "${present[@]}" || true)
 if [ $bad -ne 0 ]; then
   echo "check-layers: host/ is the engine and its back ends; they may not know the game, the" >&2
   echo "scene or the programs. Move the code that needs them to app/." >&2
