@@ -54,8 +54,8 @@ debs=("$build"/cpack/*.deb)
 deb=dist/$(basename "${debs[0]}")
 mv "${debs[0]}" "$deb"
 
-# Errors and warnings fail; the rest (pedantic and informational tags) is printed for
-# a person to read.
+# Errors and warnings fail; the rest is printed for a person to read. The tags that are
+# as they should be are overridden with their reason (packaging/lintian-overrides).
 lintian -EvIL +pedantic --fail-on error,warning "$deb" | tee "$build/lintian.log"
 echo "package: $deb ($(stat -c %s "$deb") bytes, $(sha256sum "$deb" | cut -c1-16)) from $here"
 dpkg-deb --field "$deb" Depends
