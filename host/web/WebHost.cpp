@@ -293,6 +293,10 @@ void WebHost::afterFrame(const FrameResult& result) {
         qf_js_show_ended();
         return;
     }
+    if (const bool covered = frame_.engine().ads().coversGame(); covered != covered_) {
+        covered_ = covered;
+        qf_js_covered(covered ? 1 : 0); // the page takes it with the picture drawn below
+    }
     [[maybe_unused]] const bool mirrorDue = mirrorLater_;
     mirrorLater_ = false;
     if (result.changed || !drawn_) draw();

@@ -111,6 +111,7 @@ class WebHost : public ScriptDriver {
     bool drawn_ = false;
     bool mirrorLater_ = false; // the picture is drawn, its mirror waits for the next frame
     bool ended_ = false;
+    bool covered_ = false; // a full-screen ad covers the game, as the page was told
     static constexpr double kFrame = 1.0 / 60.0; // an ordinary frame's step
     double lastFrameMs_ = -1;
     bool resting_ = false; // the page runs no frames until an event or a deadline

@@ -21,6 +21,10 @@ void qf_js_open_url(const char* url);
 // low for `least` CSS pixels of the game's height (a phone held in landscape) gets a
 // canvas that tall in the 3:4 frame, and the page scrolls.
 void qf_js_canvas_fit(int* width, int* height, float* ratio, int least);
+// A full-screen ad shows (1) or has gone (0). Where the page scrolls, the canvas is then
+// held at the top of the window, so that the ad and its close button are where the
+// player looks, however far down the page was scrolled; it goes back when the ad closes.
+void qf_js_covered(int covered);
 // Colours are 0xRRGGBBAA.
 void qf_js_draw_clear(unsigned color);
 void qf_js_draw_rect(float x, float y, float w, float h, float radius, unsigned color);

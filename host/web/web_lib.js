@@ -206,7 +206,7 @@ mergeInto(LibraryManager.library, {
     var c = QF.canvas, page = document.documentElement;
     // Held in landscape, the frame would be too low to read and touch: it keeps the least
     // height (3:4 wide) and the page scrolls; a touch beside it scrolls too.
-    page.className = innerWidth * 4 > innerHeight * 3 && innerHeight < least ? 'tall' : '';
+    page.classList.toggle('tall', innerWidth * 4 > innerHeight * 3 && innerHeight < least);
     page.style.setProperty('--h', least + 'px');
     var dpr = window.devicePixelRatio || 1;
     var w = Math.max(1, Math.round(c.clientWidth * dpr));
@@ -216,6 +216,12 @@ mergeInto(LibraryManager.library, {
     HEAP32[width >> 2] = w;
     HEAP32[height >> 2] = h;
     HEAPF32[ratio >> 2] = dpr;
+  },
+
+  // A full-screen ad covers the window the player sees: where the page scrolls, the canvas
+  // (and the mirror over it) stands at the window's top while it shows (index.html, .ad).
+  qf_js_covered: function(covered) {
+    document.documentElement.classList.toggle('ad', !!covered);
   },
 
   qf_js_draw_clear__deps: ['$QF'],
