@@ -113,7 +113,23 @@ void Engine::wake(Component& c) {
     toStart_.push_back(&c);
 }
 
+void Engine::join(Component& c) {
+    // The newest component of its object: after every one of an object made before
+    // it, and after its object's own.
+    const unsigned uid = c.owner_->uid;
+    auto at = std::upper_bound(updating_.begin(), updating_.end(), uid,
+                               [](unsigned u, const Component* e) { return u < e->owner_->uid; });
+    updating_.insert(at, &c);
+}
+
 void Engine::componentAdded(Component& c) {
+    // Another scene's components (one built aside, as a test does) are not this frame's.
+    if (c.hasUpdate() && &c.owner_->scene() == scene_.get()) {
+        if (inUpdates_)
+            joining_.push_back(&c);
+        else
+            join(c);
+    }
     if (sceneAwake_) wake(c);
 }
 
@@ -121,6 +137,14 @@ void Engine::componentRemoved(Component& c) {
     services_.ads->forget(&c);
     mainThread_.forget(&c);
     toStart_.erase(std::remove(toStart_.begin(), toStart_.end(), &c), toStart_.end());
+    joining_.erase(std::remove(joining_.begin(), joining_.end(), &c), joining_.end());
+    auto at = std::find(updating_.begin(), updating_.end(), &c);
+    if (at != updating_.end()) {
+        if (inUpdates_)
+            *at = nullptr;
+        else
+            updating_.erase(at);
+    }
     for (auto& r : routines_) {
         if (r.owner == &c) {
             if (r.handle) r.handle.destroy();
@@ -166,15 +190,7 @@ void Engine::step(float dt, const std::vector<Touch>& touches) {
         task();
 
     startPending();
-    Scene& s = *scene_;
-    for (size_t i = 0; i < s.objects().size(); ++i) {
-        SceneObject& o = *s.objects()[i];
-        if (!o.active) continue;
-        for (size_t j = 0; j < o.components().size(); ++j) {
-            Component& c = *o.components()[j];
-            if (c.started_ && c.hasUpdate()) c.update();
-        }
-    }
+    updateAll();
     resumeRoutines();
     inFrame_ = false;
     if (!pendingScene_.empty()) {
@@ -182,6 +198,19 @@ void Engine::step(float dt, const std::vector<Touch>& touches) {
         pendingScene_.clear();
         doLoadScene(name);
     }
+}
+
+void Engine::updateAll() {
+    inUpdates_ = true;
+    for (size_t i = 0; i < updating_.size(); ++i) {
+        Component* c = updating_[i];
+        if (c && c->started_ && c->owner_->active) c->update();
+    }
+    inUpdates_ = false;
+    updating_.erase(std::remove(updating_.begin(), updating_.end(), nullptr), updating_.end());
+    for (Component* c : joining_)
+        join(*c);
+    joining_.clear();
 }
 
 double Engine::nextDue() const {
@@ -199,15 +228,8 @@ bool Engine::atRest(float dt) const {
         if (r.handle && (r.handle.promise().wait != WaitKind::Seconds || end >= r.resumeAt))
             return false;
     if (end >= services_.ads->nextDue()) return false;
-    const Scene& s = *scene_;
-    for (size_t i = 0; i < s.objects().size(); ++i) {
-        const SceneObject& o = *s.objects()[i];
-        if (!o.active) continue;
-        for (size_t j = 0; j < o.components().size(); ++j) {
-            const Component& c = *o.components()[j];
-            if (c.started_ && !c.idle()) return false;
-        }
-    }
+    for (const Component* c : updating_)
+        if (c && c->started_ && c->owner_->active && !c->idle()) return false;
     return true;
 }
 

@@ -155,6 +155,8 @@ class Engine {
         double resumeAt;  // game time at which a seconds wait is over
     };
     void wake(Component& c);
+    void join(Component& c); // into updating_, in its place
+    void updateAll();
     void startPending();
     void resumeRoutines();
     void doLoadScene(const std::string& name);
@@ -175,6 +177,14 @@ class Engine {
     bool resuming_ = false;
     std::string pendingScene_;
     std::vector<Component*> toStart_;
+    // Every component of scene_ with an update, in scene order (objects in the order
+    // they were made, which is the order of their uids, then each object's components
+    // in order). While updateAll walks it, what is added waits in joining_ (none of
+    // it has started, so none of it would be updated or asked yet) and what goes away
+    // leaves a null behind, swept out once the walk is over.
+    std::vector<Component*> updating_;
+    std::vector<Component*> joining_;
+    bool inUpdates_ = false;
     std::vector<RunningRoutine> routines_;
     std::set<KeyCode> keysHeld_;
     std::vector<Touch> touches_;

@@ -67,10 +67,13 @@ class Component {
     virtual void awake() {}
     virtual void start() {}
     virtual void update() {}
+    // Whether the class has an update: asked once, as the component joins its object,
+    // and the same for the component's whole life.
     virtual bool hasUpdate() const { return false; }
     // True when update() would change nothing in a frame without touches: the engine
-    // may then let frames pass without running it. A component with an update that
-    // does not say so is never idle.
+    // may then let frames pass without running it. Asked only of components with an
+    // update (one without is idle); one with an update that does not say so is never
+    // idle.
     virtual bool idle() const { return !hasUpdate(); }
 
     // Named messages: return true when this component handles `name`.
