@@ -3,6 +3,7 @@
 // for scripted plays against the live game.
 #include "Scenes/GameScene.h"
 
+#include "host/ScriptRunner.h" // the runner's readers of numbers
 #include "host/SimulatedAds.h"
 #include "host/web/WebHost.h"
 #include "host/web/WebJs.h"
@@ -12,7 +13,7 @@
 #include "GameCommands.h"
 #include "ScriptFile.h"
 
-#include "host/ScriptRunner.h"
+#include "host/web/WebScriptDriver.h"
 
 // Makes window.quadflip.run(text) call qf_run_script (web_scripts.js).
 extern "C" void qf_js_install_run();
@@ -79,7 +80,8 @@ EMSCRIPTEN_KEEPALIVE const char* qf_run_script(const char* text, int length) {
     qf::StringOut out, err;
     qf::ScriptLog scriptLog(out);
     page->log.also = &scriptLog;
-    qf::ScriptRunner runner(*page->host, scriptLog, out, err);
+    qf::web::WebScriptDriver driver(*page->host);
+    qf::ScriptRunner runner(driver, scriptLog, out, err);
     runner.setProgramName("quadflip");
     game::addGameCommands(runner, {page->engine.get(), &page->audio, &page->urls});
     app::addAdsCommands(runner, *page->ads);

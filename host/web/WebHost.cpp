@@ -2,6 +2,8 @@
 
 #include "WebJs.h"
 
+#include "host/ScriptRunner.h" // the runner's readers of numbers
+
 #include <emscripten/emscripten.h>
 
 #include <algorithm>

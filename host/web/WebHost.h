@@ -5,7 +5,7 @@
 
 #include "host/Basic.h"
 #include "host/FramePath.h"
-#include "host/ScriptRunner.h"
+#include "host/KeyFocus.h"
 
 #include <map>
 #include <string>
@@ -71,20 +71,23 @@ class NewTabUrls : public RecordingUrls {
 // step, drawn only when the picture changed. Scripts run through the same frames.
 // Over the canvas lies a mirror for screen readers: a button for each object that
 // can be touched, the screen's texts, and a polite live region for what changed.
-class WebHost : public ScriptDriver {
+// The developer's page drives it from scripts through WebScriptDriver.
+class WebHost {
   public:
     explicit WebHost(Engine& engine) : frame_(engine) {}
-    Engine& engine() override { return frame_.engine(); }
+    Engine& engine() { return frame_.engine(); }
     // One frame, as the page runs it: touches in device pixels from the top-left.
-    void runFrame(float dt, const std::vector<Touch>& topLeftTouches) override;
-    float pixelRatio() const override { return pixelRatio_; }
-    void screenOrigin(float& x, float& y) const override {
+    void runFrame(float dt, const std::vector<Touch>& topLeftTouches);
+    // Device pixels per CSS pixel.
+    float pixelRatio() const { return pixelRatio_; }
+    // Where the game's frame begins on the canvas, in device pixels.
+    void screenOrigin(float& x, float& y) const {
         x = static_cast<float>(frame_.viewport().x);
         y = static_cast<float>(frame_.viewport().y);
     }
     // A key: the page's focus follows the game's in the same call.
-    void key(Key k, bool down) override;
-    std::string focused() override { return frame_.focus().focused(); }
+    void key(Key k, bool down);
+    std::string focused() const { return frame_.focus().focused(); }
     // The page's control for the object of this id (SceneObject::uid; 0 a full-screen
     // ad's close button): activated (a screen reader's click) or, when `activate` is
     // false, focused.
