@@ -603,7 +603,9 @@ std::string wire(qf::Scene& s) {
     stored.marks = &marks;
 #ifndef __EMSCRIPTEN__
     SceneObject& pageNotice = parts.named("PageNotice");
-    pageNotice.addComponent<PageNotice>().panel = &pageNotice;
+    auto& pageTold = pageNotice.addComponent<PageNotice>();
+    pageTold.panel = &pageNotice;
+    pageTold.above = &notice; // the save notice, before it in the scene: placed first
 #endif
     return parts.missing();
 }

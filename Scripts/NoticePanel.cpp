@@ -22,9 +22,10 @@ constexpr qf::Rgba kDarkText{1.0f, 0.933f, 0.722f, 1.0f};
 // The line height of the notice's words: that of the screens' small texts, at least 14
 // CSS pixels on a phone's page held upright and 12 in the smallest desktop window.
 constexpr float kLine = 0.24f;
-constexpr float kPad = 0.04f;      // above and below the lines, inside the panel
-constexpr float kGap = 0.1f;       // the least room between the notice and a button
-constexpr float kFullWidth = 3.9f; // the panel's width where there is room
+constexpr float kPad = 0.04f;        // above and below the lines, inside the panel
+constexpr float kGap = 0.1f;         // the least room between the notice and a button
+constexpr float kFullWidth = 3.9f;   // the panel's width where there is room
+constexpr float kLeastScale = 0.85f; // the smallest the words become to fit a gap
 
 // About how wide a character is, in text heights, in the game's sans-serif face (its
 // narrow and wide letters apart), with a little to spare for other faces.
@@ -80,7 +81,7 @@ void NoticePanel::setLabel(std::string label) {
     room_ = 0; // laid out afresh
 }
 
-void NoticePanel::place(qf::SceneObject& panel) {
+void NoticePanel::place(qf::SceneObject& panel, const qf::SceneObject* above) {
     qf::Camera* cam = panel.engine().mainCamera();
     if (!cam) return;
     const float halfH = cam->orthographicSize;
@@ -92,14 +93,29 @@ void NoticePanel::place(qf::SceneObject& panel) {
     const float room = (width - 2 * kPad) / (kLine * qf::kTextOfLine);
     if (room != room_) {
         room_ = room;
-        r.label = wrapped(label_, room, lines_);
+        // The whole label, its first line, its first phrase (to its first tab or line).
+        const size_t cuts[kForms] = {std::string::npos, label_.find('\n'),
+                                     label_.find_first_of("\t\n")};
+        for (int i = 0; i < kForms; ++i)
+            laid_[i] = wrapped(label_.substr(0, cuts[i]), room, lines_[i]);
     }
-    float height = static_cast<float>(lines_) * kLine + 2 * kPad, gapRoom = 0;
     const qf::Vec3 c = cam->gameObject().position;
-    const float upper = clearOfButtons(panel.engine(), c.x, width, height, c.y + halfH,
-                                       cam->unitsPerPixel(), gapRoom);
-    // No gap is tall enough (a view as wide as 3:4): the words a little smaller.
-    const float scale = std::clamp(gapRoom / height, 0.85f, 1.0f);
+    const float top = c.y + halfH, upp = cam->unitsPerPixel();
+    // The whole notice where a gap holds it; else (beside another notice, or in a view as
+    // wide as 3:4) as much of it as one holds, cut where its words break: what happened
+    // comes first, and the log has every word. (None fits: the shortest, in the largest gap.)
+    float height = 0, gapRoom = 0, upper = 0;
+    int shown = 0;
+    for (int form = 0; form < kForms; ++form) {
+        if (form > 0 && lines_[form] >= lines_[shown]) continue; // no shorter
+        shown = form;
+        height = static_cast<float>(lines_[form]) * kLine + 2 * kPad;
+        upper = clearOfButtons(panel.engine(), above, c.x, width, height, top, upp, gapRoom);
+        if (gapRoom >= height * kLeastScale) break;
+    }
+    if (r.label != laid_[shown]) r.label = laid_[shown];
+    // No gap is tall enough: the words a little smaller.
+    const float scale = std::clamp(gapRoom / height, kLeastScale, 1.0f);
     height *= scale;
     const bool dark =
         cam->backgroundColor.r + cam->backgroundColor.g + cam->backgroundColor.b < 1.5f;
@@ -111,8 +127,8 @@ void NoticePanel::place(qf::SceneObject& panel) {
     r.labelColor = dark ? kDarkText : kLightText;
 }
 
-float NoticePanel::clearOfButtons(const qf::Engine& engine, float x, float width, float height,
-                                  float top, float upp, float& room) {
+float NoticePanel::clearOfButtons(const qf::Engine& engine, const qf::SceneObject* above, float x,
+                                  float width, float height, float top, float upp, float& room) {
     // The view from its top down to the banner, and every button's rows in it (with the
     // least room kept round each): the notice takes the highest gap it fits in, else the
     // largest one.
@@ -128,15 +144,19 @@ float NoticePanel::clearOfButtons(const qf::Engine& engine, float x, float width
     constexpr int kMost = 64;
     float upper[kMost], lower[kMost];
     int n = 0;
-    for (const auto& o : engine.scene().objects()) {
-        if (!o->active || !o->collider || n == kMost) continue;
-        const float hw = o->collider->width * 0.5f + gap, hh = o->collider->height * 0.5f + gap;
-        if (std::abs(o->position.x - x) < hw + width * 0.5f && o->position.y - hh < top &&
-            o->position.y + hh > bottom) {
-            upper[n] = o->position.y + hh;
-            lower[n++] = o->position.y - hh;
+    auto keepOff = [&](const qf::Vec3& at, float w, float h) {
+        const float hw = w * 0.5f + gap, hh = h * 0.5f + gap;
+        if (n < kMost && std::abs(at.x - x) < hw + width * 0.5f && at.y - hh < top &&
+            at.y + hh > bottom) {
+            upper[n] = at.y + hh;
+            lower[n++] = at.y - hh;
         }
-    }
+    };
+    for (const auto& o : engine.scene().objects())
+        if (o->active && o->collider) keepOff(o->position, o->collider->width, o->collider->height);
+    // The notice placed before this one, where it is this frame.
+    if (above && above->active && above->renderer.visible)
+        keepOff(above->position, above->renderer.width, above->renderer.height);
     // Each gap begins at the top of the view or at a button's lower edge; the notice
     // takes the highest that it fits in.
     float fits = bottom - 1, largest = top - 0.02f, largestRoom = -1;

@@ -35,7 +35,7 @@ void PageNotice::update() {
         panel->renderer.visible = false;
         return;
     }
-    look_.place(*panel);
+    look_.place(*panel, above);
 }
 
 bool PageNotice::idle() const {

@@ -17,6 +17,9 @@ class PageNotice : public qf::Component {
 
     // A rounded box, its label the notice's lines; the component moves it with the view.
     qf::SceneObject* panel = nullptr;
+    // The panel of a notice placed before this one in each frame (the save notice's):
+    // while both show, this one stands clear of it.
+    const qf::SceneObject* above = nullptr;
 
     void start() override;
     void update() override;

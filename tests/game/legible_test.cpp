@@ -1,7 +1,9 @@
 // The smallest window the desktop allows (legibleFrame) keeps every text of every screen
 // at least 12 pixels high and every target at least 44, the save notice's words too;
 // and at the sizes of the phones the page meets, the save notice's words are at least
-// 14 pixels high and keep 8 pixels from every button.
+// 14 pixels high and keep 8 pixels from every button. Two notices at once (the save
+// notice and the word that a page could not be shown) both read, apart from each other
+// and from every button.
 #include "Harness.h"
 
 #include "host/FramePath.h"
@@ -27,12 +29,24 @@ struct FullStore : qf::MemoryPrefs {
     const qf::StoreHealth& health() const override { return full; }
 };
 
+// Pages recorded, as headless; fail() tells that the last one asked for was not shown
+// after all, as the desktop's opener does when no browser took it.
+struct FailingUrls : qf::RecordingUrls {
+    qf::OpenTrouble failed;
+    const qf::OpenTrouble& trouble() const override { return failed; }
+    void fail() {
+        failed.url = opened.empty() ? "" : opened.back();
+        failed.why = "xdg-open ended with exit status 3";
+        ++failed.changes;
+    }
+};
+
 struct Game {
     qf::BufferLog log;
     FullStore prefs;
     qf::SeededRandom random{1};
     qf::RecordingAudio audio;
-    qf::RecordingUrls urls;
+    FailingUrls urls;
     qf::ads::NoAds ads;
     qf::Engine engine;
     qf::HeadlessDriver driver{engine};
@@ -83,6 +97,22 @@ struct Game {
         return out;
     }
 };
+
+// Where an object is drawn (top-left pixels), by its renderer's size.
+qf::PixelRect drawnBox(Game& g, const qf::SceneObject& o) {
+    qf::Camera* cam = g.engine.mainCamera();
+    const float ppu = 1.0f / cam->unitsPerPixel();
+    const qf::Vec3 c = cam->worldToScreenPoint(o.position);
+    const float w = o.renderer.width * ppu, h = o.renderer.height * ppu;
+    return {c.x - w / 2, static_cast<float>(g.engine.screenHeight()) - c.y - h / 2, w, h};
+}
+
+// How far apart two boxes are (pixels; below 0 where they overlap).
+float apart(const qf::PixelRect& a, const qf::PixelRect& b) {
+    const float gapX = std::max(b.x - (a.x + a.w), a.x - (b.x + b.w));
+    const float gapY = std::max(b.y - (a.y + a.h), a.y - (b.y + b.h));
+    return std::max(gapX, gapY);
+}
 
 // Each screen of the game, reached in turn; `check` looks at each.
 template <class Check> void everyScreen(Game& g, Check check) {
@@ -145,11 +175,7 @@ TEST(Legible, TheSaveNoticeOnPhonesReadsAndKeepsOffTheButtons) {
         everyScreen(g, [&](const char* screen) {
             const qf::SceneObject* notice = g.engine.scene().find("SaveNotice");
             ASSERT_TRUE(notice && notice->renderer.visible) << screen;
-            qf::Camera* cam = g.engine.mainCamera();
-            const float ppu = 1.0f / cam->unitsPerPixel();
-            const qf::Vec3 c = cam->worldToScreenPoint(notice->position);
-            const float w = notice->renderer.width * ppu, h = notice->renderer.height * ppu;
-            const qf::PixelRect box{c.x - w / 2, static_cast<float>(p.h) - c.y - h / 2, w, h};
+            const qf::PixelRect box = drawnBox(g, *notice);
             EXPECT_GE(box.x, -0.5f) << screen;
             EXPECT_GE(box.y, -0.5f) << screen;
             EXPECT_LE(box.x + box.w, static_cast<float>(p.w)) << screen;
@@ -162,13 +188,67 @@ TEST(Legible, TheSaveNoticeOnPhonesReadsAndKeepsOffTheButtons) {
                     EXPECT_GE(t.textSize, 14.0f) << "'" << t.text << "' at " << p.w << "x" << p.h;
                 }
             EXPECT_GE(lines, 2) << screen;
-            for (auto& [name, b] : g.targets()) {
-                const float gapX = std::max(b.x - (box.x + box.w), box.x - (b.x + b.w));
-                const float gapY = std::max(b.y - (box.y + box.h), box.y - (b.y + b.h));
-                EXPECT_GE(std::max(gapX, gapY), 8.0f)
-                    << "the notice is " << std::max(gapX, gapY) << " px from " << name << " on the "
+            for (auto& [name, b] : g.targets())
+                EXPECT_GE(apart(box, b), 8.0f)
+                    << "the notice is " << apart(box, b) << " px from " << name << " on the "
                     << screen << " at " << p.w << "x" << p.h;
+        });
+    }
+}
+
+// The save notice shows, and a page could not be shown: on every screen, at the sizes of
+// the desktop's smallest and first windows, of a wide window's frame, of a narrow tall
+// window and of a phone's screen (the page never tells of pages: no phones' pages), both
+// notices are inside the screen, their words drawn at least 12 pixels high, at least 8
+// pixels from each other and from every button.
+TEST(Legible, TwoNoticesAtOnceReadApartAndKeepOffTheButtons) {
+    qf::FrameSize least;
+    {
+        Game first(450, 800, qf::RuntimePlatform::Desktop, false);
+        least = qf::legibleFrame(first.engine, 12, 44);
+    }
+    const struct {
+        int w, h;
+    } screens[] = {{least.width, least.height}, {450, 800}, {600, 800}, {390, 844}, {1080, 2340}};
+    for (const auto& s : screens) {
+        Game g(s.w, s.h, qf::RuntimePlatform::Desktop, true);
+        g.frames(10);
+        ASSERT_TRUE(g.tap("Privacy"));
+        ASSERT_FALSE(g.urls.opened.empty()) << "the privacy page was not asked for";
+        everyScreen(g, [&](const char* screen) {
+            g.urls.fail(); // told afresh on each screen: it shows for a few seconds
+            g.frames(2);
+            std::vector<qf::PixelRect> boxes;
+            for (const char* name : {"SaveNotice", "PageNotice"}) {
+                const qf::SceneObject* notice = g.engine.scene().find(name);
+                ASSERT_TRUE(notice && notice->renderer.visible) << name << " on the " << screen;
+                boxes.push_back(drawnBox(g, *notice));
             }
+            const qf::DisplayList shown = qf::paint(g.engine);
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const qf::PixelRect& box = boxes[i];
+                const std::string where = std::string(i ? "PageNotice" : "SaveNotice") +
+                                          " on the " + screen + " at " + std::to_string(s.w) + "x" +
+                                          std::to_string(s.h);
+                EXPECT_GE(box.x, -0.5f) << where;
+                EXPECT_GE(box.y, -0.5f) << where;
+                EXPECT_LE(box.x + box.w, static_cast<float>(s.w) + 0.5f) << where;
+                EXPECT_LE(box.y + box.h, static_cast<float>(s.h) + 0.5f) << where;
+                int lines = 0;
+                for (const qf::DrawCmd& t : shown.cmds)
+                    if (t.kind == qf::DrawCmd::Kind::Text &&
+                        box.contains(t.box.x + t.box.w / 2, t.box.y + t.box.h / 2)) {
+                        ++lines;
+                        EXPECT_GE(t.textSize, 12.0f) << "'" << t.text << "', " << where;
+                    }
+                EXPECT_GE(lines, 1) << where;
+                for (auto& [name, b] : g.targets())
+                    EXPECT_GE(apart(box, b), 8.0f)
+                        << where << " is " << apart(box, b) << " px from " << name;
+            }
+            EXPECT_GE(apart(boxes[0], boxes[1]), 8.0f)
+                << "the notices are " << apart(boxes[0], boxes[1]) << " px apart on the " << screen
+                << " at " << s.w << "x" << s.h;
         });
     }
 }
