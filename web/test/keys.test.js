@@ -13,11 +13,14 @@ h.useBrowser((s, b) => {
 });
 
 const RUNS = 20;
+// Fresh starts side by side: a slowed page spends most of its time paused by the
+// throttling or waiting for its glides, so a few of them at once load the machine more
+// (as the test means to) and take a fraction of the time one after another would.
+const SIDE_BY_SIDE = 4;
 
 // A fresh start of the game (its own store) in a slowed-down page, on its title, its
 // interstitial loaded.
-async function loaded() {
-  const context = await browser.newContext(h.DESKTOP);
+async function loaded(context) {
   const page = await context.newPage();
   const seen = h.watch(page);
   const cdp = await context.newCDPSession(page);
@@ -28,7 +31,30 @@ async function loaded() {
   // before it would (the slowed page loads it late), and the game then logs, as an
   // error, that it was not ready to show.
   await h.until(page, 'ads', /interstitial=ready/, 15000);
-  return { context, page, seen };
+  return { page, seen };
+}
+
+// `check(run, page, seen)` on each of `count` fresh starts, SIDE_BY_SIDE at a time. Returns
+// what failed, by run, in the order of the runs (`name(run)` says which run it was).
+async function eachFreshStart(count, name, check) {
+  const failed = [];
+  let next = 0;
+  const lane = async () => {
+    while (next < count) {
+      const run = next++;
+      const context = await browser.newContext(h.DESKTOP);
+      try {
+        const { page, seen } = await loaded(context);
+        await check(run, page, seen);
+      } catch (e) {
+        failed.push({ run, what: `${name(run)}: ${e.message}` });
+      } finally {
+        await context.close();
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: SIDE_BY_SIDE }, lane));
+  return failed.sort((a, b) => a.run - b.run).map((f) => f.what);
 }
 
 // Keys sent from the page itself, all within one task: none of the frames runs between them.
@@ -40,45 +66,49 @@ const burst = (page, keys) =>
     }
   }, keys);
 
+const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
 test(`the keys sent at full speed win level 1 from the title, ${RUNS} runs of ${RUNS}`, async () => {
   const keys = ['Tab', 'Enter', 'Enter', 'ArrowDown', 'ArrowDown', 'ArrowRight', ' '];
-  const failed = [];
-  for (let run = 0; run < RUNS; ++run) {
-    const { context, page, seen } = await loaded();
-    // Half the runs through the browser's own input, as fast as it takes the keys; half
-    // all at once from the page.
-    if (run % 2) await burst(page, keys);
-    else for (const k of keys) await page.keyboard.press(k === ' ' ? 'Space' : k);
-    try {
+  // What was said, the same lines as headless up to the win; the return to the level
+  // select may have been said too.
+  const heard = new RegExp('^' + escaped('said quadflip. Play, How to play, Exit. | ' +
+    `Levels. 1 of ${h.LEVELS + 1} open. | Level 1. 7 of 16 tiles orange. Par 1. | ` +
+    'Move 1: 16 orange, par 1 | Solved in 1 move, par 1, best 1! | Level 2 is open.') +
+    `(${escaped(` | Levels. 2 of ${h.LEVELS + 1} open.`)})?$`);
+  const failed = await eachFreshStart(RUNS, (run) => `run ${run} (${run % 2 ? 'one burst' : 'key by key'})`,
+    async (run, page, seen) => {
+      // Half the runs through the browser's own input, as fast as it takes the keys; half
+      // all at once from the page.
+      if (run % 2) await burst(page, keys);
+      else for (const k of keys) await page.keyboard.press(k === ' ' ? 'Space' : k);
       await h.until(page, 'prefs Save', /^prefs Save 1$/, 15000);
-      assert.match(await h.print(page, 'moves'), /^moves 1 par 1 /, 'one touch on a tile');
+      // 0.6 s after the win the game goes back to the level select, where the board and
+      // its count are the next level's: the win is read from what it left (the level's
+      // best, what was said), which stays.
+      assert.equal(await h.print(page, 'prefs Best1'), 'prefs Best1 1', 'won in one touch on a tile');
+      assert.match(await h.print(page, 'said'), heard);
       assert.equal(await h.print(page, 'opened'), 'opened none', 'the privacy page opened');
       assert.equal(await h.print(page, 'prefs mode'), 'prefs mode 0', 'the mode changed');
       assert.deepEqual(seen.problems, []);
-    } catch (e) {
-      failed.push(`run ${run} (${run % 2 ? 'one burst' : 'key by key'}): ${e.message}`);
-    }
-    await context.close();
-  }
+    });
   assert.deepEqual(failed, [], `${failed.length} of ${RUNS} runs failed`);
 });
 
 test(`Enter twice within 100 ms of Play plays, and touches nothing else of the title (${RUNS} tries)`, async () => {
-  const failed = [];
-  for (let run = 0; run < RUNS; ++run) {
-    const { context, page, seen } = await loaded();
-    await page.keyboard.press('ArrowDown'); // the focus shows on Play
-    assert.equal(await h.print(page, 'focus'), 'focus Play');
-    const gap = (run * 5) % 100; // 0, 5, ... 95 ms
-    await page.evaluate((ms) => new Promise((done) => {
-      const enter = () => {
-        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
-        window.dispatchEvent(new KeyboardEvent('keyup', { key: 'Enter', bubbles: true }));
-      };
-      enter();
-      setTimeout(() => { enter(); done(); }, ms);
-    }), gap);
-    try {
+  const failed = await eachFreshStart(RUNS, (run) => `try ${run} (${(run * 5) % 100} ms)`,
+    async (run, page, seen) => {
+      await page.keyboard.press('ArrowDown'); // the focus shows on Play
+      assert.equal(await h.print(page, 'focus'), 'focus Play');
+      const gap = (run * 5) % 100; // 0, 5, ... 95 ms
+      await page.evaluate((ms) => new Promise((done) => {
+        const enter = () => {
+          window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+          window.dispatchEvent(new KeyboardEvent('keyup', { key: 'Enter', bubbles: true }));
+        };
+        enter();
+        setTimeout(() => { enter(); done(); }, ms);
+      }), gap);
       // The second Enter acts on the screen that arrives: level 1, its first choice.
       await h.until(page, 'state', /^state changeNo=1 .*LvlChangerEnabler=0/, 15000);
       assert.equal(await page.evaluate(() => window.quadflip.ended === true), false, 'the game closed');
@@ -88,10 +118,6 @@ test(`Enter twice within 100 ms of Play plays, and touches nothing else of the t
       assert.equal(await h.print(page, 'said'), 'said quadflip. Play, How to play, Exit. | ' +
                    `Levels. 1 of ${h.LEVELS + 1} open. | Level 1. 7 of 16 tiles orange. Par 1.`);
       assert.deepEqual(seen.problems, []);
-    } catch (e) {
-      failed.push(`try ${run} (${gap} ms): ${e.message}`);
-    }
-    await context.close();
-  }
+    });
   assert.deepEqual(failed, [], `${failed.length} of ${RUNS} tries failed`);
 });
