@@ -4,6 +4,7 @@
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
+const os = require('node:os');
 const h = require('./helpers.js');
 
 let server, browser;
@@ -13,10 +14,13 @@ h.useBrowser((s, b) => {
 });
 
 const RUNS = 20;
-// Fresh starts side by side: a slowed page spends most of its time paused by the
-// throttling or waiting for its glides, so a few of them at once load the machine more
-// (as the test means to) and take a fraction of the time one after another would.
-const SIDE_BY_SIDE = 4;
+// Fresh starts side by side: a slowed page spends most of its time waiting for its
+// glides or held back by the throttling, so a few of them at once take a fraction of the
+// time one after another would. As many as the cores, two to four: Chromium holds
+// a throttled page back by spinning on its core, so each one takes most of a core for as
+// long as it is open, and more of them than the cores only crowd each other (and the
+// other test files).
+const SIDE_BY_SIDE = Math.min(4, Math.max(2, os.availableParallelism()));
 
 // A fresh start of the game (its own store) in a slowed-down page, on its title, its
 // interstitial loaded.
