@@ -26,23 +26,46 @@ constexpr float kPad = 0.04f;        // above and below the lines, inside the pa
 constexpr float kGap = 0.1f;         // the least room between the notice and a button
 constexpr float kFullWidth = 3.9f;   // the panel's width where there is room
 constexpr float kLeastScale = 0.85f; // the smallest the words become to fit a gap
+// How much of a line a word broken within fills at most: a file's name is mostly digits
+// and letters a little wider than the words' own, and a window draws the words at a whole
+// pixel size, up to half a pixel larger than asked.
+constexpr float kBrokenWord = 0.92f;
 
 // About how wide a character is, in text heights, in the game's sans-serif face (its
-// narrow and wide letters apart), with a little to spare for other faces.
+// narrow and wide letters and its wide capitals apart, a letter of several bytes as a
+// capital), with a little to spare for other faces.
 float charWidth(char ch) {
     if ((ch & 0xC0) == 0x80) return 0; // a character's later bytes
+    if ((ch & 0x80) != 0) return 0.8f; // its first
     if (std::strchr(" .,:;'!|()[]/-Iijlftr", ch)) return 0.32f;
-    return std::strchr("mwMW", ch) ? 0.92f : 0.62f;
+    if (std::strchr("MW", ch)) return 1.0f;
+    if (std::strchr("mw", ch)) return 0.92f;
+    return std::strchr("ABCDGHKNOQRUVXZ&", ch) ? 0.8f : 0.62f;
+}
+
+// Where a word too long for a line may break: after a path's separators and the marks
+// of a file's name.
+bool breaksAfter(char ch) {
+    return ch == '/' || ch == '.' || ch == '-';
 }
 
 // `text`'s lines made to fit `width` text heights: a line too wide breaks at its tab
-// first, then words are carried to the next line.
+// first, then words are carried to the next line. A word wider than a line (a file's
+// path) breaks after its last "/", "." or "-" within kBrokenWord of the line, where that
+// leaves the line at least a third full; else where that much of the line is full.
 std::string wrapped(const std::string& text, float width, int& lines) {
     std::string out;
     lines = 1;
-    float run = 0, atSpace = 0;
+    float run = 0, atSpace = 0, atMark = 0;
     size_t space = std::string::npos; // the last space of the line being made, in `out`
+    size_t mark = std::string::npos;  // the last break mark of that line's last word
     bool tabBreaks = false;
+    auto breakAfter = [&](size_t at, float taken) { // a new line after out[at]
+        out.insert(at + 1, 1, '\n');
+        ++lines;
+        run -= taken;
+        space = mark = std::string::npos;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         if (i == 0 || text[i - 1] == '\n') { // a line begins: is it too wide as it stands?
             float whole = 0;
@@ -55,20 +78,35 @@ std::string wrapped(const std::string& text, float width, int& lines) {
             out += '\n';
             ++lines;
             run = 0;
-            space = std::string::npos;
+            space = mark = std::string::npos;
             continue;
         }
         if (ch == '\t') ch = ' ';
+        const float w = charWidth(ch);
+        const float within = width * kBrokenWord;
+        if (ch != ' ' && w > 0 && run + w > within && space == std::string::npos && run > 0) {
+            // A word alone is wider than the line: it breaks within.
+            if (mark != std::string::npos && atMark * 3 >= within)
+                breakAfter(mark, atMark);
+            else
+                breakAfter(out.size() - 1, run);
+        }
         out += ch;
-        run += charWidth(ch);
+        run += w;
         if (ch == ' ') {
             space = out.size() - 1;
             atSpace = run;
+            mark = std::string::npos;
         } else if (run > width && space != std::string::npos) {
             out[space] = '\n';
             ++lines;
             run -= atSpace;
             space = std::string::npos;
+            if (mark != std::string::npos) atMark -= atSpace;
+        }
+        if (breaksAfter(ch)) {
+            mark = out.size() - 1;
+            atMark = run;
         }
     }
     return out;

@@ -80,8 +80,12 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
     for (char& ch : said)
         if (ch == '\n' || ch == '\t') ch = ' ';
     engine().accessibility().say(std::move(said));
-    if (detail.size() > kDetailChars)
-        detail = "..." + detail.substr(detail.size() - kDetailChars + 3);
+    if (detail.size() > kDetailChars) { // its end, from a character's first byte
+        size_t from = detail.size() - kDetailChars + 3;
+        while (from < detail.size() && (static_cast<unsigned char>(detail[from]) & 0xC0) == 0x80)
+            ++from;
+        detail = "..." + detail.substr(from);
+    }
     // On the page the words say what the browser did; its own words are for the console.
     // Where a damaged store was kept is told everywhere.
     const bool page = engine().platform() == qf::RuntimePlatform::Web;

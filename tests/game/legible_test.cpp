@@ -3,15 +3,22 @@
 // and at the sizes of the phones the page meets, the save notice's words are at least
 // 14 pixels high and keep 8 pixels from every button. Two notices at once (the save
 // notice and the word that a page could not be shown) both read, apart from each other
-// and from every button.
+// and from every button. The word that a damaged store was put aside, with a long path,
+// stays inside its panel and the screen, line by line.
 #include "Harness.h"
 
 #include "host/FramePath.h"
 #include "host/Painter.h"
 
+#ifdef QF_WINDOW_FONT
+#include "host/sdl/FontLookup.h"
+#include "host/sdl/TextRaster.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -29,6 +36,17 @@ struct FullStore : qf::MemoryPrefs {
     const qf::StoreHealth& health() const override { return full; }
 };
 
+// A store found damaged at start and put aside under `keptAside`: the game starts afresh.
+struct DamagedStore : qf::MemoryPrefs {
+    qf::StoreHealth aside;
+    explicit DamagedStore(std::string keptAside = "") {
+        aside.where = "prefs.db";
+        aside.keptAside = std::move(keptAside);
+        aside.changes = 1;
+    }
+    const qf::StoreHealth& health() const override { return aside; }
+};
+
 // Pages recorded, as headless; fail() tells that the last one asked for was not shown
 // after all, as the desktop's opener does when no browser took it.
 struct FailingUrls : qf::RecordingUrls {
@@ -44,6 +62,7 @@ struct FailingUrls : qf::RecordingUrls {
 struct Game {
     qf::BufferLog log;
     FullStore prefs;
+    DamagedStore damaged;
     qf::SeededRandom random{1};
     qf::RecordingAudio audio;
     FailingUrls urls;
@@ -56,6 +75,13 @@ struct Game {
                  platform, w, h) {
         plain.setInt("Save", 3);
         prefs.setInt("Save", 3);
+        game::startGame(engine);
+        frames(1);
+    }
+    // A desktop game on a store that was put aside under `keptAside`.
+    Game(int w, int h, const std::string& keptAside)
+        : damaged(keptAside), engine({&log, &damaged, &random, &audio, &urls, &ads},
+                                     qf::RuntimePlatform::Desktop, w, h) {
         game::startGame(engine);
         frames(1);
     }
@@ -251,6 +277,105 @@ TEST(Legible, TwoNoticesAtOnceReadApartAndKeepOffTheButtons) {
                 << " at " << s.w << "x" << s.h;
         });
     }
+}
+
+// Where a line of text lies across the window (pixels, left and right): as the desktop
+// draws it, in its own font, centred in its box on a whole pixel; where the desktop is not
+// built, its box.
+std::pair<float, float> drawnSpan(const qf::DrawCmd& t) {
+#ifdef QF_WINDOW_FONT
+    static qf::sdl::TextRaster raster;
+    static const bool opened = [] {
+        const std::string file = qf::sdl::FontLookup(qf::sdl::gameFontFamily()).regular();
+        return !file.empty() && raster.open(file, file).empty();
+    }();
+    EXPECT_TRUE(opened) << "the game's font cannot be read";
+    if (SDL_Surface* line =
+            raster.render(t.text, std::max(1, static_cast<int>(std::lround(t.textSize))), t.bold)) {
+        const float w = static_cast<float>(line->w);
+        SDL_FreeSurface(line);
+        const float x = std::round(t.box.x + (t.box.w - w) * 0.5f);
+        return {x, x + w};
+    }
+#endif
+    return {t.box.x, t.box.x + t.box.w};
+}
+
+// Every character of `text` has all its bytes (UTF-8).
+bool wholeCharacters(const std::string& text) {
+    int later = 0; // bytes still to come of the character begun
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) == 0x80) {
+            if (--later < 0) return false;
+            continue;
+        }
+        if (later > 0) return false;
+        later = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    }
+    return later == 0;
+}
+
+// A store found damaged at start and put aside under a long name with no spaces, so that
+// the words cannot break it: on the title screen the game opens on, at the smallest
+// window, a narrow tall one and the first, every line of the notice is drawn inside its
+// panel and the screen, no character is cut in two, and its lines read together still
+// name the file as far as the notice shows it.
+TEST(Legible, ALongPathOfADamagedStoreBreaksInsideItsPanel) {
+    const struct {
+        const char* what;
+        std::string path;
+    } asides[] = {
+        {"a path", "/home/player/.local/share/quadflip/prefs.db.bad-20261226-063000"},
+        {"a name with no break in reach", "/srv/" + std::string(70, 'q')},
+        {"capitals", "/MNT/WINDOWS/USERS/WOLFGANG/APPDATA/QUADFLIP/PREFS.DB.BAD-20261226-063000"},
+        // (cut to its end where a letter's second byte begins it)
+        {"capitals, digits and letters of two bytes",
+         "/media/WDMyPassport4TB/Spielstände/GrößteSammlungen_backup/"
+         "prefs.db.bad-20261226-063000-2"},
+    };
+    const struct { int w, h; } screens[] = {{387, 687}, {390, 844}, {450, 800}};
+    for (const auto& a : asides)
+        for (const auto& s : screens) {
+            Game g(s.w, s.h, a.path);
+            g.frames(30);
+            const std::string where =
+                std::string(a.what) + " at " + std::to_string(s.w) + "x" + std::to_string(s.h);
+            const qf::SceneObject* notice = g.engine.scene().find("SaveNotice");
+            ASSERT_TRUE(notice && notice->renderer.visible) << where;
+            const qf::PixelRect box = drawnBox(g, *notice);
+            const float sw = static_cast<float>(s.w), sh = static_cast<float>(s.h);
+            EXPECT_GE(box.x, -0.5f) << where;
+            EXPECT_GE(box.y, -0.5f) << where;
+            EXPECT_LE(box.x + box.w, sw + 0.5f) << where;
+            EXPECT_LE(box.y + box.h, sh + 0.5f) << where;
+            std::string read;
+            const qf::DisplayList shown = qf::paint(g.engine);
+            for (const qf::DrawCmd& t : shown.cmds) {
+                if (t.kind != qf::DrawCmd::Kind::Text || t.source != notice) continue;
+                const auto [left, right] = drawnSpan(t);
+                // (The line stands on a whole pixel, the panel's edge maybe not.)
+                EXPECT_GE(left, std::max(box.x, 0.0f) - 0.5f) << "'" << t.text << "', " << where;
+                EXPECT_LE(right, std::min(box.x + box.w, sw) + 0.5f)
+                    << "'" << t.text << "', " << where;
+                EXPECT_GE(t.box.y, box.y - 0.5f) << "'" << t.text << "', " << where;
+                EXPECT_LE(t.box.y + t.box.h, box.y + box.h + 0.5f)
+                    << "'" << t.text << "', " << where;
+                EXPECT_TRUE(wholeCharacters(t.text))
+                    << "a character cut in two: '" << t.text << "', " << where;
+                read += t.text;
+            }
+            // The notice names the file (its last characters, where it is long) wherever
+            // it shows the notice whole; the log names all of it.
+            if (read.find("name:") != std::string::npos) {
+                EXPECT_NE(read.find(a.path.substr(a.path.size() - 50)), std::string::npos)
+                    << "'" << read << "', " << where;
+            }
+            bool logged = false;
+            for (const qf::LogLine& l : g.log.lines)
+                logged = logged || (l.error && l.text.find(a.path) != std::string::npos);
+            EXPECT_TRUE(logged) << where;
+        }
 }
 
 } // namespace
