@@ -1,24 +1,37 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and runs every test. This is what CI runs.
+# Sets up what is missing, builds, and runs every test. This is what CI runs. Each step
+# says how long it took, and the last line the whole run's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+started=$SECONDS
+step_started=$SECONDS
+step_name="setup"
+step() {
+  echo "== $step_name took $((SECONDS - step_started)) s"
+  step_name=$1
+  step_started=$SECONDS
+  echo "== $step_name"
+}
 
 bash scripts/setup-deps.sh
 jobs=$(nproc)
 
-echo "== debug build and tests"
+step "debug build and tests"
 cmake --preset debug >/dev/null
 cmake --build build/debug -j "$jobs"
 ctest --preset debug
 
-echo "== address + undefined behaviour sanitizers"
+step "address + undefined behaviour sanitizers"
 cmake --preset asan >/dev/null
 cmake --build build/asan -j "$jobs"
 ctest --preset asan
 
 # Further steps (desktop window, web page, fuzzing, ...), each a script of its own.
-for step in scripts/ci.d/*.sh; do
-  [ -e "$step" ] || continue
-  echo "== $(basename "$step" .sh)"
-  bash "$step"
+for script in scripts/ci.d/*.sh; do
+  [ -e "$script" ] || continue
+  step "$(basename "$script" .sh)"
+  bash "$script"
 done
+echo "== $step_name took $((SECONDS - step_started)) s"
+echo "== every test passed in $((SECONDS - started)) s"
