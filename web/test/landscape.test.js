@@ -38,14 +38,21 @@ async function touch(page, name) {
 
 const SIZES = [[844, 390], [740, 360]];
 
+// A phone held sideways at w x hh, the game started and its banner up, what the canvas
+// draws recorded.
+async function sideways(w, hh) {
+  const context = await browser.newContext({ ...h.PHONE, viewport: { width: w, height: hh } });
+  await context.addInitScript(drawn.record);
+  const page = await context.newPage();
+  const seen = h.watch(page);
+  await h.open(page, server.url);
+  await h.until(page, 'ads', /banner=1/);
+  return { context, page, seen };
+}
+
 for (const [w, hh] of SIZES) {
   test(`${w} x ${hh}: every button at least 44 CSS px, every text 12, a level and a tile played by touch`, async () => {
-    const context = await browser.newContext({ ...h.PHONE, viewport: { width: w, height: hh } });
-    await context.addInitScript(drawn.record);
-    const page = await context.newPage();
-    const seen = h.watch(page);
-    await h.open(page, server.url);
-    await h.until(page, 'ads', /banner=1/);
+    const { context, page, seen } = await sideways(w, hh);
     const box = await page.evaluate(() => {
       const r = document.getElementById('canvas').getBoundingClientRect();
       return { w: r.width, h: r.height, left: r.left, page: document.documentElement.scrollHeight };
@@ -88,12 +95,7 @@ for (const [w, hh] of SIZES) {
 // by a touch; the page is then where the player left it.
 for (const [w, hh] of SIZES) {
   test(`${w} x ${hh}: a full-screen ad shown with the page scrolled down is in the window, closed there by a touch`, async () => {
-    const context = await browser.newContext({ ...h.PHONE, viewport: { width: w, height: hh } });
-    await context.addInitScript(drawn.record);
-    const page = await context.newPage();
-    const seen = h.watch(page);
-    await h.open(page, server.url);
-    await h.until(page, 'ads', /banner=1/);
+    const { context, page, seen } = await sideways(w, hh);
     await h.run(page, 'tap Play\nframes 150\ntap Level1');
     await h.until(page, 'state', /LvlChangerEnabler=0/);
     await touch(page, 'quad9'); // the win
