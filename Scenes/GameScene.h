@@ -1,7 +1,7 @@
 // The game scene, built in code: every object, position, colour and scene value.
 #pragma once
 
-#include "Scripts/StoreKeys.h"
+#include "Game/Rules/StoreKeys.h"
 
 #include "host/Engine.h"
 

@@ -1,7 +1,7 @@
 // A navigation button: its object's name says which screen or level it chooses.
 #pragma once
 
-#include "Levels.h"
+#include "Game/Rules/Levels.h"
 
 #include "host/Scene.h"
 

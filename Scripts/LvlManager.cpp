@@ -1,8 +1,8 @@
 #include "LvlManager.h"
 
 #include "Admob/IntiAdmob.h"
+#include "Game/Rules/StoreKeys.h"
 #include "LvlChangerTrigger.h"
-#include "StoreKeys.h"
 #include "TouchInput.h"
 #include "quad.h"
 

@@ -3,8 +3,8 @@
 // the board check, the level set-up and the unlocking of level buttons.
 #pragma once
 
-#include "Board.h"
-#include "Levels.h"
+#include "Game/Rules/Board.h"
+#include "Game/Rules/Levels.h"
 
 #include "host/Camera.h"
 #include "host/Routine.h"

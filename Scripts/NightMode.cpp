@@ -1,6 +1,6 @@
 #include "NightMode.h"
 
-#include "StoreKeys.h"
+#include "Game/Rules/StoreKeys.h"
 #include "TouchInput.h"
 
 #include "host/Engine.h"

@@ -1,6 +1,6 @@
 #include "surroundChanger.h"
 
-#include "Board.h"
+#include "Game/Rules/Board.h"
 #include "quad.h"
 
 #include <cassert>

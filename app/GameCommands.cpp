@@ -1,12 +1,12 @@
 #include "GameCommands.h"
 
-#include "Scripts/Board.h"
-#include "Scripts/Levels.h"
+#include "Game/Play/MoveCounter.h"
+#include "Game/Play/ResultCard.h"
+#include "Game/Rules/Board.h"
+#include "Game/Rules/Levels.h"
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/LvlManager.h"
-#include "Scripts/MoveCounter.h"
-#include "Scripts/ResultCard.h"
 #include "Scripts/quad.h"
 
 namespace game {

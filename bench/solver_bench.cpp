@@ -1,6 +1,6 @@
 // The board solver alone: one call on each of a spread of boards (the fewest touches
 // and which tiles), and the hint, which solves once more.
-#include "Scripts/BoardSolver.h"
+#include "Game/Rules/BoardSolver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Fails when the engine or a back end (anything under host/) includes a file of the
-# game (Scripts/, Admob/), the scene (Scenes/) or the programs (app/): dependencies
-# point one way, from the programs down to the engine.
+# Fails when a file includes one of a layer above its own. Dependencies point one way,
+# from the programs down to the engine:
+#   app/ -> Scenes/ -> Game/ (the game's own additions) -> Scripts/, Admob/ (its components)
+#        -> Game/Rules/ (the board value, the level table, the store keys) -> host/
+# host/ (the engine and its back ends) knows nothing of the game, the scene or the programs.
 #   scripts/check-layers.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-above='app|Scenes|Scripts|Admob'
+above='app|Scenes|Scripts|Admob|Game'
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files -co --exclude-standard -- 'host/*')
 else
@@ -18,7 +20,7 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 # The bare names of the files above the engine, for includes that name no folder.
 declare -A names=()
-while IFS= read -r n; do names[$n]=1; done < <(find app Scenes Scripts Admob -type f \( -name '*.h' -o -name '*.hpp' \) \
+while IFS= read -r n; do names[$n]=1; done < <(find app Scenes Scripts Admob Game -type f \( -name '*.h' -o -name '*.hpp' \) \
                                                -printf '%f\n' 2>/dev/null)
 
 # One grep reads every include line of every file; the rest is the shell's own matching.
@@ -50,4 +52,41 @@ if [ $bad -ne 0 ]; then
   echo "scene or the programs. Move the code that needs them to app/." >&2
   exit 1
 fi
-echo "check-layers: ${#files[@]} files under host/ include nothing of app/, Scenes/, Scripts/, Admob/"
+echo "check-layers: ${#files[@]} files under host/ include nothing of app/, Scenes/, Scripts/, Admob/, Game/"
+
+# The game's own floors. Each line: the files, and the folders they may not include.
+rules=(
+  "Game/Rules|app/ Scenes/ Scripts/ Admob/ Game/Play/ Game/Access/ Game/Progress/"
+  "Scripts Admob|app/ Scenes/ Game/Play/ Game/Access/ Game/Progress/"
+  "Game/Play Game/Access Game/Progress|app/ Scenes/"
+)
+# The rules' sources may read a tile's colours (Scripts/quad) to build the board value;
+# their headers stay on the engine alone.
+for rule in "${rules[@]}"; do
+  dirs=${rule%%|*}
+  banned=${rule#*|}
+  mapfile -t game < <(for d in $dirs; do
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then git ls-files -co --exclude-standard -- "$d/*"
+    else find "$d" -type f 2>/dev/null; fi; done)
+  [ ${#game[@]} -eq 0 ] && continue
+  while IFS= read -r hit_line; do
+    f=${hit_line%%:*}
+    rest=${hit_line#*:}
+    line=${rest%%:*}
+    inc=${rest#*:}
+    [[ $inc =~ $include ]] || continue
+    path=${BASH_REMATCH[1]}
+    for b in $banned; do
+      if [[ $path == "$b"* ]] && ! { [[ $f == Game/Rules/*.cpp ]] && [[ $path == Scripts/quad.h ]]; }; then
+        echo "$f:$line: includes $path, a file of $b, which stands above ${f%/*}/" >&2
+        bad=1
+      fi
+    done
+  done < <(grep -nHE '^[[:space:]]*#[[:space:]]*include' -- "${game[@]}" 2>/dev/null || true)
+done
+if [ $bad -ne 0 ]; then
+  echo "check-layers: the game's layers are app/ -> Scenes/ -> Game/ -> Scripts/, Admob/ ->" >&2
+  echo "Game/Rules/ -> host/; move what a lower file needs down, or the file up." >&2
+  exit 1
+fi
+echo "check-layers: Game/, Scripts/ and Admob/ include nothing above their floor"

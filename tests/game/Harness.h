@@ -2,8 +2,8 @@
 // screen points of objects, as a player would.
 #pragma once
 
+#include "Game/Rules/Board.h"
 #include "Scenes/GameScene.h"
-#include "Scripts/Board.h"
 #include "Scripts/LvlManager.h"
 #include "Scripts/quad.h"
 

@@ -2,11 +2,11 @@
 // shows it, and the moves, hint and undo of a real game scene.
 #include "Harness.h"
 
-#include "Scripts/Board.h"
-#include "Scripts/BoardSolver.h"
-#include "Scripts/Levels.h"
+#include "Game/Play/MoveCounter.h"
+#include "Game/Rules/Board.h"
+#include "Game/Rules/BoardSolver.h"
+#include "Game/Rules/Levels.h"
 #include "Scripts/LvlChangerTrigger.h"
-#include "Scripts/MoveCounter.h"
 #include "Scripts/surroundChanger.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // every kind of progress must keep nothing the page does not name.
 #include "Harness.h"
 
-#include "Scripts/StoreKeys.h"
+#include "Game/Rules/StoreKeys.h"
 
 #include <gtest/gtest.h>
 

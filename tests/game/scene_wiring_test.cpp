@@ -3,7 +3,7 @@
 // leans on assert), and leaves no half-wired object behind.
 #include "Harness.h"
 
-#include "Scripts/Levels.h"
+#include "Game/Rules/Levels.h"
 
 #include <gtest/gtest.h>
 

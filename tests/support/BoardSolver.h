@@ -1,12 +1,12 @@
-// Winning touches for any board, as the game's own solver finds them (Scripts/BoardSolver:
+// Winning touches for any board, as the game's own solver finds them (Game/Rules/BoardSolver:
 // over GF(2), checked against brute force in tests/game/moves_test.cpp). Shared by the
 // tests that play levels to their wins. Bit i of a Mask: tile i (shows the selected
 // colour, or is touched).
 #pragma once
 
-#include "Scripts/Board.h"
-#include "Scripts/BoardSolver.h"
-#include "Scripts/Levels.h"
+#include "Game/Rules/Board.h"
+#include "Game/Rules/BoardSolver.h"
+#include "Game/Rules/Levels.h"
 
 #include <array>
 #include <cstdint>

@@ -204,15 +204,15 @@ function useBrowser(take) {
   });
 }
 
-// How many fixed levels the game has: the rows of its level table (Scripts/Levels.h), so
+// How many fixed levels the game has: the rows of its level table (Game/Rules/Levels.h), so
 // that the tests count what the game counts. The level select shows one button for each,
 // then the random level's.
 function levelCount() {
-  const source = fs.readFileSync(path.join(__dirname, '..', '..', 'Scripts', 'Levels.h'), 'utf8');
+  const source = fs.readFileSync(path.join(__dirname, '..', '..', 'Game', 'Rules', 'Levels.h'), 'utf8');
   const table = /kTable\[\] = \{\n([\s\S]*?)\n\};/.exec(source);
-  if (!table) throw new Error('Scripts/Levels.h: no level table (kTable) found');
+  if (!table) throw new Error('Game/Rules/Levels.h: no level table (kTable) found');
   const rows = table[1].split('\n').filter((line) => /^\s*\{T::/.test(line)).length;
-  if (rows < 1) throw new Error('Scripts/Levels.h: the level table has no rows');
+  if (rows < 1) throw new Error('Game/Rules/Levels.h: the level table has no rows');
   return rows;
 }
 const LEVELS = levelCount();

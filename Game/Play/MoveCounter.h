@@ -4,7 +4,7 @@
 // touches for undo, and says on the board screen how it is going.
 #pragma once
 
-#include "Board.h"
+#include "Game/Rules/Board.h"
 
 #include "host/Scene.h"
 

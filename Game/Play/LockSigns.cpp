@@ -1,6 +1,6 @@
 #include "LockSigns.h"
 
-#include "LvlChangerTrigger.h"
+#include "Scripts/LvlChangerTrigger.h"
 
 #include "host/Engine.h"
 

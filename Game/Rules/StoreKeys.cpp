@@ -1,10 +1,9 @@
 #include "StoreKeys.h"
 
 #include "Levels.h"
-#include "MoveCounter.h"
 
 std::string StoreKeys::best(int level) {
-    return MoveCounter::bestKey(level);
+    return "Best" + std::to_string(level);
 }
 
 std::vector<std::string> StoreKeys::bests() {

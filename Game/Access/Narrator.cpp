@@ -1,14 +1,14 @@
 #include "Narrator.h"
 
-#include "Board.h"
-#include "LevelMarks.h"
-#include "LockSigns.h"
-#include "LvlChanger.h"
-#include "LvlChangerTrigger.h"
-#include "LvlManager.h"
-#include "MoveCounter.h"
-#include "ResultCard.h"
-#include "quad.h"
+#include "Game/Play/LevelMarks.h"
+#include "Game/Play/LockSigns.h"
+#include "Game/Play/MoveCounter.h"
+#include "Game/Play/ResultCard.h"
+#include "Game/Rules/Board.h"
+#include "Scripts/LvlChanger.h"
+#include "Scripts/LvlChangerTrigger.h"
+#include "Scripts/LvlManager.h"
+#include "Scripts/quad.h"
 
 #include "host/Engine.h"
 

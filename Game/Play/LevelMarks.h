@@ -3,7 +3,7 @@
 // show none.
 #pragma once
 
-#include "Levels.h"
+#include "Game/Rules/Levels.h"
 
 #include "host/Scene.h"
 

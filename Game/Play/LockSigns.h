@@ -5,7 +5,7 @@
 // itself and unlocks nothing.
 #pragma once
 
-#include "Levels.h"
+#include "Game/Rules/Levels.h"
 
 #include "host/Scene.h"
 

@@ -8,7 +8,7 @@
 // nothing in it.
 #pragma once
 
-#include "Board.h"
+#include "Game/Rules/Board.h"
 
 #include "host/Accessibility.h"
 #include "host/Scene.h"

@@ -1,6 +1,6 @@
 #include "Board.h"
 
-#include "quad.h"
+#include "Scripts/quad.h"
 
 Board Board::read(const Tiles& tiles) {
     unsigned selected = 0, neither = 0;

@@ -1,8 +1,8 @@
 #include "MoveWatch.h"
 
 #include "MoveCounter.h"
-#include "TouchInput.h"
-#include "quad.h"
+#include "Scripts/TouchInput.h"
+#include "Scripts/quad.h"
 
 bool MoveWatch::onMessage(std::string_view name, const qf::MessageArg&) {
     if (!TouchInput::isTouchDown(name) || !counter) return false;

@@ -1,8 +1,8 @@
 #include "StoredProgress.h"
 
-#include "LevelMarks.h"
-#include "LvlManager.h"
-#include "NightMode.h"
+#include "Game/Play/LevelMarks.h"
+#include "Scripts/LvlManager.h"
+#include "Scripts/NightMode.h"
 
 #include "host/Engine.h"
 

@@ -1,7 +1,7 @@
 #include "UndoButton.h"
 
 #include "MoveCounter.h"
-#include "TouchInput.h"
+#include "Scripts/TouchInput.h"
 
 #include "host/Engine.h"
 

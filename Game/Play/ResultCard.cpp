@@ -1,10 +1,10 @@
 #include "ResultCard.h"
 
-#include "BoardSolver.h"
-#include "LvlChangerTrigger.h"
-#include "LvlManager.h"
+#include "Game/Rules/BoardSolver.h"
 #include "MoveCounter.h"
-#include "TouchInput.h"
+#include "Scripts/LvlChangerTrigger.h"
+#include "Scripts/LvlManager.h"
+#include "Scripts/TouchInput.h"
 
 #include "host/Engine.h"
 

@@ -7,7 +7,7 @@
 // changes. It stands on an object of its own: the card's object is hidden while it waits.
 #pragma once
 
-#include "Levels.h"
+#include "Game/Rules/Levels.h"
 
 #include "host/Scene.h"
 

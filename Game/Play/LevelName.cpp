@@ -1,6 +1,6 @@
 #include "LevelName.h"
 
-#include "LvlChangerTrigger.h"
+#include "Scripts/LvlChangerTrigger.h"
 
 #include <string>
 

@@ -1,10 +1,11 @@
 #include "MoveCounter.h"
 
-#include "BoardSolver.h"
+#include "Game/Rules/BoardSolver.h"
+#include "Game/Rules/StoreKeys.h"
 #include "LevelMarks.h"
-#include "LvlChangerTrigger.h"
-#include "LvlManager.h"
-#include "quad.h"
+#include "Scripts/LvlChangerTrigger.h"
+#include "Scripts/LvlManager.h"
+#include "Scripts/quad.h"
 
 #include "host/Engine.h"
 
@@ -26,9 +27,7 @@ void addCount(std::string& text, const char* words, int n) {
 } // namespace
 
 std::string MoveCounter::bestKey(int level) {
-    std::string key;
-    addCount(key, "Best", level);
-    return key;
+    return StoreKeys::best(level);
 }
 
 int MoveCounter::storedBest(qf::SceneObject& any, int level) {

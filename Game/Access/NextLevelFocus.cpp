@@ -1,7 +1,7 @@
 #include "NextLevelFocus.h"
 
-#include "Levels.h"
-#include "LvlManager.h"
+#include "Game/Rules/Levels.h"
+#include "Scripts/LvlManager.h"
 
 #include "host/Engine.h"
 

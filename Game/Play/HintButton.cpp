@@ -1,8 +1,8 @@
 #include "HintButton.h"
 
+#include "Game/Access/Narrator.h"
 #include "MoveCounter.h"
-#include "Narrator.h"
-#include "TouchInput.h"
+#include "Scripts/TouchInput.h"
 
 #include "host/Engine.h"
 

@@ -1,9 +1,9 @@
 #include "LevelMarks.h"
 
-#include "BoardSolver.h"
-#include "LvlChangerTrigger.h"
-#include "LvlManager.h"
+#include "Game/Rules/BoardSolver.h"
 #include "MoveCounter.h"
+#include "Scripts/LvlChangerTrigger.h"
+#include "Scripts/LvlManager.h"
 
 #include "host/Engine.h"
 

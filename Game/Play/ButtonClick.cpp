@@ -1,6 +1,6 @@
 #include "ButtonClick.h"
 
-#include "TouchInput.h"
+#include "Scripts/TouchInput.h"
 
 bool ButtonClick::onMessage(std::string_view name, const qf::MessageArg&) {
     return TouchInput::whenTouchDown(name, [this] { onClick(); });
