@@ -7,6 +7,7 @@
 #include "Camera.h"
 #include "Input.h"
 #include "KeyShortcuts.h"
+#include "Language.h"
 #include "Scene.h"
 #include "Services.h"
 
@@ -35,6 +36,7 @@ struct Services {
     AudioSink* audio = nullptr;
     UrlOpener* urls = nullptr;
     ads::AdsSdk* ads = nullptr;
+    Catalogue* catalogue = nullptr; // the player's language; none: English
 };
 
 // Work handed to the main thread from other threads; drained at the start of every
@@ -126,6 +128,9 @@ class Engine {
     Random& random() { return *services_.random; }
     AudioSink& audio() { return *services_.audio; }
     UrlOpener& urls() { return *services_.urls; }
+    Catalogue& catalogue() {
+        return services_.catalogue ? *services_.catalogue : englishCatalogue();
+    }
     ads::AdsSdk& ads() { return *services_.ads; }
     const ads::AdsSdk& ads() const { return *services_.ads; }
     MainThreadQueue& mainThread() { return mainThread_; }

@@ -1,5 +1,7 @@
 #include "Services.h"
 
+#include "Language.h"
+
 namespace qf {
 
 const StoreHealth& PrefsStore::health() const {
@@ -58,6 +60,15 @@ bool isOwnPage(std::string_view url) {
         if (!ok) return false;
     }
     return true;
+}
+
+} // namespace qf
+
+namespace qf {
+
+Catalogue& englishCatalogue() {
+    static Catalogue english;
+    return english;
 }
 
 } // namespace qf
