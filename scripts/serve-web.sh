@@ -10,7 +10,7 @@ case "$port" in
 esac
 dist=web/dist
 if [ ! -e "$dist/index.html" ] || [ ! -e "$dist/sw.js" ] ||
-   [ -n "$(find host app Scripts Scenes Admob web CMakeLists.txt -newer "$dist/sw.js" \
+   [ -n "$(find host app Scripts Game Scenes Admob web CMakeLists.txt -newer "$dist/sw.js" \
             -not -path 'web/dist*' -not -path 'web/node_modules*' -not -path 'web/test-results*' -print -quit)" ]; then
   bash scripts/build-web.sh "$dist"
 fi
