@@ -73,7 +73,9 @@ bash scripts/bundle-web.sh "$out" "$build/program/quadflip.js" "$build/program/q
 version=$(sed -n 's/^project(quadflip VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 mkdir -p dist
 tarball=dist/quadflip-web-$version.tar.gz
-tar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 --transform "s,^\.,quadflip-web-$version," \
+# Its files keep the build's time (bundle-web.sh stamps them), so that a host that answers
+# by date never takes a new build for the one it has.
+tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$(bash scripts/build-time.sh)" --transform "s,^\.,quadflip-web-$version," \
   -C "$out" -cf - . | gzip -9 -n >"$tarball"
 echo "web bundle: $tarball"
 

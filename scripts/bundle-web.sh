@@ -12,6 +12,9 @@
 #                                         runner (window.quadflip.run)
 # The service worker lists this build's files, under a cache of this build's own: the
 # player's page's, not the developer's, which is loaded only when opened.
+# Every file is stamped with the build's time: SOURCE_DATE_EPOCH where it is set, else the
+# last commit's (the current time for a tree with changes not committed). A host that
+# answers by modification time (304 Not Modified) then always sees a newer build as newer.
 #   scripts/bundle-web.sh OUT_DIR JS WASM [DEV_JS DEV_WASM]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -102,4 +105,6 @@ rm "$out/sw.js.head" "$out/sw.js.body"
     printf '/%s\n  Cache-Control: %s\n' "${f#/}" "$rule"
   done
 } >"$out/_headers"
+stamp=$(bash scripts/build-time.sh)
+find "$out" -exec touch -h -d "@$stamp" {} +
 echo "bundle-web: $out holds build $build ($js_name, $player_wasm${dev_files:+; the developer page: $dev_files})"

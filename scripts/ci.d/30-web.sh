@@ -13,6 +13,10 @@ rm -rf "$site"
 mkdir -p "$site"
 tar -xzf "dist/quadflip-web-$version.tar.gz" -C "$site" --strip-components=1
 diff -r web/dist "$site" >/dev/null || { echo "web: the bundle is not the built folder" >&2; exit 1; }
+# Its files carry the build's time, never 1970: a host that answers by date must see a
+# new build as new.
+stale=$(find "$site" -type f ! -newermt 2020-01-01 | head -n 3)
+[ -z "$stale" ] || { echo "web: the bundle's files are not stamped with the build's time: $stale" >&2; exit 1; }
 site=$PWD/$site
 cd web
 npm ci --no-audit --no-fund --loglevel=error

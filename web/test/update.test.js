@@ -25,14 +25,18 @@ function marked(wasm, mark) {
 }
 
 // Bundles the compiled program into `dir` and reads back what the build's worker lists.
-// `age` seconds old: a later build has later times, as a host's validation by date needs.
+// A build made `age` seconds ago, as the bundler stamps it (SOURCE_DATE_EPOCH, as for a
+// commit that old): the host (Python's server, which answers 304 by the files' times)
+// must see the later build as new, though its index.html and worker are the same sizes.
 function bundle(dir, wasm, age) {
   const wasmFile = path.join(path.dirname(dir), `${path.basename(dir)}.wasm`);
   fs.writeFileSync(wasmFile, wasm);
+  const stamp = Math.floor(Date.now() / 1000) - age;
   execFileSync('bash', [path.join(ROOT, 'scripts', 'bundle-web.sh'), dir,
-                        path.join(COMPILED, 'quadflip.js'), wasmFile], { stdio: 'pipe' });
-  const when = new Date(Date.now() - age * 1000);
-  for (const f of fs.readdirSync(dir)) fs.utimesSync(path.join(dir, f), when, when);
+                        path.join(COMPILED, 'quadflip.js'), wasmFile],
+               { stdio: 'pipe', env: { ...process.env, SOURCE_DATE_EPOCH: String(stamp) } });
+  for (const f of fs.readdirSync(dir))
+    assert.equal(Math.floor(fs.statSync(path.join(dir, f)).mtimeMs / 1000), stamp, `${f}: the build's time`);
   const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
   const files = JSON.parse(/var FILES = (\[.*\]);/.exec(sw)[1].replace(/'/g, '"'));
   return {
