@@ -45,7 +45,15 @@ bool LocalStoragePrefs::read(const std::string& key, int& out) {
         }
         return false;
     }
-    if (n < 0) return false;
+    int durable = 0;
+    const bool kept = qf_js_store_durable(key.c_str(), &durable) == 1;
+    if (n < 0) {
+        // Not in localStorage (the browser ended before it wrote it to disk, say): the
+        // durable copy's, if it has one.
+        if (!kept) return false;
+        out = has(counts_, key) ? std::max(durable, 0) : durable;
+        return true;
+    }
     long long v = 0;
     if (n < static_cast<int>(sizeof raw) && parseInt(raw, v) && v >= -2147483648LL &&
         v <= 2147483647LL) {
@@ -55,6 +63,11 @@ bool LocalStoragePrefs::read(const std::string& key, int& out) {
             qf_js_console(2, msg.c_str());
             out = 0;
         }
+        // The durable copy may be ahead: a count raised, a best lowered there by this
+        // page before the browser ended, or by another tab whose localStorage write this
+        // one did not see.
+        if (kept && has(counts_, key)) out = std::max(out, durable);
+        if (kept && has(fewest_, key) && durable >= 1 && (out < 1 || durable < out)) out = durable;
         return true;
     }
     // Not one of ours: keep it under another key and go on as if it were not there.
@@ -132,7 +145,8 @@ void LocalStoragePrefs::flush() {
             (count ? now > value : now >= 1 && now < value))
             continue;
         char err[256] = "";
-        int rc = qf_js_store_set(it->first.c_str(), value, err, sizeof err);
+        const int rule = count ? 1 : fewest ? 2 : 0;
+        int rc = qf_js_store_set(it->first.c_str(), value, rule, err, sizeof err);
         if (rc == 0) {
             const std::string_view cause(err);
             Trouble t = cause.starts_with("QuotaExceededError") ? Trouble::Full

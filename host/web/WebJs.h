@@ -11,7 +11,13 @@ void qf_js_console(int level, const char* text);
 int qf_js_store_get(const char* key, char* buf, int size);
 // set: 1 when stored, else 0 with the browser's error ("QuotaExceededError: ...") in err;
 // 2 when the page has no local storage at all (values last until the page closes).
-int qf_js_store_set(const char* key, int value, char* err, int size);
+// Each set also goes to the durable copy (IndexedDB, committed to disk): the sets of one
+// frame in one transaction, which merges by `rule` with what any tab stored there
+// (0 the value as set, 1 a count that is only raised, 2 fewest moves, only lowered).
+int qf_js_store_set(const char* key, int value, int rule, char* err, int size);
+// The durable copy's value of key as the page found it at start (and as this page wrote
+// it since): 1 with the value in *value, 0 when it holds none.
+int qf_js_store_durable(const char* key, int* value);
 void qf_js_store_move_aside(const char* key, char* buf, int size);
 
 void qf_js_audio_play(const char* clip);

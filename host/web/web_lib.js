@@ -47,6 +47,10 @@ mergeInto(LibraryManager.library, {
       var api = window['quadflip'];
       if (api) api['frames'] = ++QF.frames;
       var wait = _qf_frame(now);
+      // Ready once the game has run its first frame: its components have started (the
+      // first start's values are stored), so what a player or a test does next meets a
+      // running game.
+      if (api) api['ready'] = true;
       if (wait < 0) QF.raf = requestAnimationFrame(QF.loop);
       else if (wait !== Infinity) QF.timer = setTimeout(QF.wake, wait);
     },
@@ -62,6 +66,49 @@ mergeInto(LibraryManager.library, {
         QF.ctx = QF.canvas.getContext('2d', {alpha: false});
       }
       return QF.ctx;
+    },
+
+    // The durable copy: an IndexedDB store whose transactions reach the disk before
+    // they complete, where localStorage may wait seconds (a browser ended meanwhile
+    // loses its last writes). The page opens it and reads it while the wasm compiles
+    // (index.html: Module.db, Module.stored); the sets of one frame go to it in one
+    // transaction.
+    pending: null,
+    values: function() {
+      return Module['stored'] || (Module['stored'] = {});
+    },
+    keep: function(key, value, rule) {
+      if (!QF.pending) {
+        QF.pending = {};
+        Promise.resolve().then(QF.commit);
+      }
+      QF.pending[key] = [value, rule];
+    },
+    commit: function() {
+      var batch = QF.pending;
+      QF.pending = null;
+      (Module['db'] || Promise.resolve()).then(function(db) {
+        try {
+          var tx = db.transaction('prefs', 'readwrite', {durability: 'strict'});
+          var store = tx.objectStore('prefs');
+          Object.keys(batch).forEach(function(key) {
+            var value = batch[key][0], rule = batch[key][1];
+            var rq = store.get(key);
+            rq.onsuccess = function() {
+              // What another tab stored meanwhile stays where it is better.
+              var old = rq.result;
+              if (typeof old === 'number' && (rule === 1 ? old > value : rule === 2 && old >= 1 && (value < 1 || old < value)))
+                value = old;
+              store.put(value, key);
+              QF.values()[key] = value;
+            };
+          });
+          tx.oncomplete = function() {
+            var api = window['quadflip'];
+            if (api) api['stored'] = (api['stored'] || 0) + 1;
+          };
+        } catch (e) {}
+      });
     },
 
     storage: function() {
@@ -150,8 +197,9 @@ mergeInto(LibraryManager.library, {
   },
 
   qf_js_store_set__deps: ['$QF'],
-  qf_js_store_set: function(key, value, err, size) {
+  qf_js_store_set: function(key, value, rule, err, size) {
     var k = UTF8ToString(key);
+    QF.keep(k, value, rule);
     try {
       var s = QF.storage();
       s.setItem(k, String(value));
@@ -161,6 +209,14 @@ mergeInto(LibraryManager.library, {
       QF.put(why, err, size);
       return 0;
     }
+  },
+
+  qf_js_store_durable__deps: ['$QF'],
+  qf_js_store_durable: function(key, value) {
+    var v = QF.values()[UTF8ToString(key)];
+    if (typeof v !== 'number' || v !== (v | 0)) return 0;
+    HEAP32[value >> 2] = v;
+    return 1;
   },
 
   qf_js_store_move_aside__deps: ['$QF'],
@@ -521,7 +577,6 @@ mergeInto(LibraryManager.library, {
     var api = window['quadflip'] || {};
     // 'none' until a touch, click or key has let the page make sound.
     api['audio'] = function() { return QF.audio ? QF.audio.state : 'none'; };
-    api['ready'] = true;
     window['quadflip'] = api;
     // Offline play: the service worker keeps this build. Registered once the game has
     // started and its first frame is made (the worker's install fetches the build's files
