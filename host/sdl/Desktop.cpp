@@ -13,8 +13,8 @@ void StdoutLog::line(const char* level, std::string_view text) {
 void audioEvent(SdlAudio& audio, const SDL_Event& e) {
     if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture)
         audio.deviceRemoved(e.adevice.which);
-    else if (e.type != 0 && e.type == SdlAudio::restEvent())
-        audio.rest();
+    else if (e.type != 0 && e.type == SdlAudio::newsEvent())
+        audio.news();
 }
 
 namespace {

@@ -26,7 +26,7 @@ class StdoutLog : public Log {
 };
 
 // The window's other events that the sound wants: its output device went away, or
-// a second of silence has passed (the device closes until the next sound).
+// the sound thread has something to say in the log.
 void audioEvent(SdlAudio& audio, const SDL_Event& e);
 
 // Plays the engine in the window until the window closes or the game quits: the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,7 +47,7 @@ class QuietStderr {
 
 SdlAudio::SdlAudio(Log& log, bool record) : log_(log), record_(record) {}
 
-Uint32 SdlAudio::restEvent() {
+Uint32 SdlAudio::newsEvent() {
     static const Uint32 type = SDL_RegisterEvents(1);
     return type == static_cast<Uint32>(-1) ? 0 : type;
 }
@@ -54,17 +55,56 @@ Uint32 SdlAudio::restEvent() {
 void SdlAudio::open() {
     if (opened_) return;
     opened_ = true;
-    if (!openDevice()) return;
+    bool found = openDevice();
+    news(); // at once: a scripted run reads it before its first frame
+    if (!found) return;
     available_ = true;
     // Running with nothing to play: it closes itself after a second of silence.
     SDL_PauseAudioDevice(device_, 0);
+    startThread();
 }
 
 void SdlAudio::openAtFirstSound() {
     if (opened_) return;
     opened_ = true;
-    // As after a second of silence: play() opens the device, the sound at its head.
+    // As after a second of silence: the first sound opens the device, at its head.
     available_ = true;
+    startThread();
+}
+
+void SdlAudio::startThread() {
+    thread_ = std::thread([this] { work(); });
+}
+
+bool SdlAudio::running() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return device_ != 0 || busy_ || !clips_.empty();
+}
+
+void SdlAudio::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return quit_ || !clips_.empty() || restDue_ || removed_; });
+        if (quit_) break;
+        busy_ = true;
+        SDL_AudioDeviceID removed = std::exchange(removed_, 0);
+        bool rest = std::exchange(restDue_, false);
+        std::vector<std::string> clips = std::move(clips_);
+        clips_.clear();
+        lock.unlock();
+        if (removed && removed == device_) {
+            closeDevice();
+            available_ = false; // plays silently from now on: nothing to look for
+            silent("the audio device was removed");
+        } else {
+            if (rest) this->rest();
+            if (!clips.empty() && available_) start(clips);
+        }
+        lock.lock();
+        busy_ = false;
+    }
+    lock.unlock();
+    closeDevice();
 }
 
 bool SdlAudio::openDevice() {
@@ -80,10 +120,10 @@ bool SdlAudio::openDevice() {
     want.samples = 512; // about 10 ms: a tap is heard with the touch
     want.callback = &SdlAudio::callback;
     want.userdata = this;
-    device_ =
+    SDL_AudioDeviceID device =
         SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (device_ == 0) {
+    if (device == 0) {
         silent(SDL_GetError());
         // Without a device the subsystem would only keep a thread looking for one,
         // waking the program several times a second for a sound it will never play.
@@ -99,12 +139,14 @@ bool SdlAudio::openDevice() {
         bank_["tap"] = synthTap(bankRate_);
         bank_["win"] = synthWin(bankRate_);
     }
+    device_ = device;
     return true;
 }
 
 void SdlAudio::closeDevice() {
-    if (!device_) return;
-    SDL_CloseAudioDevice(device_);
+    SDL_AudioDeviceID device = device_;
+    if (!device) return;
+    SDL_CloseAudioDevice(device);
     device_ = 0;
     voices_.clear();
     // The subsystem too: some drivers keep a thread of their own for it.
@@ -112,20 +154,50 @@ void SdlAudio::closeDevice() {
 }
 
 SdlAudio::~SdlAudio() {
-    closeDevice();
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_one();
+        thread_.join(); // the thread closes the device on its way out
+    } else {
+        closeDevice();
+    }
 }
 
 void SdlAudio::silent(const std::string& why) {
-    if (toldSilent_) return;
-    toldSilent_ = true;
-    log_.info("no audio device (" + why + "): the game plays silently");
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (toldSilent_) return;
+        toldSilent_ = true;
+        news_ = "no audio device (" + why + "): the game plays silently";
+    }
+    // Wakes the main thread to say it (open() says it itself, at once).
+    if (Uint32 type = newsEvent()) {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    }
+}
+
+void SdlAudio::news() {
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        line = std::move(news_);
+        news_.clear();
+    }
+    if (!line.empty()) log_.info(line);
 }
 
 void SdlAudio::deviceRemoved(SDL_AudioDeviceID id) {
-    if (!device_ || id != device_) return;
-    closeDevice();
-    available_ = false; // plays silently from now on: nothing to look for
-    silent("the audio device was removed");
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        removed_ = id;
+    }
+    wake_.notify_one();
 }
 
 void SdlAudio::rest() {
@@ -138,21 +210,31 @@ void SdlAudio::rest() {
 
 void SdlAudio::play(const AudioClip& clip) {
     if (record_) RecordingAudio::play(clip);
-    if (!available_) return;
+    if (!available_ || !thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (clips_.size() >= kMaxVoices) clips_.erase(clips_.begin()); // the oldest makes room
+        clips_.push_back(clip.name);
+    }
+    wake_.notify_one();
+}
+
+void SdlAudio::start(const std::vector<std::string>& clips) {
     bool start = device_ == 0;
     if (start && !openDevice()) {
         available_ = false; // said why once; no second try for every touch
         return;
     }
-    auto it = bank_.find(clip.name);
-    if (it != bank_.end()) {
-        SDL_LockAudioDevice(device_);
+    SDL_LockAudioDevice(device_);
+    for (const std::string& name : clips) {
+        auto it = bank_.find(name);
+        if (it == bank_.end()) continue;
         if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin()); // the oldest makes room
         voices_.push_back({&it->second, 0});
         quietFrames_ = 0;
         toldRest_ = false;
-        SDL_UnlockAudioDevice(device_);
     }
+    SDL_UnlockAudioDevice(device_);
     // The sound is in place before the first buffer is asked for.
     if (start) SDL_PauseAudioDevice(device_, 0);
 }
@@ -175,14 +257,14 @@ void SdlAudio::fill(float* out, size_t frames) {
     if (!voices_.empty()) {
         quietFrames_ = 0;
     } else if (!toldRest_ && (quietFrames_ += frames) >= static_cast<size_t>(bankRate_)) {
-        // A second of silence: the main thread closes the device (not from here, since
-        // closing waits for this thread).
+        // A second of silence: the sound thread closes the device (not from here,
+        // since closing waits for this thread).
         toldRest_ = true;
-        if (Uint32 type = restEvent()) {
-            SDL_Event e{};
-            e.type = type;
-            SDL_PushEvent(&e);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            restDue_ = true;
         }
+        wake_.notify_one();
     }
     size_t ch = static_cast<size_t>(channels_);
     for (size_t i = 0; i < frames; ++i) {
