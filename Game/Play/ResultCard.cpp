@@ -78,6 +78,12 @@ void ResultCard::update() {
     }
 }
 
+bool ResultCard::idle() const {
+    if (hideNext_) return false;
+    return !pending_ ||
+           (engine().time() - wonUntil_ >= kReturnsDone && engine().ads().coversGame());
+}
+
 void ResultCard::show() {
     if (ending_ && ending) {
         ending->renderer.label = endingText();

@@ -38,7 +38,8 @@ class ResultCard : public qf::Component {
     void start() override;
     void update() override;
     bool hasUpdate() const override { return true; }
-    bool idle() const override { return !pending_ && !hideNext_; }
+    // Waiting for a full-screen ad to close is no work: its close comes as a frame.
+    bool idle() const override;
 
     // The card (or the ending) on screen, and the win it tells of.
     bool cardShown() const;

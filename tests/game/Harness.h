@@ -10,6 +10,7 @@
 #include "host/Basic.h"
 #include "host/headless/HeadlessDriver.h"
 
+#include <memory>
 #include <string>
 
 struct GameHarness {
@@ -18,13 +19,15 @@ struct GameHarness {
     qf::SeededRandom random{1};
     qf::RecordingAudio audio;
     qf::RecordingUrls urls;
-    qf::ads::NoAds ads;
+    std::unique_ptr<qf::ads::AdsSdk> ads; // no ads unless a test hands its SDK
     qf::Engine engine;
     qf::HeadlessDriver driver{engine};
     float dt = 1.0f / 60.0f;
 
-    explicit GameHarness(int savedLevels = 0, int w = 1080, int h = 1920)
-        : engine({&log, &prefs, &random, &audio, &urls, &ads}, qf::RuntimePlatform::Desktop, w, h) {
+    explicit GameHarness(int savedLevels = 0, int w = 1080, int h = 1920,
+                         std::unique_ptr<qf::ads::AdsSdk> sdk = std::make_unique<qf::ads::NoAds>())
+        : ads(std::move(sdk)), engine({&log, &prefs, &random, &audio, &urls, ads.get()},
+                                      qf::RuntimePlatform::Desktop, w, h) {
         if (savedLevels) prefs.setInt("Save", savedLevels);
         game::startGame(engine);
         frames(1);

@@ -2,12 +2,16 @@
 // when it is not, on the real scene.
 #include "Harness.h"
 
+#include "host/SimulatedAds.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,6 +70,42 @@ TEST(Rest, TheGameRestsOnlyWhenNothingMoves) {
     ASSERT_TRUE(g.won());
     EXPECT_FALSE(g.engine.atRest(g.dt)) << "the win text shows";
     EXPECT_GE(framesToRest(g, 60 * 10), 1);
+}
+
+// A win's full-screen ad: once the game beneath has come back to the level select, the
+// ad stands still and nothing runs until it closes (the card the win waits to show
+// included); its close is a frame, and the card shows.
+TEST(Rest, AFullScreenAdThatStandsStillIsRest) {
+    auto options = qf::ads::SimulatedAdsOptions::played(true);
+    options.setCap(0);
+    GameHarness g(0, 1080, 1920, std::make_unique<qf::ads::SimulatedAds>(options));
+    // The SDK answers from a thread of its own: frames in real time until at rest.
+    auto toRest = [&g](int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (g.engine.atRest(g.dt)) return i;
+            g.frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return -1;
+    };
+    ASSERT_GE(framesToRest(g, 60 * 30), 0) << "the title's fade";
+    ASSERT_TRUE(g.tap("Play"));
+    ASSERT_GE(toRest(2000), 0);
+    ASSERT_TRUE(g.tap("Level1"));
+    ASSERT_GE(toRest(2000), 0); // the interstitial has loaded meanwhile
+    ASSERT_TRUE(g.tap("quad9"));
+    ASSERT_TRUE(g.won());
+    ASSERT_TRUE(g.ads->coversGame()) << "the win shows the ad";
+    ASSERT_GE(toRest(2000), 1) << "busy under the ad that stands still";
+    EXPECT_TRUE(g.ads->coversGame());
+    auto* card = g.engine.scene().find("ResultCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->active) << "the card waits for the ad";
+
+    g.ads->closeShown();
+    EXPECT_FALSE(g.engine.atRest(g.dt)) << "the ad's close is a frame";
+    g.frames(2);
+    EXPECT_TRUE(card->active) << "the card after the ad";
 }
 
 // ---- which components the engine asks, as they come and go ----
