@@ -24,6 +24,7 @@
 // idle_wakeups_TAG, idle_wakeups_TAG_floor, idle_cpu_TAG_pct, idle_cpu_TAG_floor_pct (for
 // the same measure under another environment, a sound device for one).
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -175,6 +177,92 @@ double peakRssMb(pid_t pid) {
     return -1;
 }
 
+// The process's memory as /proc/PID/smaps_rollup sums it, in MB: resident (RSS),
+// proportional (PSS: each shared page divided among the programs that map it) and unique
+// (USS: the private pages, what ending the program gives back).
+struct Rollup {
+    double rss = -1, pss = -1, uss = -1;
+};
+Rollup rollup(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    Rollup r;
+    long rss = -1, pss = -1, priv = 0;
+    bool any = false;
+    std::string line;
+    while (std::getline(f, line)) {
+        auto kb = [&](const char* name) { return std::atol(line.c_str() + std::strlen(name)); };
+        if (line.rfind("Rss:", 0) == 0)
+            rss = kb("Rss:");
+        else if (line.rfind("Pss:", 0) == 0)
+            pss = kb("Pss:");
+        else if (line.rfind("Private_Clean:", 0) == 0)
+            priv += kb("Private_Clean:"), any = true;
+        else if (line.rfind("Private_Dirty:", 0) == 0)
+            priv += kb("Private_Dirty:"), any = true;
+    }
+    if (rss >= 0) r.rss = static_cast<double>(rss) / 1024.0;
+    if (pss >= 0) r.pss = static_cast<double>(pss) / 1024.0;
+    if (any) r.uss = static_cast<double>(priv) / 1024.0;
+    return r;
+}
+
+// The programs a process starts (a font lookup's helpers, say) come and go within a few
+// milliseconds: a watcher looks for them every millisecond and keeps each one's peak
+// resident memory, so that what the start costs in all is counted.
+class ChildWatch {
+  public:
+    explicit ChildWatch(pid_t pid) : pid_(pid), thread_([this] { watch(); }) {}
+    ~ChildWatch() { stopNow(); }
+    ChildWatch(const ChildWatch&) = delete;
+    ChildWatch& operator=(const ChildWatch&) = delete;
+    // The sum of the peaks of every child seen, in MB, and how many there were.
+    double peakMb() {
+        stopNow();
+        double mb = 0;
+        for (const auto& [child, kb] : peakKb_)
+            mb += static_cast<double>(kb) / 1024.0;
+        return mb;
+    }
+    size_t count() {
+        stopNow();
+        return peakKb_.size();
+    }
+
+  private:
+    void stopNow() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    void watch() {
+        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+        while (!stop_) {
+            if (DIR* d = opendir(tasks.c_str())) {
+                while (dirent* e = readdir(d)) {
+                    if (e->d_name[0] == '.') continue;
+                    std::ifstream kids(tasks + "/" + e->d_name + "/children");
+                    pid_t child = 0;
+                    while (kids >> child) {
+                        std::ifstream st("/proc/" + std::to_string(child) + "/status");
+                        std::string line;
+                        while (std::getline(st, line))
+                            if (line.rfind("VmHWM:", 0) == 0) {
+                                long kb = std::atol(line.c_str() + 6);
+                                long& peak = peakKb_[child];
+                                peak = std::max(peak, kb);
+                            }
+                    }
+                }
+                closedir(d);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    pid_t pid_;
+    std::atomic<bool> stop_ = false;
+    std::map<pid_t, long> peakKb_;
+    std::thread thread_;
+};
+
 // What a mapping is there for, by its file's name: the groups of the memory breakdown.
 std::string memoryGroup(const std::string& file, const std::string& program) {
     auto has = [&](const char* part) { return file.find(part) != std::string::npos; };
@@ -237,6 +325,9 @@ struct Figures {
     std::map<std::string, std::vector<double>> phases; // ms from the start
     std::map<std::string, long> memory;
     double rss = -1, cpuPct = -1, wakeupsPerSec = -1;
+    Rollup rest;           // 1.5 s after the first frame
+    double childrenMb = 0; // the peaks of the programs it started
+    size_t children = 0;
 };
 
 // The "at PHASE NS" lines a program wrote before its first frame, as ms from t0.
@@ -266,6 +357,8 @@ bool measure(const std::vector<std::string>& command, Figures& f, double settle,
         return false;
     }
     std::string seen;
+    std::unique_ptr<ChildWatch> kids;
+    if (idle > 0) kids = std::make_unique<ChildWatch>(c.pid);
     if (!waitFirstFrame(c, 30, seen)) {
         std::fprintf(stderr, "qf_desktop_bench: %s presented no frame\n", command[0].c_str());
         stop(c);
@@ -277,7 +370,11 @@ bool measure(const std::vector<std::string>& command, Figures& f, double settle,
     if (idle > 0) {
         drain(c.err);
         c.err = -1;
-        std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        f.rest = rollup(c.pid);
+        f.childrenMb = kids->peakMb();
+        f.children = kids->count();
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, settle - 1.5)));
         double cpu0 = cpuSeconds(c.pid);
         long w0 = wakeups(c.pid);
         auto i0 = Clock::now();
@@ -317,6 +414,11 @@ void print(const char* suffix, Figures& f) {
     for (const auto& [phase, ms] : f.phases)
         std::printf("start%s_at_%s_ms %.1f\n", suffix, phase.c_str(), median(ms));
     std::printf("peak_rss%s_mb %.1f\n", suffix, f.rss);
+    std::printf("rss%s_mb %.2f\n", suffix, f.rest.rss);
+    std::printf("pss%s_mb %.2f\n", suffix, f.rest.pss);
+    std::printf("uss%s_mb %.2f\n", suffix, f.rest.uss);
+    std::printf("children%s %zu\n", suffix, f.children);
+    std::printf("children%s_peak_rss_mb %.2f\n", suffix, f.childrenMb);
     for (const auto& [group, kb] : f.memory)
         std::printf("mem%s_%s_kb %ld\n", suffix, group.c_str(), kb);
     std::printf("idle_cpu%s_pct %.2f\n", suffix, f.cpuPct);

@@ -21,5 +21,5 @@ site=$PWD/$site
 cd web
 npm ci --no-audit --no-fund --loglevel=error
 QF_WEB_DIST="$site" npm test
-# The first-frame figure for bench/run (measured, not judged here).
-QF_WEB_DIST="$PWD/dist" NODE_PATH="$PWD/node_modules" node ../bench/web-first-frame.js
+# The first-frame figures for bench/run (measured, not judged here; a few loads of each).
+QF_WEB_DIST="$PWD/dist" NODE_PATH="$PWD/node_modules" node ../bench/web-first-frame.js --quick
