@@ -73,7 +73,16 @@ void SdlAudio::openAtFirstSound() {
 }
 
 void SdlAudio::startThread() {
-    thread_ = std::thread([this] { work(); });
+    thread_ = SDL_CreateThread(
+        [](void* self) {
+            static_cast<SdlAudio*>(self)->work();
+            return 0;
+        },
+        "quadflip sound", this);
+    if (!thread_) {
+        available_ = false; // no thread, no sound: the game plays silently
+        silent(std::string("no thread for it: ") + SDL_GetError());
+    }
 }
 
 bool SdlAudio::running() const {
@@ -154,13 +163,13 @@ void SdlAudio::closeDevice() {
 }
 
 SdlAudio::~SdlAudio() {
-    if (thread_.joinable()) {
+    if (thread_) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             quit_ = true;
         }
         wake_.notify_one();
-        thread_.join(); // the thread closes the device on its way out
+        SDL_WaitThread(thread_, nullptr); // the thread closes the device on its way out
     } else {
         closeDevice();
     }
@@ -192,7 +201,7 @@ void SdlAudio::news() {
 }
 
 void SdlAudio::deviceRemoved(SDL_AudioDeviceID id) {
-    if (!thread_.joinable()) return;
+    if (!thread_) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         removed_ = id;
@@ -210,7 +219,7 @@ void SdlAudio::rest() {
 
 void SdlAudio::play(const AudioClip& clip) {
     if (record_) RecordingAudio::play(clip);
-    if (!available_ || !thread_.joinable()) return;
+    if (!available_ || !thread_) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (clips_.size() >= kMaxVoices) clips_.erase(clips_.begin()); // the oldest makes room

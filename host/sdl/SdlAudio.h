@@ -24,7 +24,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qf::sdl {
@@ -88,7 +87,9 @@ class SdlAudio : public RecordingAudio {
     // Between the main thread, the sound thread and SDL's audio callback.
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::thread thread_;
+    // An SDL thread: SDL keeps data of its own for each thread that calls it (its error
+    // text), which it frees only for the threads it made.
+    SDL_Thread* thread_ = nullptr;
     std::vector<std::string> clips_; // handed over, not yet playing
     bool busy_ = false;              // the sound thread is at work on what it took
     bool restDue_ = false;           // the callback heard a second of silence
