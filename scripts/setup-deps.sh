@@ -13,7 +13,10 @@ for group in "${want[@]}"; do
     core) pkgs+=(build-essential cmake ninja-build pkg-config clang-format libsqlite3-dev
                  libgtest-dev libgmock-dev libbenchmark-dev valgrind librsvg2-bin) ;;
     # xprop (x11-utils) reads the window's class and icon in the tests.
-    desktop) pkgs+=(libsdl2-dev libfreetype-dev fonts-dejavu-core fontconfig zlib1g-dev
+    # HarfBuzz shapes and FriBidi orders the window's text, fontconfig finds its fonts:
+    # DejaVu for Latin, Greek and Cyrillic, Noto for Arabic, Devanagari and CJK.
+    desktop) pkgs+=(libsdl2-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev
+                    fonts-dejavu-core fonts-noto-core fonts-noto-cjk fontconfig zlib1g-dev
                     xvfb xauth pulseaudio x11-utils) ;;
     web) pkgs+=(emscripten binaryen terser nodejs npm chromium python3 librsvg2-bin) ;;
     fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;

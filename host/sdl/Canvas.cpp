@@ -58,14 +58,17 @@ float discCoverage(int r, int x, int y) {
     return static_cast<float>(inside) / 16.0f;
 }
 
-std::string Canvas::open(SDL_Renderer* renderer, FontLookup& fonts) {
+std::string Canvas::open(SDL_Renderer* renderer, FontLookup& fonts, Log* log) {
     renderer_ = renderer;
+    text_.setNote([log](const std::string& text) {
+        if (log) log->error(text);
+    });
     regularFile_ = fonts.regular();
     boldFile_ = fonts.bold();
     if (regularFile_.empty()) {
         std::string why = fonts.problem();
         return "no font found: " + fonts.family() + " is in none of the usual places and " +
-               (why.empty() ? "fontconfig's fc-match found none" : why) +
+               (why.empty() ? "fontconfig found none" : why) +
                " (install the packages fonts-dejavu-core and fontconfig)";
     }
     if (boldFile_.empty()) boldFile_ = regularFile_;
@@ -97,7 +100,9 @@ const Canvas::Line* Canvas::line(const std::string& text, int size, bool bold) {
     Line l;
     l.lastUsed = frame_;
     // Rendered white once; each draw tints it with the command's colour.
-    if (SDL_Surface* s = text_.render(text, size, bold)) {
+    TextRaster::Line laid;
+    if (SDL_Surface* s = text_.render(text, size, bold, &laid)) {
+        l.rightToLeft = laid.rightToLeft;
         l.texture = SDL_CreateTextureFromSurface(renderer_, s);
         l.w = s->w;
         l.h = s->h;
@@ -161,16 +166,55 @@ void Canvas::drawRect(const DrawCmd& c) {
         SDL_RenderCopyF(renderer_, t, &shape.quarters[k], &shape.corners[k]);
 }
 
-void Canvas::drawText(const DrawCmd& c) {
+namespace {
+
+int pixelSize(const DrawCmd& c) {
+    return std::max(1, static_cast<int>(std::lround(c.textSize)));
+}
+
+// The next command is the next line of the same label: same object, same column, just
+// below.
+bool nextLine(const DrawCmd& a, const DrawCmd& b) {
+    return b.kind == DrawCmd::Kind::Text && a.source && b.source == a.source &&
+           b.box.x == a.box.x && b.box.w == a.box.w &&
+           std::abs(b.box.y - (a.box.y + a.box.h)) < 0.5f;
+}
+
+} // namespace
+
+size_t Canvas::drawParagraph(const DisplayList& list, size_t first) {
+    size_t end = first + 1;
+    while (end < list.cmds.size() && nextLine(list.cmds[end - 1], list.cmds[end]))
+        ++end;
+    std::vector<const Line*> lines;
+    bool rightToLeft = false;
+    int widest = 0;
+    for (size_t i = first; i < end; ++i) {
+        const DrawCmd& c = list.cmds[i];
+        const bool shown = !c.text.empty() && toSdl(c.color).a > 0;
+        const Line* l = shown ? line(c.text, pixelSize(c), c.bold) : nullptr;
+        lines.push_back(l);
+        if (l && i == first) rightToLeft = l->rightToLeft;
+        if (l) widest = std::max(widest, l->w);
+    }
+    const DrawCmd& head = list.cmds[first];
+    const float block = std::round(head.box.x + (head.box.w - static_cast<float>(widest)) * 0.5f);
+    for (size_t i = first; i < end; ++i) {
+        const Line* l = lines[i - first];
+        if (!l) continue;
+        const float left = block + static_cast<float>(widest - l->w);
+        drawText(list.cmds[i], l, rightToLeft && end - first > 1 ? &left : nullptr);
+    }
+    return end;
+}
+
+void Canvas::drawText(const DrawCmd& c, const Line* l, const float* left) {
     SDL_Color col = toSdl(c.color);
-    int size = std::max(1, static_cast<int>(std::lround(c.textSize)));
-    if (col.a == 0 || c.text.empty()) return;
-    const Line* l = line(c.text, size, c.bold);
-    if (!l) return;
+    if (col.a == 0) return;
     SDL_SetTextureColorMod(l->texture, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(l->texture, col.a);
     // Centred in its box on whole pixels, so that glyphs stay sharp.
-    float x = std::round(c.box.x + (c.box.w - static_cast<float>(l->w)) * 0.5f);
+    float x = left ? *left : std::round(c.box.x + (c.box.w - static_cast<float>(l->w)) * 0.5f);
     float y = std::round(c.box.y + (c.box.h - static_cast<float>(l->h)) * 0.5f);
     SDL_FRect dst{x, y, static_cast<float>(l->w), static_cast<float>(l->h)};
     SDL_RenderCopyF(renderer_, l->texture, nullptr, &dst);
@@ -182,11 +226,11 @@ void Canvas::draw(const DisplayList& list) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
-    for (const DrawCmd& c : list.cmds) {
-        if (c.kind == DrawCmd::Kind::Rect)
-            drawRect(c);
+    for (size_t i = 0; i < list.cmds.size();) {
+        if (list.cmds[i].kind == DrawCmd::Kind::Rect)
+            drawRect(list.cmds[i++]);
         else
-            drawText(c);
+            i = drawParagraph(list, i);
     }
     evict();
 }

@@ -1,12 +1,15 @@
 // Draws the painter's display list with an SDL renderer: filled rectangles, rounded
-// ones (anti-aliased edges), and text lines in DejaVu Sans (see FontLookup).
-// Rendered lines are kept as textures and reused while they are on screen.
+// ones (anti-aliased edges), and text lines in DejaVu Sans and the fonts of other
+// scripts (see TextRaster). Each line is centred in its box; the lines of a paragraph
+// read right to left (the lines of one label, stacked) are right-aligned, the paragraph
+// centred. Rendered lines are kept as textures and reused while they are on screen.
 #pragma once
 
 #include "FontLookup.h"
 #include "TextRaster.h"
 
 #include "host/Painter.h"
+#include "host/Services.h"
 
 #include <SDL.h>
 
@@ -33,8 +36,9 @@ float discCoverage(int r, int x, int y);
 
 class Canvas {
   public:
-    // Returns "" or what is missing (a font, or FreeType itself).
-    std::string open(SDL_Renderer* renderer, FontLookup& fonts);
+    // Returns "" or what is missing (a font, or FreeType itself). What the text's layout
+    // gets round (a font drawn without its layout, letters no font has) goes to `log`.
+    std::string open(SDL_Renderer* renderer, FontLookup& fonts, Log* log = nullptr);
     ~Canvas();
     Canvas() = default;
     Canvas(const Canvas&) = delete;
@@ -49,12 +53,15 @@ class Canvas {
     struct Line {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        bool rightToLeft = false;
         long lastUsed = 0;
     };
     const Line* line(const std::string& text, int pixelSize, bool bold);
     SDL_Texture* disc(int radius);
     void drawRect(const DrawCmd& c);
-    void drawText(const DrawCmd& c);
+    // At `left` (window pixels) when given, else centred in its box.
+    void drawText(const DrawCmd& c, const Line* l, const float* left = nullptr);
+    size_t drawParagraph(const DisplayList& list, size_t first);
     void evict();
 
     SDL_Renderer* renderer_ = nullptr;

@@ -1,25 +1,19 @@
 #include "FontLookup.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
+#include <condition_variable>
 #include <cstdlib>
-#include <cstring>
+#include <mutex>
+#include <thread>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace qf::sdl {
 
 namespace {
-
-constexpr size_t kMaxAnswer = 4096; // a file name, not a stream
 
 const char* weightName(int which) {
     return which ? "bold" : "regular";
@@ -45,15 +39,63 @@ std::vector<std::string> dataDirs() {
     return dirs;
 }
 
-std::string statusText(int status) {
-    if (WIFEXITED(status)) return "ended with exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "was ended by signal " + std::to_string(WTERMSIG(status));
-    return "ended with wait status " + std::to_string(status);
-}
-
 std::string durationText(std::chrono::milliseconds d) {
     if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
     return std::to_string(d.count()) + " ms";
+}
+
+} // namespace
+
+struct FontLookup::Asked {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool wanted[2] = {false, false};
+    bool answered = false;
+    std::string file[2], problem[2];
+};
+
+namespace {
+
+// fontconfig's best match for each weight wanted, in a configuration of its own that is
+// gone again once answered: nothing of fontconfig stays in memory.
+void askFontconfig(const std::string& family, FontLookup::Asked& asked) {
+    std::string file[2], problem[2];
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    for (int which = 0; which < 2; ++which) {
+        if (!asked.wanted[which]) continue;
+        if (!config) {
+            problem[which] = "fontconfig could not load its configuration";
+            continue;
+        }
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, which ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        FcChar8* path = nullptr;
+        if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+            file[which] = reinterpret_cast<const char*>(path);
+            if (!readableFile(file[which])) {
+                problem[which] = "fontconfig named " + file[which] + ", which cannot be read";
+                file[which].clear();
+            }
+        } else {
+            problem[which] = "fontconfig knows no font";
+        }
+        if (match) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+    if (config) FcConfigDestroy(config);
+    std::lock_guard lock(asked.mutex);
+    for (int which = 0; which < 2; ++which) {
+        asked.file[which] = std::move(file[which]);
+        asked.problem[which] = std::move(problem[which]);
+    }
+    asked.answered = true;
+    asked.done.notify_all();
 }
 
 } // namespace
@@ -72,6 +114,7 @@ FontLookup::FontLookup(FontFamily family, std::chrono::milliseconds timeout)
     : family_(std::move(family)), deadline_(std::chrono::steady_clock::now() + timeout),
       timeout_(timeout) {
     const std::vector<std::string> dirs = dataDirs();
+    bool ask[2] = {false, false};
     for (int which = 0; which < 2; ++which) {
         for (const std::string& dir : dirs) {
             for (const std::string& rel : which ? family_.bold : family_.regular) {
@@ -84,91 +127,90 @@ FontLookup::FontLookup(FontFamily family, std::chrono::milliseconds timeout)
             }
             if (done_[which]) break;
         }
-        if (!done_[which]) ask(which);
+        ask[which] = !done_[which];
     }
+    if (!ask[0] && !ask[1]) return;
+    asked_ = std::make_shared<Asked>();
+    asked_->wanted[0] = ask[0];
+    asked_->wanted[1] = ask[1];
+    // The thread holds the answer's share: one given up on may finish after the lookup.
+    std::thread([asked = asked_, name = family_.name] { askFontconfig(name, *asked); }).detach();
 }
 
-void FontLookup::ask(int which) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        problem_[which] = std::string("cannot ask fc-match: ") + std::strerror(errno);
-        return;
-    }
-    std::string pattern = family_.name + ":weight=" + weightName(which);
-    const char* argv[] = {"fc-match", "-f", "%{file}", pattern.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // A group of its own: stopping it stops whatever it started too.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, "fc-match", &actions, &attr, const_cast<char**>(argv), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        problem_[which] = std::string("fc-match could not be started (") + std::strerror(rc) + ")";
-        return;
-    }
-    pid_[which] = pid;
-    out_[which] = fds[0];
-}
+FontLookup::~FontLookup() = default;
 
-FontLookup::~FontLookup() {
-    for (int which = 0; which < 2; ++which)
-        answer(which);
+FontFile fontWithLetters(const std::vector<std::uint32_t>& chars, const std::string& language,
+                         bool bold, const std::string& besides, std::string* problem) {
+    FontFile out, other;
+    auto says = [&](std::string why) {
+        if (problem) *problem = std::move(why);
+        return out;
+    };
+    if (chars.empty()) return says("no letters were asked for");
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return says("fontconfig could not load its configuration");
+    FcCharSet* wanted = FcCharSetCreate();
+    for (std::uint32_t c : chars)
+        FcCharSetAddChar(wanted, c);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    if (!language.empty()) {
+        FcLangSet* langs = FcLangSetCreate();
+        FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(language.c_str()));
+        FcPatternAddLangSet(pattern, FC_LANG, langs);
+        FcLangSetDestroy(langs);
+    }
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    for (int i = 0; sorted && i < sorted->nfont && out.path.empty(); ++i) {
+        FcPattern* font = sorted->fonts[i];
+        FcCharSet* has = nullptr;
+        FcChar8* path = nullptr;
+        FcBool scalable = FcFalse, color = FcFalse;
+        int index = 0;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
+            !FcCharSetIsSubset(wanted, has) ||
+            FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path)
+            continue;
+        FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+        FcPatternGetBool(font, FC_COLOR, 0, &color);
+        if (!scalable || color) continue; // pictures, not letters to tint
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        const std::string file = reinterpret_cast<const char*>(path);
+        if (!readableFile(file)) continue;
+        FcChar8* family = nullptr;
+        if (!besides.empty() && FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch &&
+            family && std::string(reinterpret_cast<const char*>(family)).rfind(besides, 0) == 0) {
+            if (other.path.empty()) other = {file, index};
+            continue;
+        }
+        out = {file, index};
+    }
+    if (out.path.empty()) out = other;
+    if (sorted) FcFontSetDestroy(sorted);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(wanted);
+    FcConfigDestroy(config);
+    if (out.path.empty()) return says("fontconfig knows no font with all of them");
+    return out;
 }
 
 std::string FontLookup::answer(int which) {
     if (done_[which]) return file_[which];
     done_[which] = true;
-    if (pid_[which] <= 0) return file_[which];
-    bool late = false;
-    char buf[512];
-    while (true) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline_ - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            late = true;
-            break;
-        }
-        pollfd p{out_[which], POLLIN, 0};
-        int ready = ::poll(&p, 1, static_cast<int>(left.count()) + 1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) {
-            late = ready == 0;
-            break;
-        }
-        ssize_t n = ::read(out_[which], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (file_[which].size() < kMaxAnswer) file_[which].append(buf, static_cast<size_t>(n));
-    }
-    close(out_[which]);
-    if (late) ::kill(-pid_[which], SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_[which], &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_[which] = -1;
-    if (late) {
-        file_[which].clear();
+    std::unique_lock lock(asked_->mutex);
+    if (!asked_->done.wait_until(lock, deadline_, [&] { return asked_->answered; })) {
         problem_[which] =
-            "fc-match did not answer within " + durationText(timeout_) + " and was stopped";
-    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        file_[which].clear();
-        problem_[which] = "fc-match " + statusText(status);
-    } else if (!readableFile(file_[which])) {
-        problem_[which] = file_[which].empty()
-                              ? "fc-match named no file"
-                              : "fc-match named " + file_[which] + ", which cannot be read";
-        file_[which].clear();
+            "fontconfig did not answer within " + durationText(timeout_) + " and was given up";
+        return file_[which];
     }
+    file_[which] = asked_->file[which];
+    problem_[which] = asked_->problem[which];
     return file_[which];
 }
 

@@ -6,15 +6,36 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <fribidi.h>
+#include <hb-ft.h>
+#include <hb.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace qf::sdl {
+
+struct TextRaster::Face {
+    FT_Face face = nullptr;
+    hb_font_t* hb = nullptr;
+    std::string file;
+    int index = 0;
+    bool bold = false;
+    std::string language; // what a fallback was found for ("" for the game's face)
+    bool laysOut = true;  // its layout is within the work allowed
+    int size = 0;
+    int ascent = 0, height = 0; // whole pixels
+    ~Face() {
+        if (hb) hb_font_destroy(hb);
+        if (face) FT_Done_Face(face);
+    }
+    bool has(std::uint32_t cp) const { return FT_Get_Char_Index(face, cp) != 0; }
+};
 
 namespace {
 
@@ -54,10 +75,20 @@ std::vector<std::uint32_t> codePoints(const std::string& s) {
             cp = cp << 6 | (d & 0x3f);
             ++n;
         }
-        out.push_back(ok ? cp : 0xfffd);
+        out.push_back(ok && cp <= 0x10ffff ? cp : 0xfffd);
         i += ok ? n : 1;
     }
     return out;
+}
+
+// Characters drawn as nothing: controls, and the marks that only steer a layout (joiners,
+// direction marks, variation selectors).
+bool invisible(std::uint32_t c) {
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0xad || c == 0x34f || c == 0x61c ||
+           (c >= 0x115f && c <= 0x1160) || (c >= 0x17b4 && c <= 0x17b5) ||
+           (c >= 0x180b && c <= 0x180f) || (c >= 0x200b && c <= 0x200f) ||
+           (c >= 0x202a && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f) ||
+           (c >= 0xfe00 && c <= 0xfe0f) || c == 0xfeff || (c >= 0xe0000 && c <= 0xe0fff);
 }
 
 // The font file read as FreeType asks for its parts, not mapped whole into memory: only
@@ -80,20 +111,94 @@ void closeStream(FT_Stream stream) {
     delete stream;
 }
 
-std::vector<std::uint8_t> sfntTable(FT_Face face, FT_ULong tag) {
+// How many subtables the lookups of a GSUB or GPOS table hold (what is beyond the
+// table's end counts as nothing).
+long subtables(FT_Face face, FT_ULong tag) {
     FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0) return {};
-    std::vector<std::uint8_t> bytes(length);
-    if (FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) != 0) return {};
-    return bytes;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length < 10) return 0;
+    std::vector<std::uint8_t> t(length);
+    if (FT_Load_Sfnt_Table(face, tag, 0, t.data(), &length) != 0) return 0;
+    auto u16 = [&](size_t at) -> size_t {
+        return at + 2 <= t.size() ? static_cast<size_t>(t[at] << 8 | t[at + 1]) : 0;
+    };
+    const size_t list = u16(8);
+    const size_t lookups = u16(list);
+    long total = 0;
+    for (size_t i = 0; i < lookups; ++i) {
+        const size_t lookup = list + u16(list + 2 + 2 * i);
+        total += static_cast<long>(u16(lookup + 4));
+    }
+    return total;
+}
+
+bool isKana(std::uint32_t c) {
+    return (c >= 0x3040 && c <= 0x30ff) || (c >= 0x31f0 && c <= 0x31ff) ||
+           (c >= 0xff66 && c <= 0xff9f);
+}
+
+// The language whose letters a run of Chinese characters most likely is, from the
+// player's locale when it names one of the languages that write them.
+std::string hanLanguage() {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (!v || !*v) continue;
+        const std::string s = v;
+        if (s.rfind("ja", 0) == 0) return "ja";
+        if (s.rfind("ko", 0) == 0) return "ko";
+        if (s.rfind("zh_TW", 0) == 0 || s.rfind("zh_HK", 0) == 0) return "zh-tw";
+        return "zh-cn";
+    }
+    return "zh-cn";
+}
+
+// The language a font is asked for when it draws a run of `script`: what picks the
+// right letter forms of a CJK collection, or the usual font of a script.
+std::string languageOf(hb_script_t script, const std::vector<std::uint32_t>& text) {
+    switch (script) {
+    case HB_SCRIPT_ARABIC:
+        return "ar";
+    case HB_SCRIPT_HEBREW:
+        return "he";
+    case HB_SCRIPT_DEVANAGARI:
+        return "hi";
+    case HB_SCRIPT_BENGALI:
+        return "bn";
+    case HB_SCRIPT_TAMIL:
+        return "ta";
+    case HB_SCRIPT_THAI:
+        return "th";
+    case HB_SCRIPT_HANGUL:
+        return "ko";
+    case HB_SCRIPT_HIRAGANA:
+    case HB_SCRIPT_KATAKANA:
+        return "ja";
+    case HB_SCRIPT_HAN:
+        return std::any_of(text.begin(), text.end(), isKana) ? "ja" : hanLanguage();
+    default:
+        return "";
+    }
+}
+
+// The scripts the game's own face is drawn in (where it has the letters).
+bool gameFaceScript(hb_script_t s) {
+    return s == HB_SCRIPT_LATIN || s == HB_SCRIPT_GREEK || s == HB_SCRIPT_CYRILLIC ||
+           s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
 }
 
 } // namespace
 
+TextRaster::TextRaster() = default;
+
 TextRaster::~TextRaster() {
-    for (Face& f : faces_)
-        if (f.face) FT_Done_Face(f.face);
+    faces_.clear();
+    if (buffer_) hb_buffer_destroy(buffer_);
     if (library_) FT_Done_FreeType(library_);
+}
+
+void TextRaster::noteOnce(const std::string& key, const std::string& text) {
+    if (std::find(noted_.begin(), noted_.end(), key) != noted_.end()) return;
+    noted_.push_back(key);
+    if (note_) note_(text);
 }
 
 std::string TextRaster::open(const std::string& regularFile, const std::string& boldFile) {
@@ -101,18 +206,25 @@ std::string TextRaster::open(const std::string& regularFile, const std::string& 
         library_ = nullptr;
         return "FreeType could not start";
     }
+    buffer_ = hb_buffer_create();
+    if (!hb_buffer_allocation_successful(buffer_)) return "HarfBuzz could not start";
     boldFile_ = boldFile;
-    faces_[0].tried = true;
-    return openFace(faces_[0], regularFile);
+    std::string why;
+    regular_ = openFace(regularFile, 0, why);
+    return why;
 }
 
-std::string TextRaster::openFace(Face& f, const std::string& file) {
+TextRaster::Face* TextRaster::openFace(const std::string& file, int index, std::string& why) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
     const off_t size = ::lseek(fd, 0, SEEK_END);
     if (size <= 0) {
         ::close(fd);
-        return "the file is empty";
+        why = "the file is empty";
+        return nullptr;
     }
     auto* stream = new FT_StreamRec{};
     stream->size = static_cast<unsigned long>(size);
@@ -122,26 +234,44 @@ std::string TextRaster::openFace(Face& f, const std::string& file) {
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
     args.stream = stream;
-    if (FT_Open_Face(library_, &args, 0, &f.face) != 0) {
-        f.face = nullptr;
-        return "FreeType cannot read it";
+    auto f = std::make_unique<Face>();
+    f->file = file;
+    f->index = index;
+    if (FT_Open_Face(library_, &args, index, &f->face) != 0) {
+        f->face = nullptr;
+        why = "FreeType cannot read it";
+        return nullptr;
     }
-    if (!FT_IS_SCALABLE(f.face)) return "it has no outlines";
+    if (!FT_IS_SCALABLE(f->face)) {
+        why = "it has no outlines";
+        return nullptr;
+    }
     // Unicode: the full repertoire where the font has a map of it, else the basic one.
     FT_CharMap pick = nullptr;
-    for (int i = 0; i < f.face->num_charmaps && !pick; ++i)
-        if (f.face->charmaps[i]->platform_id == 3 && f.face->charmaps[i]->encoding_id == 10)
-            pick = f.face->charmaps[i];
-    for (int i = 0; i < f.face->num_charmaps && !pick; ++i) {
-        const FT_CharMap m = f.face->charmaps[i];
+    for (int i = 0; i < f->face->num_charmaps && !pick; ++i)
+        if (f->face->charmaps[i]->platform_id == 3 && f->face->charmaps[i]->encoding_id == 10)
+            pick = f->face->charmaps[i];
+    for (int i = 0; i < f->face->num_charmaps && !pick; ++i) {
+        const FT_CharMap m = f->face->charmaps[i];
         if ((m->platform_id == 3 && (m->encoding_id == 1 || m->encoding_id == 0)) ||
             (m->platform_id == 2 && m->encoding_id == 1) || m->platform_id == 0)
             pick = m;
     }
-    if (pick) FT_Set_Charmap(f.face, pick);
-    f.layout = std::make_unique<OpenTypeLayout>(sfntTable(f.face, TTAG_GSUB),
-                                                sfntTable(f.face, TTAG_GPOS), "DFLT");
-    return "";
+    if (pick) FT_Set_Charmap(f->face, pick);
+    const long work = subtables(f->face, TTAG_GSUB) + subtables(f->face, TTAG_GPOS);
+    if (work > kMostSubtables) {
+        f->laysOut = false;
+        noteOnce("font " + file, "text: the font " + file + " has " + std::to_string(work) +
+                                     " layout subtables, more than the " +
+                                     std::to_string(kMostSubtables) +
+                                     " allowed: its letters are drawn without its layout");
+    } else {
+        f->hb = hb_ft_font_create_referenced(f->face);
+        hb_ft_font_set_load_flags(f->hb, kLoad);
+    }
+    faces_.push_back(std::move(f));
+    why.clear();
+    return faces_.back().get();
 }
 
 bool TextRaster::setSize(Face& f, int size) {
@@ -150,79 +280,255 @@ bool TextRaster::setSize(Face& f, int size) {
     const FT_Fixed yScale = f.face->size->metrics.y_scale;
     f.ascent = ceil64(FT_MulFix(f.face->ascender, yScale));
     f.height = ceil64(FT_MulFix(f.face->ascender - f.face->descender, yScale));
-    // The kerning's scale: font units to 26.6 pixels as a shaper rounds it.
-    const long long upem = f.face->units_per_EM;
-    const long long xScale =
-        (static_cast<long long>(f.face->size->metrics.x_scale) * upem + (1 << 15)) >> 16;
-    f.xMult = (xScale << 16) / upem;
+    if (f.hb) hb_ft_font_changed(f.hb);
     f.size = size;
     return true;
 }
 
-SDL_Surface* TextRaster::render(const std::string& utf8, int size, bool bold) {
-    if (bold && !faces_[1].tried) {
-        faces_[1].tried = true;
-        if (library_ && !openFace(faces_[1], boldFile_).empty() && faces_[1].face) {
-            FT_Done_Face(faces_[1].face);
-            faces_[1].face = nullptr;
-        }
-    }
-    Face& f = faces_[bold && faces_[1].face ? 1 : 0];
-    if (!f.face || utf8.empty() || !setSize(f, size)) return nullptr;
-
-    std::vector<std::uint32_t> glyphs;
-    for (std::uint32_t cp : codePoints(utf8))
-        glyphs.push_back(FT_Get_Char_Index(f.face, cp));
-    f.layout->substitute(glyphs);
-
-    // Where each glyph goes (26.6), and the box around them all (whole pixels).
-    struct Placed {
-        std::uint32_t glyph;
-        long x;
+TextRaster::Face* TextRaster::faceFor(const std::vector<std::uint32_t>& letters, int scriptTag,
+                                      bool bold, const std::vector<std::uint32_t>& text) {
+    const auto script = static_cast<hb_script_t>(scriptTag);
+    Face* game = bold && bold_ ? bold_ : regular_;
+    auto hasAll = [&](const Face* f) {
+        return std::all_of(letters.begin(), letters.end(),
+                           [&](std::uint32_t c) { return f->has(c); });
     };
-    std::vector<Placed> placed;
-    std::vector<int> kern;
-    long x = 0;
-    int minX = 0, maxX = 0, minY = 0, maxY = f.height;
-    const long top = static_cast<long>(f.ascent) * 64;
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        if (FT_Load_Glyph(f.face, glyphs[i], kLoad) != 0) return nullptr;
-        const FT_GlyphSlot slot = f.face->glyph;
-        placed.push_back({glyphs[i], x});
-        const int left = floor64(x) + slot->bitmap_left, up = floor64(top) - slot->bitmap_top;
-        minX = std::min(minX, left);
-        maxX = std::max(maxX, left + static_cast<int>(slot->bitmap.width));
-        minY = std::min(minY, up);
-        maxY = std::max(maxY, up + static_cast<int>(slot->bitmap.rows));
-        FT_Fixed advance = 0;
-        FT_Get_Advance(f.face, glyphs[i], kLoad, &advance);
-        x += static_cast<long>((advance + (1 << 9)) >> 10);
-        if (i + 1 < glyphs.size()) {
-            f.layout->kerning(glyphs[i], glyphs[i + 1], kern);
-            for (int v : kern)
-                x += static_cast<long>((v * f.xMult + 32768) >> 16);
+    if (letters.empty() || (gameFaceScript(script) && hasAll(game))) return game;
+    const std::string language = languageOf(script, text);
+    for (const auto& f : faces_)
+        if (f.get() != regular_ && f.get() != bold_ && f->bold == bold && f->language == language &&
+            hasAll(f.get()))
+            return f.get();
+    // Not the game's face's family ("DejaVu Sans") nor its siblings ("DejaVu Sans Mono").
+    const std::string& family = gameFontFamily().name;
+    const std::string otherThan = family.substr(0, family.find(' '));
+    std::string key = language + (bold ? "b" : "r");
+    for (std::uint32_t c : letters)
+        key += std::to_string(c) + ",";
+    if (std::find(asked_.begin(), asked_.end(), key) == asked_.end()) {
+        asked_.push_back(key);
+        const FontFile found = finder_ ? finder_(letters, language, bold)
+                                       : fontWithLetters(letters, language, bold, otherThan);
+        if (!found.path.empty()) {
+            Face* f = nullptr;
+            for (const auto& open : faces_)
+                if (open->file == found.path && open->index == found.index) f = open.get();
+            std::string why;
+            if (!f) f = openFace(found.path, found.index, why);
+            if (f) {
+                if (f != regular_ && f != bold_) {
+                    f->bold = bold;
+                    f->language = language;
+                }
+                if (hasAll(f)) return f;
+            } else {
+                noteOnce("font " + found.path,
+                         "text: the font " + found.path + " cannot be opened: " + why);
+            }
         }
     }
-    maxX = std::max(maxX, floor64(x));
-    const int width = maxX - minX, height = maxY - minY;
-    if (width <= 0 || height <= 0) return nullptr;
-    const int startX = minX < 0 ? -minX : 0, startY = minY < 0 ? -minY : 0;
+    if (!hasAll(game)) {
+        std::string hex;
+        char one[12];
+        for (size_t i = 0; i < letters.size() && i < 4; ++i) {
+            std::snprintf(one, sizeof one, "%sU+%04X", i ? " " : "", letters[i]);
+            hex += one;
+        }
+        noteOnce("letters " + key, "text: no font has all of " + hex +
+                                       (letters.size() > 4 ? " ..." : "") + ": they are drawn in " +
+                                       game->file);
+    }
+    return game;
+}
 
+TextRaster::Line TextRaster::layOut(const std::string& utf8, int size, bool bold,
+                                    std::vector<Glyph>& glyphs) {
+    Line line;
+    if (bold && !boldTried_) {
+        boldTried_ = true;
+        std::string why;
+        if (library_ && regular_) bold_ = openFace(boldFile_, 0, why);
+    }
+    Face* game = bold && bold_ ? bold_ : regular_;
+    if (!game || utf8.empty() || !setSize(*game, size)) return line;
+
+    const std::vector<std::uint32_t> text = codePoints(utf8);
+    const size_t n = text.size();
+    const bool unlaid = n > kMostLetters;
+    if (unlaid)
+        noteOnce("long", "text: a text of " + std::to_string(n) + " letters is more than the " +
+                             std::to_string(kMostLetters) +
+                             " laid out at once: drawn without layout");
+
+    // The direction of each letter (FriBidi: the Unicode bidirectional algorithm), the
+    // paragraph's from its first strong letter.
+    std::vector<FriBidiLevel> levels(n, 0);
+    {
+        std::vector<FriBidiCharType> types(n);
+        std::vector<FriBidiBracketType> brackets(n);
+        const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+        const auto len = static_cast<FriBidiStrIndex>(n);
+        fribidi_get_bidi_types(chars, len, types.data());
+        fribidi_get_bracket_types(chars, len, types.data(), brackets.data());
+        FriBidiParType base = FRIBIDI_PAR_ON;
+        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &base,
+                                                levels.data()) == 0)
+            std::fill(levels.begin(), levels.end(), FriBidiLevel(0));
+        line.rightToLeft = FRIBIDI_IS_RTL(base);
+    }
+    // The script of each letter: a common one (a space, a digit, a stop) belongs to the
+    // run it stands in.
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> scripts(n);
+    for (size_t i = 0; i < n; ++i)
+        scripts[i] = hb_unicode_script(unicode, text[i]);
+    auto common = [](hb_script_t s) {
+        return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
+    };
+    hb_script_t last = HB_SCRIPT_COMMON;
+    for (size_t i = 0; i < n; ++i) {
+        if (common(scripts[i]))
+            scripts[i] = last;
+        else
+            last = scripts[i];
+    }
+    for (size_t i = n; i-- > 0;) { // those before the first letter of a script
+        if (!common(scripts[i]))
+            last = scripts[i];
+        else if (!common(last))
+            scripts[i] = last;
+    }
+
+    // Runs of one direction and one script, in the order they are read.
+    struct Item {
+        size_t first, last;
+        FriBidiLevel level;
+        hb_script_t script;
+        Face* face = nullptr;
+    };
+    std::vector<Item> items;
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && levels[j] == levels[i] && scripts[j] == scripts[i])
+            ++j;
+        items.push_back({i, j, levels[i], scripts[i]});
+        i = j;
+    }
+    for (Item& it : items) {
+        std::vector<std::uint32_t> letters;
+        for (size_t i = it.first; i < it.last; ++i)
+            if (!invisible(text[i]) && text[i] != ' ' &&
+                std::find(letters.begin(), letters.end(), text[i]) == letters.end())
+                letters.push_back(text[i]);
+        std::sort(letters.begin(), letters.end());
+        it.face = faceFor(letters, static_cast<int>(it.script), bold, text);
+    }
+    // The order they are seen in: from the highest level down to the lowest odd one,
+    // each stretch at that level or above reversed.
+    int high = 0, lowOdd = 1000;
+    for (const Item& it : items) {
+        high = std::max(high, static_cast<int>(it.level));
+        if (it.level % 2) lowOdd = std::min(lowOdd, static_cast<int>(it.level));
+    }
+    for (int level = high; level >= lowOdd && level > 0; --level)
+        for (size_t i = 0; i < items.size();) {
+            if (items[i].level < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < items.size() && items[j].level >= level)
+                ++j;
+            std::reverse(items.begin() + static_cast<long>(i),
+                         items.begin() + static_cast<long>(j));
+            i = j;
+        }
+
+    long pen = 0;
+    for (const Item& it : items) {
+        Face& f = *it.face;
+        if (!setSize(f, size)) continue;
+        const bool rtl = it.level % 2;
+        Run run;
+        run.font = f.file;
+        run.rightToLeft = rtl;
+        run.first = it.first;
+        run.last = it.last;
+        run.laidOut = f.hb && !unlaid;
+        const long start = pen;
+        if (run.laidOut) {
+            hb_buffer_clear_contents(buffer_);
+            hb_buffer_add_codepoints(buffer_, text.data(), static_cast<int>(n),
+                                     static_cast<unsigned>(it.first),
+                                     static_cast<int>(it.last - it.first));
+            hb_buffer_set_direction(buffer_, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+            hb_buffer_set_script(buffer_, it.script);
+            if (!f.language.empty())
+                hb_buffer_set_language(buffer_, hb_language_from_string(f.language.c_str(), -1));
+            hb_shape(f.hb, buffer_, nullptr, 0);
+            unsigned count = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, nullptr);
+            for (unsigned g = 0; g < count; ++g) {
+                glyphs.push_back({&f, info[g].codepoint, pen + pos[g].x_offset, pos[g].y_offset});
+                run.glyphs.push_back(info[g].codepoint);
+                pen += pos[g].x_advance;
+            }
+        } else {
+            // Unlaid: each letter's own glyph at its advance, in the order it is seen.
+            for (size_t k = 0; k < it.last - it.first; ++k) {
+                const std::uint32_t c = text[rtl ? it.last - 1 - k : it.first + k];
+                if (invisible(c)) continue;
+                const FT_UInt id = FT_Get_Char_Index(f.face, c);
+                glyphs.push_back({&f, id, pen, 0});
+                run.glyphs.push_back(id);
+                FT_Fixed advance = 0;
+                FT_Get_Advance(f.face, id, kLoad, &advance);
+                pen += static_cast<long>((advance + (1 << 9)) >> 10);
+            }
+        }
+        run.x = floor64(start);
+        run.width = floor64(pen) - run.x;
+        line.runs.push_back(std::move(run));
+    }
+    line.width = std::max(0, floor64(pen));
+    line.height = game->height;
+    return line;
+}
+
+TextRaster::Line TextRaster::measure(const std::string& utf8, int size, bool bold) {
+    std::vector<Glyph> glyphs;
+    Line line = layOut(utf8, size, bold, glyphs);
+    if (line.width <= 0 || line.height <= 0) line.width = line.height = 0;
+    return line;
+}
+
+SDL_Surface* TextRaster::render(const std::string& utf8, int size, bool bold, Line* laid) {
+    std::vector<Glyph> glyphs;
+    Line line = layOut(utf8, size, bold, glyphs);
+    if (line.width <= 0 || line.height <= 0) line.width = line.height = 0;
+    if (laid) *laid = line;
+    if (line.width == 0) return nullptr;
+    const Face* game = bold && bold_ ? bold_ : regular_;
+    const int width = line.width, height = line.height;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     for (int row = 0; row < height; ++row) {
         auto* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + row * s->pitch);
         std::fill(p, p + width, 0x00ffffffu);
     }
-    for (const Placed& g : placed) {
-        if (FT_Load_Glyph(f.face, g.glyph, kLoad) != 0 ||
-            FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+    // Every glyph on the game face's baseline; what reaches beyond the line is cut.
+    const long top = static_cast<long>(game->ascent) * 64;
+    for (const Glyph& g : glyphs) {
+        FT_Face face = g.face->face;
+        if (FT_Load_Glyph(face, g.id, kLoad) != 0 ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
             continue;
-        const FT_GlyphSlot slot = f.face->glyph;
+        const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& b = slot->bitmap;
         if (b.pixel_mode != FT_PIXEL_MODE_GRAY || b.width == 0) continue;
-        const int gx = startX + floor64(g.x) + slot->bitmap_left;
-        const int gy = startY + floor64(top) - slot->bitmap_top;
+        const int gx = floor64(g.x) + slot->bitmap_left;
+        const int gy = floor64(top - g.y) - slot->bitmap_top;
         for (int row = 0; row < static_cast<int>(b.rows); ++row) {
             const int y = gy + row;
             if (y < 0 || y >= height) continue;

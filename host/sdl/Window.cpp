@@ -177,7 +177,7 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
         setenv("SDL_VIDEO_X11_WMCLASS", identity.windowClass.c_str(), 0);
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", identity.windowClass.c_str(), 0);
     }
-    FontLookup fonts(gameFontFamily()); // any fc-match answers while the window opens
+    FontLookup fonts(gameFontFamily()); // fontconfig, if asked, answers while the window opens
     {
         // The game takes no typed text, so it needs no compose sequences: without this,
         // libX11 reads the whole Compose table of the locale (a third of the start).
@@ -224,7 +224,7 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
     if (!renderer_) return std::string("cannot draw in the window: ") + SDL_GetError();
     startStamp("renderer");
     canvas_ = std::make_unique<Canvas>();
-    std::string problem = canvas_->open(renderer_, fonts);
+    std::string problem = canvas_->open(renderer_, fonts, log);
     startStamp("fonts");
     // Found all the same (the bold face stands in for itself with the regular one).
     if (problem.empty() && log && !fonts.problem().empty()) log->error(fonts.problem());

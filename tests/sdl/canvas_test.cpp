@@ -9,9 +9,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qf;
@@ -116,43 +118,41 @@ TEST(Canvas, FindsTheGameFont) {
     EXPECT_EQ(fonts.problem(), "");
 }
 
-// The usual places first, with no child process at all; fc-match only for a face
-// found in none of them, stopped when it does not answer in time. A fake fc-match
-// first on PATH notes each run; $XDG_DATA_DIRS names the usual places' roots.
+// The usual places first, without loading fontconfig at all; fontconfig only for a face
+// found in none of them, given up when it does not answer in time. $XDG_DATA_DIRS names
+// the usual places' roots, $FONTCONFIG_FILE fontconfig's configuration: a pipe that no
+// one writes to keeps fontconfig waiting for as long as it is asked.
 TEST(Canvas, FontLookupIsBounded) {
     const std::string real = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(real)) GTEST_SKIP() << real;
+    char tmpl[] = "/tmp/qf-fonts-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl, stuck = dir + "/stuck.conf", bare = dir + "/bare.conf";
+    ASSERT_EQ(mkfifo(stuck.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir + "/data");
+    std::filesystem::create_directory(dir + "/none");
+    std::ofstream(bare) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir
+                        << "/none</dir><cachedir>" << dir << "/cache</cachedir></fontconfig>\n";
     const struct {
         const char* name;
-        bool usualPlaces; // false: $XDG_DATA_DIRS names an empty folder
-        const char* fake; // the fake fc-match's body after it notes its run; null: none on PATH
-        bool found;       // the regular face
-        const char* says; // in problem()
+        bool usualPlaces;   // false: $XDG_DATA_DIRS names an empty folder
+        const char* config; // $FONTCONFIG_FILE; null: the system's
+        bool found;         // the regular face
+        const char* says;   // in problem()
     } cases[] = {
-        {"in the usual place", true, "exec sleep 30\n", true, ""},
-        {"fc-match answers", false, "printf %s /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n",
-         true, ""},
-        {"fc-match hangs", false, "sleep 30 &\nwait\n", false,
-         "for the regular DejaVu Sans, fc-match did not answer within 300 ms and was stopped"},
-        {"fc-match fails", false, "exit 3\n", false, "fc-match ended with exit status 3"},
-        {"fc-match names nothing there", false, "printf %s /nonexistent/font.ttf\n", false,
-         "fc-match named /nonexistent/font.ttf, which cannot be read"},
-        {"no fc-match", false, nullptr, false, "fc-match could not be started"},
+        {"in the usual place", true, stuck.c_str(), true, ""},
+        {"fontconfig answers", false, nullptr, true, ""},
+        {"fontconfig knows none", false, bare.c_str(), false,
+         "for the regular DejaVu Sans, fontconfig knows no font"},
+        // Last: the thread that asked stays waiting until the pipe is opened below.
+        {"fontconfig hangs", false, stuck.c_str(), false,
+         "for the regular DejaVu Sans, fontconfig did not answer within 300 ms and was given up"},
     };
-    const char* oldPath = std::getenv("PATH");
-    const std::string path = oldPath ? oldPath : "";
     for (auto& c : cases) {
-        if (c.usualPlaces && !std::filesystem::exists(real)) GTEST_SKIP() << real;
-        char tmpl[] = "/tmp/qf-fonts-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        const std::string dir = tmpl, runs = dir + "/runs";
-        std::filesystem::create_directory(dir + "/bin");
-        std::filesystem::create_directory(dir + "/data");
-        if (c.fake) {
-            std::ofstream(dir + "/bin/fc-match") << "#!/bin/sh\necho $$ >> '" << runs << "'\n"
-                                                 << c.fake;
-            std::filesystem::permissions(dir + "/bin/fc-match", std::filesystem::perms::owner_all);
-        }
-        ::setenv("PATH", (dir + "/bin" + (c.fake ? ":" + path : "")).c_str(), 1);
+        if (c.config)
+            ::setenv("FONTCONFIG_FILE", c.config, 1);
+        else
+            ::unsetenv("FONTCONFIG_FILE");
         if (c.usualPlaces)
             ::unsetenv("XDG_DATA_DIRS");
         else
@@ -164,19 +164,20 @@ TEST(Canvas, FontLookupIsBounded) {
             fonts.bold();
             problem = fonts.problem();
         }
-        ::setenv("PATH", path.c_str(), 1);
         ::unsetenv("XDG_DATA_DIRS");
         EXPECT_EQ(!regular.empty(), c.found) << c.name << ": " << regular;
         if (c.found) {
-            EXPECT_EQ(regular, real) << c.name;
+            EXPECT_NE(regular.find("DejaVuSans.ttf"), std::string::npos)
+                << c.name << ": " << regular;
         }
         if (*c.says) {
             EXPECT_NE(problem.find(c.says), std::string::npos) << c.name << ": " << problem;
         } else {
             EXPECT_EQ(problem, "") << c.name;
         }
-        // The common path starts no process at all.
-        EXPECT_EQ(std::filesystem::exists(runs), !c.usualPlaces && c.fake) << c.name;
-        std::filesystem::remove_all(dir);
     }
+    // Lets the waiting thread go: it reads an empty configuration and ends.
+    ::close(::open(stuck.c_str(), O_WRONLY));
+    ::unsetenv("FONTCONFIG_FILE");
+    std::filesystem::remove_all(dir);
 }

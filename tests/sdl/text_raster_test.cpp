@@ -1,13 +1,22 @@
 // Lines of text drawn with FreeType: white, their coverage as alpha, one height, and what
-// happens when a font file cannot be read. (Every screen's pixels are compared with
-// docs/screens by the window tests.)
+// happens when a font file cannot be read; Arabic joined and read right to left, Japanese
+// in a CJK font, mixed lines in their order, and the layout's bounds. (Every screen's
+// pixels are compared with docs/screens by the window tests.)
+#include "HostileFont.h"
+
+#include "host/sdl/Canvas.h"
 #include "host/sdl/FontLookup.h"
+#include "host/sdl/Png.h"
 #include "host/sdl/TextRaster.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace qf::sdl;
 
@@ -80,4 +89,239 @@ TEST(TextRaster, AFontThatCannotBeReadIsNamedAndABoldOneFallsBackToTheRegular) {
     ASSERT_EQ(plain.open(file, file), "");
     Surface bold(text.render("Level 12", 24, true)), regular(plain.render("Level 12", 24, false));
     EXPECT_TRUE(bold.sameAs(regular)) << "the regular face stands in for a missing bold one";
+}
+
+namespace {
+
+const std::string kGameFont = "DejaVuSans";
+
+// Which columns of a line hold any ink.
+std::vector<bool> inkedColumns(const Surface& line) {
+    std::vector<bool> out(static_cast<size_t>(line.s->w), false);
+    for (int y = 0; y < line.s->h; ++y)
+        for (int x = 0; x < line.s->w; ++x)
+            if ((line.at(x, y) >> 24) > 0) out[static_cast<size_t>(x)] = true;
+    return out;
+}
+
+// Blank columns between the first inked one and the last: the gaps between letters
+// that do not touch.
+int gaps(const Surface& line) {
+    const std::vector<bool> ink = inkedColumns(line);
+    const auto first = std::find(ink.begin(), ink.end(), true);
+    const auto last = std::find(ink.rbegin(), ink.rend(), true).base();
+    return first < last ? static_cast<int>(std::count(first, last, false)) : 0;
+}
+
+TextRaster& shaper() {
+    static TextRaster text;
+    static const bool opened = [] {
+        FontLookup fonts(gameFontFamily());
+        return text.open(fonts.regular(), fonts.bold()).empty();
+    }();
+    EXPECT_TRUE(opened);
+    return text;
+}
+
+} // namespace
+
+// Arabic letters join: four behs drawn as one stroke, in their initial, medial and final
+// forms, where the same letters kept apart by zero-width non-joiners stand apart in one
+// isolated form; a line of Arabic reads right to left, in an Arabic font.
+TEST(TextRaster, ArabicIsJoinedAndReadRightToLeft) {
+    TextRaster& text = shaper();
+    TextRaster::Line joinedRuns, apartRuns;
+    Surface joined(text.render("بببب", 40, false, &joinedRuns));
+    Surface apart(text.render("ب\u200cب\u200cب\u200cب", 40, false, &apartRuns));
+    ASSERT_TRUE(joined.s && apart.s);
+    EXPECT_EQ(gaps(joined), 0) << "joined letters touch";
+    EXPECT_GE(gaps(apart), 3) << "letters kept apart leave gaps";
+    ASSERT_EQ(joinedRuns.runs.size(), 1u);
+    const TextRaster::Run& run = joinedRuns.runs[0];
+    EXPECT_TRUE(joinedRuns.rightToLeft && run.rightToLeft && run.laidOut);
+    EXPECT_EQ(run.font.find(kGameFont), std::string::npos) << run.font;
+    EXPECT_NE(run.font.find("Arabic"), std::string::npos) << run.font;
+    ASSERT_EQ(run.glyphs.size(), 4u);
+    // Seen left to right: the final form, two medial ones, the initial one.
+    EXPECT_EQ(run.glyphs[1], run.glyphs[2]);
+    EXPECT_NE(run.glyphs[0], run.glyphs[1]);
+    EXPECT_NE(run.glyphs[3], run.glyphs[1]);
+    EXPECT_NE(run.glyphs[0], run.glyphs[3]);
+    std::vector<std::uint32_t> apartGlyphs; // the behs' and the non-joiners' (drawn as nothing)
+    for (const TextRaster::Run& r : apartRuns.runs)
+        apartGlyphs.insert(apartGlyphs.end(), r.glyphs.begin(), r.glyphs.end());
+    ASSERT_EQ(apartGlyphs.size(), 7u);
+    EXPECT_EQ(std::count(apartGlyphs.begin(), apartGlyphs.end(), apartGlyphs[0]), 4)
+        << "one isolated form";
+}
+
+// Japanese, which the game's face has no letters for, is drawn in a CJK font, every
+// letter a glyph of its own (none the missing glyph), one run for kana and kanji alike.
+TEST(TextRaster, JapaneseIsFoundInACjkFont) {
+    TextRaster& text = shaper();
+    TextRaster::Line laid;
+    Surface line(text.render("レベルを選ぶ", 32, false, &laid));
+    ASSERT_NE(line.s, nullptr);
+    EXPECT_FALSE(laid.rightToLeft);
+    ASSERT_FALSE(laid.runs.empty());
+    size_t glyphs = 0;
+    for (const TextRaster::Run& r : laid.runs) {
+        EXPECT_NE(r.font.find("CJK"), std::string::npos) << r.font;
+        for (std::uint32_t g : r.glyphs)
+            EXPECT_NE(g, 0u) << "the missing glyph in " << r.font;
+        glyphs += r.glyphs.size();
+    }
+    EXPECT_EQ(glyphs, 6u);
+    EXPECT_GT(line.s->w, 6 * 32 * 3 / 4) << "six full-width letters";
+    EXPECT_EQ(line.s->h, Surface(text.render("Play", 32, false)).s->h) << "one line height";
+}
+
+// Latin and Arabic in one line, each read in its own direction, the line in the
+// direction of its first strong letter: seen from the left, the runs' fonts and the
+// text's letters they draw.
+TEST(TextRaster, MixedLatinAndArabicStandInTheOrderTheyAreRead) {
+    TextRaster& text = shaper();
+    const struct {
+        const char* text;
+        bool rightToLeft;
+        // Seen from the left: the first code point of each run, and whether the game's
+        // face draws it.
+        std::vector<std::pair<size_t, bool>> runs;
+    } cases[] = {
+        {"Play العب", false, {{0, true}, {5, false}}},
+        {"العب Play", true, {{5, true}, {0, false}}},
+        // Digits in Arabic read left to right, to the left of the word before them.
+        {"المستوى 12", true, {{8, false}, {0, false}}},
+        {"Level 12", false, {{0, true}}},
+    };
+    for (const auto& c : cases) {
+        TextRaster::Line laid;
+        Surface line(text.render(c.text, 24, false, &laid));
+        ASSERT_NE(line.s, nullptr) << c.text;
+        EXPECT_EQ(laid.rightToLeft, c.rightToLeft) << c.text;
+        ASSERT_EQ(laid.runs.size(), c.runs.size()) << c.text;
+        int right = 0;
+        for (size_t i = 0; i < laid.runs.size(); ++i) {
+            const TextRaster::Run& r = laid.runs[i];
+            EXPECT_EQ(r.first, c.runs[i].first) << c.text << " run " << i;
+            EXPECT_EQ(r.font.find(kGameFont) != std::string::npos, c.runs[i].second)
+                << c.text << " run " << i << ": " << r.font;
+            EXPECT_GE(r.x, right) << c.text << " run " << i << " overlaps the one on its left";
+            right = r.x + r.width;
+        }
+        EXPECT_EQ(line.s->w, text.measure(c.text, 24, false).width) << "measured as drawn";
+    }
+    // Latin inside a right-to-left line keeps its letters' order.
+    TextRaster::Line alone, inside;
+    Surface(text.render("Play", 24, false, &alone));
+    Surface(text.render("العب Play", 24, false, &inside));
+    EXPECT_EQ(inside.runs.front().glyphs, alone.runs.front().glyphs);
+}
+
+// The layout's work is bounded: a font whose layout tables would have every glyph tried
+// against 32 000 subtables is drawn without them, and a text of more letters than are laid
+// out at once is drawn unlaid; each is said once.
+TEST(TextRaster, CostlyLayoutIsDrawnWithoutIt) {
+    FontLookup fonts(gameFontFamily());
+    const std::string real = fonts.regular(), costly = testing::TempDir() + "qf-costly.ttf";
+    ASSERT_TRUE(writeFontOfCostlyLayout(real, costly, 1000, 32000));
+    const struct {
+        const char* name;
+        std::string font;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"a costly font", costly, "Play again",
+         "layout subtables, more than the 4096 allowed: its letters are drawn without"},
+        {"a long text", real, std::string(TextRaster::kMostLetters + 1, 'a'),
+         "a text of 1001 letters is more than the 1000 laid out at once"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> notes;
+        TextRaster text;
+        text.setNote([&](const std::string& n) { notes.push_back(n); });
+        ASSERT_EQ(text.open(c.font, c.font), "") << c.name;
+        for (int twice = 0; twice < 2; ++twice) {
+            TextRaster::Line laid;
+            Surface line(text.render(c.text, 24, false, &laid));
+            ASSERT_NE(line.s, nullptr) << c.name;
+            ASSERT_EQ(laid.runs.size(), 1u) << c.name;
+            EXPECT_FALSE(laid.runs[0].laidOut) << c.name;
+            EXPECT_EQ(laid.runs[0].glyphs.size(), c.text.size()) << c.name;
+        }
+        ASSERT_EQ(notes.size(), 1u) << c.name;
+        EXPECT_NE(notes[0].find(c.says), std::string::npos) << c.name << ": " << notes[0];
+    }
+    std::filesystem::remove(costly);
+}
+
+// A paragraph that reads right to left (the lines of one label) is right-aligned, the
+// paragraph centred in its box; one that reads left to right keeps each line centred.
+// Measured from the pixels the canvas draws; $QF_TEXT_SHOT names a PNG to keep them in.
+TEST(TextRaster, ARightToLeftParagraphIsRightAligned) {
+    const int w = 480, h = 360;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        Canvas canvas;
+        FontLookup fonts(gameFontFamily());
+        ASSERT_EQ(canvas.open(renderer, fonts), "");
+        const char arabic = 0, latin = 0, japanese = 0; // the labels' objects stand for
+        const auto* ar = reinterpret_cast<const qf::SceneObject*>(&arabic);
+        const auto* la = reinterpret_cast<const qf::SceneObject*>(&latin);
+        const auto* ja = reinterpret_cast<const qf::SceneObject*>(&japanese);
+        qf::DisplayList list;
+        list.background = {0.1f, 0.1f, 0.15f, 1};
+        auto text = [&](const qf::SceneObject* source, float y, const char* t) {
+            qf::DrawCmd c;
+            c.kind = qf::DrawCmd::Kind::Text;
+            c.box = {20, y, 440, 40};
+            c.color = {1, 1, 1, 1};
+            c.text = t;
+            c.textSize = 28;
+            c.source = source;
+            list.cmds.push_back(c);
+        };
+        text(ar, 20, "لم يُحفظ تقدّمك في الملف");
+        text(ar, 60, "أعد المحاولة");
+        text(la, 120, "Your progress was not saved");
+        text(la, 160, "Try again");
+        text(ja, 220, "レベルを選ぶ");
+        text(nullptr, 280, "Level 3: المستوى ٣");
+        canvas.draw(list);
+        SDL_RenderPresent(renderer);
+    }
+    // Each line's first and last inked column.
+    auto span = [&](int top) {
+        int left = w, right = -1;
+        for (int y = top; y < top + 40; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Uint32 p = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(target->pixels) + y * target->pitch)[x];
+                if ((p & 0xff) > 0x80) left = std::min(left, x), right = std::max(right, x);
+            }
+        return std::pair{left, right};
+    };
+    const auto a1 = span(20), a2 = span(60), l1 = span(120), l2 = span(160);
+    EXPECT_NEAR(a1.second, a2.second, 2) << "the Arabic lines end on one right edge";
+    EXPECT_GT(a2.first - a1.first, 40) << "the short Arabic line starts further right";
+    EXPECT_NEAR(a1.first + a1.second, 480, 6) << "the Arabic paragraph is centred";
+    EXPECT_NEAR(l1.first + l1.second, l2.first + l2.second, 3) << "Latin lines are centred";
+    EXPECT_GT(span(220).second, span(220).first + 100) << "the Japanese line is drawn";
+    if (const char* shot = std::getenv("QF_TEXT_SHOT")) {
+        std::vector<std::uint8_t> rgb;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Uint32 p = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(target->pixels) + y * target->pitch)[x];
+                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+                rgb.push_back(static_cast<std::uint8_t>(p));
+            }
+        EXPECT_EQ(writePng(shot, w, h, rgb), "");
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
 }

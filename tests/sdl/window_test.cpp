@@ -2,6 +2,7 @@
 // SDL's event queue: what the screenshots show, and that the window survives what a
 // desktop does to it.
 #include "GameProcess.h"
+#include "HostileFont.h"
 #include "PngRead.h"
 
 #include "Scenes/GameScene.h"
@@ -18,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -450,52 +453,64 @@ TEST(WindowSurvives, NoDisplayIsRefusedAtOnce) {
     }
 }
 
-// The font is found where it usually is without asking fontconfig; where fc-match has
-// to be asked and hangs or fails, the start ends with a message that says so (a fake
-// fc-match first on PATH notes each run).
+// The font is found where it usually is without asking fontconfig; where fontconfig has
+// to be asked and hangs (its configuration a pipe no one writes to) or knows no font,
+// the start ends with a message that says so. A font whose layout would cost more work
+// than allowed is drawn without it: the first frame comes, and the log says why.
 TEST(WindowSurvives, FontLookupNeverBlocksTheStart) {
     requireDisplay();
+    const std::string real = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const struct {
         const char* name;
-        bool usualPlaces; // false: $XDG_DATA_DIRS names an empty folder
-        const char* fake; // after the fake fc-match has noted its run
+        const char* usual;  // the regular face put in the usual place: "real", "costly", none
+        const char* config; // $FONTCONFIG_FILE: "stuck", "bare", or the system's
         const char* script;
         int exitCode;
         const char* says;
     } cases[] = {
-        {"the usual place, fc-match hangs", true, "sleep 600\n", "frames 3\nprint window\n", 0,
+        {"the usual place, fontconfig would hang", "real", "stuck", "frames 3\nprint window\n", 0,
          "= window "},
-        {"fc-match asked, and hangs", false, "sleep 600\n", "", 1,
+        {"fontconfig asked, and hangs", nullptr, "stuck", "", 1,
          "quadflip: no font found: DejaVu Sans is in none of the usual places and for the "
-         "regular DejaVu Sans, fc-match did not answer within 2 s and was stopped"},
-        {"fc-match asked, and fails", false, "exit 1\n", "", 1,
-         "for the regular DejaVu Sans, fc-match ended with exit status 1"},
+         "regular DejaVu Sans, fontconfig did not answer within 2 s and was given up"},
+        {"fontconfig asked, and knows none", nullptr, "bare", "", 1,
+         "for the regular DejaVu Sans, fontconfig knows no font"},
+        {"a font of costly layout", "costly", "stuck", "frames 3\nprint window\n", 0,
+         "layout subtables, more than the 4096 allowed: its letters are drawn without its "
+         "layout"},
     };
     for (auto& c : cases) {
         ScratchDir dir;
-        std::filesystem::create_directory(dir.file("bin"));
-        std::filesystem::create_directory(dir.file("data"));
-        std::ofstream(dir.file("bin/fc-match"))
-            << "#!/bin/sh\necho $$ >> '" << dir.file("runs") << "'\n"
-            << c.fake;
-        std::filesystem::permissions(dir.file("bin/fc-match"), std::filesystem::perms::owner_all);
+        const std::string fonts = dir.file("data/fonts/truetype/dejavu");
+        std::filesystem::create_directories(fonts);
+        if (c.usual) {
+            std::filesystem::copy_file(real.substr(0, real.size() - 4) + "-Bold.ttf",
+                                       fonts + "/DejaVuSans-Bold.ttf");
+            if (std::string(c.usual) == "real")
+                std::filesystem::copy_file(real, fonts + "/DejaVuSans.ttf");
+            else
+                ASSERT_TRUE(writeFontOfCostlyLayout(real, fonts + "/DejaVuSans.ttf", 1000, 32000));
+        }
+        ASSERT_EQ(mkfifo(dir.file("stuck.conf").c_str(), 0600), 0);
+        std::ofstream(dir.file("bare.conf"))
+            << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir.file("data")
+            << "</dir><cachedir>" << dir.file("cache") << "</cachedir></fontconfig>\n";
         GameOptions o;
         o.args = {"--prefs", dir.file("prefs.db")};
-        const char* path = std::getenv("PATH");
-        o.env["PATH"] = dir.file("bin") + ":" + (path ? path : "");
         o.env["SDL_AUDIODRIVER"] = "dummy";
-        if (c.usualPlaces)
-            o.unset = {"XDG_DATA_DIRS"};
-        else
-            o.env["XDG_DATA_DIRS"] = dir.file("data");
+        o.env["XDG_DATA_DIRS"] = dir.file("data");
+        o.env["FONTCONFIG_FILE"] = dir.file(std::string(c.config) + ".conf");
         GameRun run = runGame(dir, c.script, o, 30);
         ASSERT_NE(run.exitCode, -1) << c.name << ": still running after 30 s\n"
                                     << run.out << run.err;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.out << run.err;
         EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << c.name << "\n"
                                                                        << run.out << run.err;
-        EXPECT_EQ(std::filesystem::exists(dir.file("runs")), !c.usualPlaces)
-            << c.name << ": fc-match run " << (c.usualPlaces ? "needlessly" : "never");
+        if (c.usual) {
+            EXPECT_EQ((run.out + run.err).find("fontconfig"), std::string::npos)
+                << c.name << ": fontconfig asked needlessly\n"
+                << run.err;
+        }
     }
 }
 
