@@ -140,7 +140,8 @@ FontLookup::FontLookup(FontFamily family, std::chrono::milliseconds timeout)
 FontLookup::~FontLookup() = default;
 
 FontFile fontWithLetters(const std::vector<std::uint32_t>& chars, const std::string& language,
-                         bool bold, const std::string& besides, std::string* problem) {
+                         bool bold, const std::string& prefer, const std::string& besides,
+                         std::string* problem) {
     FontFile out, other;
     auto says = [&](std::string why) {
         if (problem) *problem = std::move(why);
@@ -153,6 +154,8 @@ FontFile fontWithLetters(const std::vector<std::uint32_t>& chars, const std::str
     for (std::uint32_t c : chars)
         FcCharSetAddChar(wanted, c);
     FcPattern* pattern = FcPatternCreate();
+    if (!prefer.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(prefer.c_str()));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);

@@ -30,13 +30,14 @@ struct FontFile {
 
 // A font with outlines for every one of `chars` (code points), for text in `language`
 // (a fontconfig language such as "ar" or "ja"; "" for none), in the bold weight or the
-// regular one: the first of those fontconfig sorts for them that has them all, and not of
+// regular one: the first of those fontconfig sorts for them (the family `prefer` first,
+// where it is installed, then the system's sans-serif fonts) that has them all, and not of
 // a family whose name begins with `besides` where another has them (a script's own font
 // before the game's face and its siblings, which have a few letters of many scripts). Asked of a
 // configuration loaded for the question and gone with its answer, so that fontconfig takes no
 // memory between questions. When none has them all, `problem` says so.
 FontFile fontWithLetters(const std::vector<std::uint32_t>& chars, const std::string& language,
-                         bool bold, const std::string& besides = "",
+                         bool bold, const std::string& prefer = "", const std::string& besides = "",
                          std::string* problem = nullptr);
 
 class FontLookup {

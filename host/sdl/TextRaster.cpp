@@ -179,6 +179,21 @@ std::string languageOf(hb_script_t script, const std::vector<std::uint32_t>& tex
     }
 }
 
+// The family a run in `language` is best drawn in where it is installed: Noto's sans-serif
+// faces of the scripts the game's face lacks, plain like the game's own (fontconfig's own
+// first choice for Arabic can be a Kufi, whose final yeh has no dots).
+std::string familyFor(const std::string& language) {
+    static const std::pair<const char*, const char*> families[] = {
+        {"ar", "Noto Sans Arabic"},    {"he", "Noto Sans Hebrew"}, {"hi", "Noto Sans Devanagari"},
+        {"bn", "Noto Sans Bengali"},   {"ta", "Noto Sans Tamil"},  {"th", "Noto Sans Thai"},
+        {"ja", "Noto Sans CJK JP"},    {"ko", "Noto Sans CJK KR"}, {"zh-cn", "Noto Sans CJK SC"},
+        {"zh-tw", "Noto Sans CJK TC"},
+    };
+    for (const auto& [lang, family] : families)
+        if (language == lang) return family;
+    return "";
+}
+
 // The scripts the game's own face is drawn in (where it has the letters).
 bool gameFaceScript(hb_script_t s) {
     return s == HB_SCRIPT_LATIN || s == HB_SCRIPT_GREEK || s == HB_SCRIPT_CYRILLIC ||
@@ -307,8 +322,9 @@ TextRaster::Face* TextRaster::faceFor(const std::vector<std::uint32_t>& letters,
         key += std::to_string(c) + ",";
     if (std::find(asked_.begin(), asked_.end(), key) == asked_.end()) {
         asked_.push_back(key);
-        const FontFile found = finder_ ? finder_(letters, language, bold)
-                                       : fontWithLetters(letters, language, bold, otherThan);
+        const FontFile found =
+            finder_ ? finder_(letters, language, bold)
+                    : fontWithLetters(letters, language, bold, familyFor(language), otherThan);
         if (!found.path.empty()) {
             Face* f = nullptr;
             for (const auto& open : faces_)

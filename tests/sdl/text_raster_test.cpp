@@ -4,15 +4,12 @@
 // pixels are compared with docs/screens by the window tests.)
 #include "HostileFont.h"
 
-#include "host/sdl/Canvas.h"
 #include "host/sdl/FontLookup.h"
-#include "host/sdl/Png.h"
 #include "host/sdl/TextRaster.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -253,75 +250,4 @@ TEST(TextRaster, CostlyLayoutIsDrawnWithoutIt) {
         EXPECT_NE(notes[0].find(c.says), std::string::npos) << c.name << ": " << notes[0];
     }
     std::filesystem::remove(costly);
-}
-
-// A paragraph that reads right to left (the lines of one label) is right-aligned, the
-// paragraph centred in its box; one that reads left to right keeps each line centred.
-// Measured from the pixels the canvas draws; $QF_TEXT_SHOT names a PNG to keep them in.
-TEST(TextRaster, ARightToLeftParagraphIsRightAligned) {
-    const int w = 480, h = 360;
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr);
-    {
-        Canvas canvas;
-        FontLookup fonts(gameFontFamily());
-        ASSERT_EQ(canvas.open(renderer, fonts), "");
-        const char arabic = 0, latin = 0, japanese = 0; // the labels' objects stand for
-        const auto* ar = reinterpret_cast<const qf::SceneObject*>(&arabic);
-        const auto* la = reinterpret_cast<const qf::SceneObject*>(&latin);
-        const auto* ja = reinterpret_cast<const qf::SceneObject*>(&japanese);
-        qf::DisplayList list;
-        list.background = {0.1f, 0.1f, 0.15f, 1};
-        auto text = [&](const qf::SceneObject* source, float y, const char* t) {
-            qf::DrawCmd c;
-            c.kind = qf::DrawCmd::Kind::Text;
-            c.box = {20, y, 440, 40};
-            c.color = {1, 1, 1, 1};
-            c.text = t;
-            c.textSize = 28;
-            c.source = source;
-            list.cmds.push_back(c);
-        };
-        text(ar, 20, "لم يُحفظ تقدّمك في الملف");
-        text(ar, 60, "أعد المحاولة");
-        text(la, 120, "Your progress was not saved");
-        text(la, 160, "Try again");
-        text(ja, 220, "レベルを選ぶ");
-        text(nullptr, 280, "Level 3: المستوى ٣");
-        canvas.draw(list);
-        SDL_RenderPresent(renderer);
-    }
-    // Each line's first and last inked column.
-    auto span = [&](int top) {
-        int left = w, right = -1;
-        for (int y = top; y < top + 40; ++y)
-            for (int x = 0; x < w; ++x) {
-                const Uint32 p = reinterpret_cast<const Uint32*>(
-                    static_cast<const Uint8*>(target->pixels) + y * target->pitch)[x];
-                if ((p & 0xff) > 0x80) left = std::min(left, x), right = std::max(right, x);
-            }
-        return std::pair{left, right};
-    };
-    const auto a1 = span(20), a2 = span(60), l1 = span(120), l2 = span(160);
-    EXPECT_NEAR(a1.second, a2.second, 2) << "the Arabic lines end on one right edge";
-    EXPECT_GT(a2.first - a1.first, 40) << "the short Arabic line starts further right";
-    EXPECT_NEAR(a1.first + a1.second, 480, 6) << "the Arabic paragraph is centred";
-    EXPECT_NEAR(l1.first + l1.second, l2.first + l2.second, 3) << "Latin lines are centred";
-    EXPECT_GT(span(220).second, span(220).first + 100) << "the Japanese line is drawn";
-    if (const char* shot = std::getenv("QF_TEXT_SHOT")) {
-        std::vector<std::uint8_t> rgb;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const Uint32 p = reinterpret_cast<const Uint32*>(
-                    static_cast<const Uint8*>(target->pixels) + y * target->pitch)[x];
-                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
-                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
-                rgb.push_back(static_cast<std::uint8_t>(p));
-            }
-        EXPECT_EQ(writePng(shot, w, h, rgb), "");
-    }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }

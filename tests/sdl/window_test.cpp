@@ -6,6 +6,9 @@
 #include "PngRead.h"
 
 #include "Scenes/GameScene.h"
+#include "host/sdl/Canvas.h"
+#include "host/sdl/FontLookup.h"
+#include "host/sdl/Png.h"
 #include "host/sdl/Window.h"
 
 #include <gtest/gtest.h>
@@ -840,4 +843,87 @@ TEST(WindowKeys, PlayLevel1AndShowTheRing) {
         EXPECT_TRUE(white && dark)
             << "no focus ring round quad4 in " << m.mode << " mode: " << shot;
     }
+}
+
+// A paragraph that reads right to left (the lines of one label) is right-aligned, the
+// paragraph centred in its box; one that reads left to right keeps each line centred.
+// Measured from the pixels of a window drawn as the game's is (its canvas, SDL's software
+// renderer); $QF_TEXT_SHOT names a PNG to keep them in.
+TEST(WindowText, ArabicAndJapaneseAndARightToLeftParagraphRightAligned) {
+    std::string why;
+    const std::string display = testDisplay(why);
+    ASSERT_NE(display, "") << why;
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const int w = 480, h = 360;
+    SDL_Window* window = SDL_CreateWindow("quadflip text", 0, 0, w, h, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    std::vector<Uint32> pixels(static_cast<size_t>(w * h));
+    {
+        qf::sdl::Canvas canvas;
+        qf::sdl::FontLookup fonts(qf::sdl::gameFontFamily());
+        ASSERT_EQ(canvas.open(renderer, fonts), "");
+        const char arabic = 0, latin = 0, japanese = 0; // the labels' objects stand for
+        const auto* ar = reinterpret_cast<const qf::SceneObject*>(&arabic);
+        const auto* la = reinterpret_cast<const qf::SceneObject*>(&latin);
+        const auto* ja = reinterpret_cast<const qf::SceneObject*>(&japanese);
+        qf::DisplayList list;
+        list.background = {0.1f, 0.1f, 0.15f, 1};
+        auto text = [&](const qf::SceneObject* source, float y, const char* t) {
+            qf::DrawCmd c;
+            c.kind = qf::DrawCmd::Kind::Text;
+            c.box = {20, y, 440, 40};
+            c.color = {1, 1, 1, 1};
+            c.text = t;
+            c.textSize = 28;
+            c.source = source;
+            list.cmds.push_back(c);
+        };
+        text(ar, 20, "لم يُحفظ تقدّمك في الملف");
+        text(ar, 60, "أعد المحاولة");
+        text(la, 120, "Your progress was not saved");
+        text(la, 160, "Try again");
+        text(ja, 220, "レベルを選ぶ");
+        text(nullptr, 280, "Level 3: المستوى ٣");
+        canvas.draw(list);
+        ASSERT_EQ(
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4),
+            0)
+            << SDL_GetError();
+        SDL_RenderPresent(renderer);
+    }
+    // Each line's first and last inked column.
+    auto span = [&](int top) {
+        int left = w, right = -1;
+        for (int y = top; y < top + 40; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Uint32 p = pixels[static_cast<size_t>(y * w + x)];
+                if ((p & 0xff) > 0x80) left = std::min(left, x), right = std::max(right, x);
+            }
+        return std::pair{left, right};
+    };
+    const auto a1 = span(20), a2 = span(60), l1 = span(120), l2 = span(160);
+    EXPECT_NEAR(a1.second, a2.second, 2) << "the Arabic lines end on one right edge";
+    EXPECT_GT(a2.first - a1.first, 40) << "the short Arabic line starts further right";
+    EXPECT_NEAR(a1.first + a1.second, 480, 6) << "the Arabic paragraph is centred";
+    EXPECT_NEAR(l1.first + l1.second, l2.first + l2.second, 3) << "Latin lines are centred";
+    EXPECT_GT(span(220).second, span(220).first + 100) << "the Japanese line is drawn";
+    if (const char* shot = std::getenv("QF_TEXT_SHOT")) {
+        std::vector<std::uint8_t> rgb;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Uint32 p = pixels[static_cast<size_t>(y * w + x)];
+                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+                rgb.push_back(static_cast<std::uint8_t>(p));
+            }
+        EXPECT_EQ(qf::sdl::writePng(shot, w, h, rgb), "");
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
