@@ -1,6 +1,7 @@
 #include "FontLookup.h"
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -89,6 +90,8 @@ void askFontconfig(const std::string& family, FontLookup::Asked& asked) {
         FcPatternDestroy(pattern);
     }
     if (config) FcConfigDestroy(config);
+    // What fontconfig took on this thread's heap goes back to the system with it.
+    malloc_trim(0);
     std::lock_guard lock(asked.mutex);
     for (int which = 0; which < 2; ++which) {
         asked.file[which] = std::move(file[which]);
@@ -199,6 +202,7 @@ FontFile fontWithLetters(const std::vector<std::uint32_t>& chars, const std::str
     FcPatternDestroy(pattern);
     FcCharSetDestroy(wanted);
     FcConfigDestroy(config);
+    malloc_trim(0);
     if (out.path.empty()) return says("fontconfig knows no font with all of them");
     return out;
 }
