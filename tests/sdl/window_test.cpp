@@ -925,5 +925,6 @@ TEST(WindowText, ArabicAndJapaneseAndARightToLeftParagraphRightAligned) {
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays up until the test program ends: quitting it unloads the X11
+    // libraries, which leaves what they keep for the process unowned.
 }
