@@ -22,7 +22,9 @@ cmake --preset debug >/dev/null
 cmake --build build/debug -j "$jobs"
 ctest --preset debug
 
-step "address + undefined behaviour sanitizers"
+# The sanitizer build is clang's (the asan preset): with the debug build's GCC, both
+# compilers' warnings stop the run.
+step "address + undefined behaviour sanitizers, clang"
 cmake --preset asan >/dev/null
 cmake --build build/asan -j "$jobs"
 ctest --preset asan

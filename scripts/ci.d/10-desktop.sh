@@ -4,14 +4,14 @@
 # desktop ones in a real window on a private Xvfb that the tests start themselves (a
 # scripted play of title, Play, Level1, the winning move and the return, with the tile
 # colours read back from screenshots; every screen compared with docs/screens;
-# resizing, minimising, closing, no audio device, no display). Then the same preset
-# built with clang, whose tests other than the window's are run too (the window's are
-# the same program, already run). Then the play command's choice with and without a
+# resizing, minimising, closing, no audio device, no display). clang's build and its
+# warnings are the sanitizer step's (the `asan` preset is built with clang), so the
+# release preset is GCC's alone. Then the play command's choice with and without a
 # display.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash scripts/setup-deps.sh core desktop fuzz
+bash scripts/setup-deps.sh core desktop
 jobs=$(nproc)
 # The tests in a window (and the programs' runs under Xvfb) spend most of their time
 # waiting on frames paced in real time: as the presets do, at least 8 run at once,
@@ -20,11 +20,6 @@ tests=$((jobs > 8 ? jobs : 8))
 cmake --preset release >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$tests" --output-on-failure
-
-echo "== release preset with clang"
-CC=clang-14 CXX=clang++-14 cmake --preset release -B build/release-clang >/dev/null
-cmake --build build/release-clang -j "$jobs"
-ctest --test-dir build/release-clang -LE desktop -j "$tests" --output-on-failure
 
 echo "== play.sh with and without a display"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/play.sh --dry-run)
