@@ -43,6 +43,16 @@ struct FrameSize {
 };
 FrameSize legibleFrame(const Engine& engine, float textPx, float targetPx);
 
+// What the game holds legible, in the unit in which the player sees sizes (points on
+// the desktop, CSS pixels on the page): every text this high, every target this wide
+// on its shorter side. The window's minimum and the page's fitted canvas both take it.
+inline constexpr float kLegibleTextPoints = 12.0f;
+inline constexpr float kLegibleTargetPoints = 44.0f;
+// The smallest window at the game's legibility, in those units.
+inline FrameSize legibleFrame(const Engine& engine) {
+    return legibleFrame(engine, kLegibleTextPoints, kLegibleTargetPoints);
+}
+
 // Two pictures look the same on a screen of 8 bits a channel: the same shapes and
 // texts, colours equal to a level. A fade that has slowed below a level draws nothing.
 bool samePicture(const DisplayList& a, const DisplayList& b);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace qf {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -18,5 +21,32 @@ struct Touch {
 enum class RuntimePlatform { Android, Desktop, Web };
 
 enum class KeyCode { Escape = 27 };
+
+// The keys the game is played with, as the back ends deliver them.
+// The last ones stand for buttons, as the game's KeyShortcuts say (Escape too, but on
+// Android, where it is the back key).
+enum class Key {
+    Left,
+    Right,
+    Up,
+    Down,
+    Tab,
+    ShiftTab,
+    Enter,
+    Space,
+    Escape,
+    U,
+    ShiftU,
+    H,
+    R,
+    CtrlZ,
+    CtrlY
+};
+constexpr Key kLastKey = Key::CtrlY;
+
+// "left", "right", "up", "down", "tab", "shift+tab", "enter", "space", "escape", "u",
+// "shift+u", "h", "r", "ctrl+z", "ctrl+y".
+std::optional<Key> keyNamed(std::string_view name);
+const char* keyName(Key k);
 
 } // namespace qf

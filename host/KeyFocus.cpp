@@ -11,17 +11,6 @@ namespace qf {
 
 namespace {
 
-struct Named {
-    const char* name;
-    Key key;
-};
-constexpr Named kKeys[] = {
-    {"left", Key::Left},   {"right", Key::Right},    {"up", Key::Up},
-    {"down", Key::Down},   {"tab", Key::Tab},        {"shift+tab", Key::ShiftTab},
-    {"enter", Key::Enter}, {"space", Key::Space},    {"escape", Key::Escape},
-    {"u", Key::U},         {"shift+u", Key::ShiftU}, {"h", Key::H},
-    {"r", Key::R},         {"ctrl+z", Key::CtrlZ},   {"ctrl+y", Key::CtrlY}};
-
 bool sameTouchables(const std::vector<Touchable>& a, const std::vector<Touchable>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -45,18 +34,6 @@ const Touchable* findNamed(const std::vector<Touchable>& all, std::string_view n
 }
 
 } // namespace
-
-std::optional<Key> keyNamed(std::string_view name) {
-    for (const Named& n : kKeys)
-        if (name == n.name) return n.key;
-    return std::nullopt;
-}
-
-const char* keyName(Key k) {
-    for (const Named& n : kKeys)
-        if (n.key == k) return n.name;
-    return "?";
-}
 
 void arrivalShift(const Engine& engine, float& dx, float& dy) {
     dx = dy = 0;

@@ -4,6 +4,7 @@
 // once a key has been used; a touch of a finger or the mouse hides it again.
 #pragma once
 
+#include "Input.h"
 #include "Painter.h"
 
 #include <optional>
@@ -15,32 +16,6 @@ namespace qf {
 
 class Engine;
 class SceneObject;
-
-// The last ones stand for buttons, as the game's KeyShortcuts say (Escape too, but on
-// Android, where it is the back key).
-enum class Key {
-    Left,
-    Right,
-    Up,
-    Down,
-    Tab,
-    ShiftTab,
-    Enter,
-    Space,
-    Escape,
-    U,
-    ShiftU,
-    H,
-    R,
-    CtrlZ,
-    CtrlY
-};
-constexpr Key kLastKey = Key::CtrlY;
-
-// "left", "right", "up", "down", "tab", "shift+tab", "enter", "space", "escape", "u",
-// "shift+u", "h", "r", "ctrl+z", "ctrl+y".
-std::optional<Key> keyNamed(std::string_view name);
-const char* keyName(Key k);
 
 // One object a touch can reach on the screen in view, in the game's screen pixels
 // (origin top-left, y down).

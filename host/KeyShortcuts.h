@@ -4,7 +4,7 @@
 // the focused one. Nothing here knows the game.
 #pragma once
 
-#include "KeyFocus.h"
+#include "Input.h"
 
 #include <span>
 #include <string_view>

@@ -7,6 +7,7 @@
 #include "Callback.h"
 #include "Engine.h"
 #include "KeyFocus.h"
+#include "NumberText.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -236,16 +237,6 @@ void addWaitCommand(ScriptRunner& runner, ScriptDriver& driver);
 std::string shown(std::string_view text, size_t limit = 80);
 void appendShown(std::string& out, std::string_view text, size_t limit);
 
-// What printf's "%.9g" makes of a float, without printf: the page carries none.
-std::string formatFloat(float v);
-void appendFloat(std::string& out, float v);
-// The values after `out`, separated by commas ("X,Y,Z").
-void appendFloats(std::string& out, std::initializer_list<float> values);
-// Parses a whole decimal number / float; false when the text is not one.
-bool parseInt(std::string_view s, long long& out);
-bool parseFloat(std::string_view s, float& out);
-
-void appendInt(std::string& out, long long v);
 // The place of `word` among `words` (separated by single spaces) from 0, or -1.
 int wordIndex(std::string_view word, const char* words);
 

@@ -400,7 +400,7 @@ void Window::keepLegible() {
     minimumFor_ = &engine.scene();
     // In points, the unit in which the player sees sizes: on a HiDPI screen a point has
     // several pixels, and the texts and targets are that many times larger in pixels.
-    FrameSize m = legibleFrame(engine, 12.0f, 44.0f);
+    FrameSize m = legibleFrame(engine);
     if (m.height <= 0) return;
     minimum_ = m;
     SDL_SetWindowMinimumSize(window_, m.width, m.height);

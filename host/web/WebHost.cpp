@@ -253,8 +253,8 @@ EMSCRIPTEN_KEEPALIVE void qf_mirrored(int id, int activate) {
 void WebHost::fitCanvas() {
     int w = 0, h = 0;
     float ratio = 1;
-    // In CSS pixels, the unit of a page's sizes: every text 12 high, every target 44.
-    qf_js_canvas_fit(&w, &h, &ratio, legibleFrame(frame_.engine(), 12.0f, 44.0f).height);
+    // In CSS pixels, the unit of a page's sizes (kLegibleTextPoints, kLegibleTargetPoints).
+    qf_js_canvas_fit(&w, &h, &ratio, legibleFrame(frame_.engine()).height);
     pixelRatio_ = ratio > 0 ? ratio : 1.0f;
     frame_.setWindowSize(w, h);
     // Resizing a canvas clears it: paint again whatever the picture is.

@@ -169,7 +169,7 @@ TEST(Legible, TheSmallestWindowKeepsTextsAndTargetsLargeEnough) {
     qf::FrameSize least;
     {
         Game first(450, 800, qf::RuntimePlatform::Desktop, false);
-        least = qf::legibleFrame(first.engine, 12, 44);
+        least = qf::legibleFrame(first.engine);
     }
     ASSERT_GT(least.height, 0);
     // The window's own first size stays allowed.
@@ -183,12 +183,14 @@ TEST(Legible, TheSmallestWindowKeepsTextsAndTargetsLargeEnough) {
             for (const qf::DrawCmd& c : shown.cmds) {
                 if (c.kind != qf::DrawCmd::Kind::Text || !onScreen(c.box, g.engine)) continue;
                 ++texts;
-                EXPECT_GE(c.textSize, 12.0f) << "'" << c.text << "' on the " << screen << " at "
-                                             << least.width << "x" << least.height;
+                EXPECT_GE(c.textSize, qf::kLegibleTextPoints)
+                    << "'" << c.text << "' on the " << screen << " at " << least.width << "x"
+                    << least.height;
             }
             EXPECT_GT(texts, 0) << screen;
             for (auto& [name, box] : g.targets())
-                EXPECT_GE(std::min(box.w, box.h), 44.0f - 0.01f) << name << " on the " << screen;
+                EXPECT_GE(std::min(box.w, box.h), qf::kLegibleTargetPoints - 0.01f)
+                    << name << " on the " << screen;
         });
     }
 }
@@ -231,7 +233,7 @@ TEST(Legible, TwoNoticesAtOnceReadApartAndKeepOffTheButtons) {
     qf::FrameSize least;
     {
         Game first(450, 800, qf::RuntimePlatform::Desktop, false);
-        least = qf::legibleFrame(first.engine, 12, 44);
+        least = qf::legibleFrame(first.engine);
     }
     const struct {
         int w, h;
@@ -265,7 +267,8 @@ TEST(Legible, TwoNoticesAtOnceReadApartAndKeepOffTheButtons) {
                     if (t.kind == qf::DrawCmd::Kind::Text &&
                         box.contains(t.box.x + t.box.w / 2, t.box.y + t.box.h / 2)) {
                         ++lines;
-                        EXPECT_GE(t.textSize, 12.0f) << "'" << t.text << "', " << where;
+                        EXPECT_GE(t.textSize, qf::kLegibleTextPoints)
+                            << "'" << t.text << "', " << where;
                     }
                 EXPECT_GE(lines, 1) << where;
                 for (auto& [name, b] : g.targets())
