@@ -3,6 +3,7 @@
 #include "Game/Play/MoveCounter.h"
 #include "Game/Play/ResultCard.h"
 #include "Game/Rules/Board.h"
+#include "Game/Rules/BoardSolver.h"
 #include "Game/Rules/Levels.h"
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlChangerTrigger.h"
@@ -167,14 +168,31 @@ std::string sounds(qf::RecordingAudio& audio, const Call&, std::string& line) {
     return "";
 }
 
+// `solve`: taps, one after another, the tiles of the fewest touches that win the board
+// as it stands (the lowest first), as `tap quadK` would.
+std::string solve(qf::Engine& engine, const Call& c) {
+    std::string e = noGameScene(engine);
+    if (!e.empty()) return e;
+    const BoardSolver::Bits taps = BoardSolver::solve(Board::read(LvlManager::quadz).bits()).taps;
+    for (int tile = 0; tile < Board::kTiles && e.empty() && !c.runner.quit(); ++tile)
+        if (taps & (1u << tile)) e = c.runner.tap("quad" + std::to_string(tile));
+    return e;
+}
+
 } // namespace
 
 void addGameCommands(qf::ScriptRunner& runner, const CommandContext& ctx) {
-    // The level table's counts, as ${levels} and ${levelButtons} in scripts.
+    // The level table's counts, as ${levels} and ${levelButtons} in scripts, and the last
+    // level's number as ${last} ("tap Level${last}").
     runner.define("levels", std::to_string(kLevelCount));
     runner.define("levelButtons", std::to_string(kLevelButtons));
+    runner.define("last", std::to_string(kLevelCount));
+    // And the fewest moves that win it, as ${lastPar}.
+    runner.define("lastPar",
+                  std::to_string(BoardSolver::solve(startingBoard(kLevelCount).bits()).count));
     using Print = qf::ScriptRunner::Print;
     qf::Engine& engine = *ctx.engine;
+    runner.addCommand("solve", 0, 0, qf::ScriptRunner::Command::bind<solve>(engine));
     runner.addPrint("board", 0, 0, Print::bind<board>(engine));
     runner.addPrint("state", 0, 0, Print::bind<state>(engine));
     runner.addPrint("moves", 0, 0, Print::bind<moves>(engine));

@@ -206,6 +206,51 @@ std::string_view textAfter(std::string_view rest, std::string_view word) {
     return std::string_view(p, static_cast<size_t>(end - p));
 }
 
+// Whether the printed line `got` holds what `want` asks. The whole line, word for word;
+// or, where `want` names fields (KEY=VALUE words), its other words word for word and
+// those fields among the line's, the rest of its fields ignored ("object Level2
+// collider=0"); a `...` word stands for any words, none too ("card level 16 ... new 0").
+bool expectationHolds(std::string_view want, std::string_view got) {
+    if (want == got) return true;
+    auto split = [](std::string_view text) {
+        std::vector<std::string_view> words;
+        for (size_t at = 0; at <= text.size();) {
+            size_t end = std::min(text.find(' ', at), text.size());
+            if (end > at) words.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return words;
+    };
+    const std::vector<std::string_view> w = split(want), g = split(got);
+    auto isField = [](std::string_view word) {
+        const size_t eq = word.find('=');
+        return eq != std::string_view::npos && eq > 0;
+    };
+    if (std::find(w.begin(), w.end(), "...") != w.end()) {
+        // Word by word, `...` taking as few words as it can and more when the rest fails.
+        auto match = [&](auto& self, size_t i, size_t j) -> bool {
+            if (i == w.size()) return j == g.size();
+            if (w[i] == "...") {
+                for (size_t k = j; k <= g.size(); ++k)
+                    if (self(self, i + 1, k)) return true;
+                return false;
+            }
+            return j < g.size() && w[i] == g[j] && self(self, i + 1, j + 1);
+        };
+        return match(match, 0, 0);
+    }
+    if (std::none_of(w.begin(), w.end(), isField)) return false;
+    std::vector<std::string_view> wantPlain, gotPlain;
+    for (std::string_view word : w)
+        if (!isField(word)) wantPlain.push_back(word);
+    for (std::string_view word : g)
+        if (!isField(word)) gotPlain.push_back(word);
+    if (wantPlain != gotPlain) return false;
+    for (std::string_view field : w)
+        if (isField(field) && std::find(g.begin(), g.end(), field) == g.end()) return false;
+    return true;
+}
+
 // The line from `at` on, split into its words (none for a blank line or a comment)
 // and the text after its first word; `at` moves past it. Returns its length in bytes.
 size_t splitLine(std::string_view text, size_t& at, std::vector<std::string_view>& words,
@@ -321,26 +366,7 @@ const ScriptRunner::Entry ScriptRunner::kCommands[] = {
                 r.queued_.push_back(t);
                 return std::string();
             }),
-    builtin("tap", 1, 1, nullptr,
-            [](const Call& c) {
-                ScriptRunner& r = c.runner;
-                Engine& eng = r.driver_.engine();
-                SceneObject* o = nullptr;
-                std::string e = r.objectOnScreen(c.args[0], o, true);
-                if (!e.empty()) return e;
-                assert(eng.mainCamera() && "an object on screen is seen through a camera");
-                Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
-                float ox = 0, oy = 0;
-                r.driver_.screenOrigin(ox, oy);
-                Touch t{0, ox + p.x, oy + static_cast<float>(eng.screenHeight()) - p.y,
-                        TouchPhase::Began};
-                r.queued_.push_back(t);
-                e = r.runFrames(1);
-                if (!e.empty()) return e;
-                t.phase = TouchPhase::Ended;
-                r.queued_.push_back(t);
-                return r.runFrames(1);
-            }),
+    builtin("tap", 1, 1, nullptr, [](const Call& c) { return c.runner.tap(c.args[0]); }),
     builtin("key", 2, 2, kKey,
             [](const Call& c) {
                 c.runner.driver_.key(*keyNamed(c.args[0]), wordIndex(c.args[1], "down") == 0);
@@ -374,7 +400,7 @@ const ScriptRunner::Entry ScriptRunner::kCommands[] = {
                 appendShown(m, want, kLongest);
                 m += "' after the last one matched, not found";
             } else {
-                if (c.rest == r.lastPrinted_) return "";
+                if (expectationHolds(c.rest, r.lastPrinted_)) return "";
                 m = "expected '";
                 appendShown(m, c.rest, kLongest);
                 m += "', got '";
@@ -547,6 +573,24 @@ std::string ScriptRunner::check(const Entry& e, const char* lead, Args args) con
     return m;
 }
 
+std::string ScriptRunner::tap(std::string_view name) {
+    Engine& eng = driver_.engine();
+    SceneObject* o = nullptr;
+    std::string e = objectOnScreen(name, o, true);
+    if (!e.empty()) return e;
+    assert(eng.mainCamera() && "an object on screen is seen through a camera");
+    Vec3 p = eng.mainCamera()->worldToScreenPoint(o->position);
+    float ox = 0, oy = 0;
+    driver_.screenOrigin(ox, oy);
+    Touch t{0, ox + p.x, oy + static_cast<float>(eng.screenHeight()) - p.y, TouchPhase::Began};
+    queued_.push_back(t);
+    e = runFrames(1);
+    if (!e.empty()) return e;
+    t.phase = TouchPhase::Ended;
+    queued_.push_back(t);
+    return runFrames(1);
+}
+
 std::string ScriptRunner::runFrames(int n) {
     Engine& eng = driver_.engine();
     for (int i = 0; i < n && !quit_; ++i) {
@@ -660,6 +704,27 @@ void ScriptRunner::define(std::string_view name, std::string value) {
     values_.emplace_back(std::string(name), std::move(value));
 }
 
+bool ScriptRunner::valueOf(std::string_view name, std::string& out) const {
+    for (const auto& [n, v] : values_)
+        if (n == name) {
+            out = v;
+            return true;
+        }
+    // NAME+N or NAME-N: a whole value and a whole number, added ("${levels-1}").
+    const size_t sign = name.find_last_of("+-");
+    if (sign == std::string_view::npos || sign == 0) return false;
+    long long base = 0, by = 0;
+    const std::string_view digits = name.substr(sign + 1);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos || !parseInt(digits, by))
+        return false;
+    std::string baseText;
+    if (!valueOf(name.substr(0, sign), baseText) || !parseInt(baseText, base)) return false;
+    out.clear();
+    appendInt(out, name[sign] == '+' ? base + by : base - by);
+    return true;
+}
+
 int ScriptRunner::run(std::string_view script) {
     if (!notAdded_.empty()) {
         // Said when it was added; a script that might lean on it does not run.
@@ -691,15 +756,14 @@ int ScriptRunner::run(std::string_view script) {
             const std::string_view name = close < lineEnd
                                               ? script.substr(open + 2, close - open - 2)
                                               : script.substr(open + 2, lineEnd - open - 2);
-            const std::string* value = nullptr;
-            for (const auto& [n, v] : values_)
-                if (close < lineEnd && n == name) value = &v;
-            if (!value) {
+            std::string value;
+            const bool known = close < lineEnd && valueOf(name, value);
+            if (!known) {
                 fail(number, "unknown value '${" + std::string(name) +
                                  (close < lineEnd ? "}'" : "' (no closing })"));
                 return 2;
             }
-            expanded += *value;
+            expanded += value;
             at = close + 1;
         }
         text = expanded;

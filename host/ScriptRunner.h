@@ -158,7 +158,8 @@ class ScriptRunner {
     void setProgramName(std::string_view name) { programName_ = name; }
     // A value that scripts may write as ${name} anywhere in a line (the game's counts,
     // say, so that a script need not copy them): replaced before the line is read.
-    // An unknown ${name} is a bad line.
+    // An unknown ${name} is a bad line. A whole value may be written with a whole number
+    // added or taken away: ${levels-1}.
     void define(std::string_view name, std::string value);
 
     // Runs the whole script (a leading UTF-8 byte-order mark is passed over). 0: done (or the game
@@ -174,6 +175,9 @@ class ScriptRunner {
     bool quit() const { return quit_; }
     // Runs frames as `frames N` does: empty, or why it stopped.
     std::string runFrames(int n);
+    // Two frames as `tap NAME` does: a finger lands on the centre of the object on
+    // screen of that name, then lifts. Empty, or why it could not.
+    std::string tap(std::string_view name);
     // A log line equal to `want` after the one last matched (by this or `expect log`);
     // the next search starts after it.
     bool takeLog(std::string_view want);
@@ -207,6 +211,8 @@ class ScriptRunner {
     std::string screenPlace(const Call& call, std::string& line, bool box);
     std::string objectOnScreen(std::string_view name, SceneObject*& out, bool mustBeOnScreen);
     void fail(int lineNumber, std::string_view problem);
+    // The value of ${name}: defined, or NAME+N / NAME-N of a whole one.
+    bool valueOf(std::string_view name, std::string& out) const;
 
     std::unique_ptr<TextOut> ownedOut_, ownedErr_;
     long saidShown_ = 0; // lines of the accessibility news already printed

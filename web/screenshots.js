@@ -113,14 +113,14 @@ async function main() {
                                     ['phone-turned', { width: 844, height: 390 }]]) {
       for (const mode of ['light', 'dark']) {
         const moments = await browser.newContext({ ...h.PHONE, viewport });
-        await moments.addInitScript((m) => {
+        await moments.addInitScript(({ m, levels }) => {
           if (!sessionStorage.getItem('set')) {
-            localStorage.setItem('Save', '14');
+            localStorage.setItem('Save', String(levels - 1));
             localStorage.setItem('Best1', '1');
             localStorage.setItem('mode', m === 'dark' ? '1' : '0');
             sessionStorage.setItem('set', '1');
           }
-        }, mode);
+        }, { m: mode, levels: h.LEVELS });
         const p3 = await moments.newPage();
         await h.open(p3, server.url + '?ads=off');
         const name = (what) => `12-${what}-${held}${mode === 'dark' ? '-dark' : ''}`;
@@ -135,9 +135,9 @@ async function main() {
         await h.tap(p3, 'quad9');
         await h.until(p3, 'card', /^card level 1 /);
         await shot(p3, name('card'));
-        await h.tap(p3, 'Level15');
-        await h.settled(p3, 15);
-        for (const tile of [1, 3, 4, 8, 12, 13]) await h.tap(p3, `quad${tile}`);
+        await h.tap(p3, `Level${h.LEVELS}`);
+        await h.settled(p3, h.LEVELS);
+        await h.run(p3, 'solve');
         await h.until(p3, 'text Ending', /^text Ending All/);
         await shot(p3, name('ending'));
         await h.tap(p3, 'Ending');
