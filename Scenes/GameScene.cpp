@@ -651,8 +651,12 @@ const char* kSecondGame = "another game is already running in this program, and 
 
 } // namespace
 
+std::vector<std::string> risingKeys() {
+    return StoreKeys::rising();
+}
+
 std::vector<std::string> fewestMovesKeys() {
-    return StoreKeys::bests();
+    return StoreKeys::falling();
 }
 
 std::vector<std::string> storeKeys() {

@@ -12,9 +12,9 @@ namespace game {
 
 inline constexpr const char* kSceneName = "GameScene";
 inline constexpr int kTouchLayer = 8;
-// The store key of the levels unlocked: a count that the store only ever raises.
-inline constexpr const char* kProgressKey = StoreKeys::kProgress;
-// The store keys of the fewest moves that won each level: only ever lowered.
+// The store keys that only ever rise (the levels unlocked), and those that only ever fall
+// (the fewest moves that won each level): StoreKeys' table says which.
+std::vector<std::string> risingKeys();
 std::vector<std::string> fewestMovesKeys();
 // Every key the game keeps (the store reads only these).
 std::vector<std::string> storeKeys();

@@ -50,8 +50,7 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const Options& opt, bool scripted, qf:
             return std::make_unique<qf::MemoryPrefs>();
         }
     }
-    auto store = std::make_unique<qf::SqlitePrefs>(path, nullptr,
-                                                   std::vector<std::string>{game::kProgressKey},
+    auto store = std::make_unique<qf::SqlitePrefs>(path, nullptr, game::risingKeys(),
                                                    game::fewestMovesKeys(), game::storeKeys());
     if (!store->problem().empty()) {
         complain(store->problem());

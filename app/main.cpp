@@ -44,8 +44,7 @@ int runHeadless(const app::Options& opt) {
     qf::ScriptLog log(out);
     std::unique_ptr<qf::PrefsStore> prefs;
     if (!opt.prefs.empty()) {
-        auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs, nullptr,
-                                                       std::vector<std::string>{game::kProgressKey},
+        auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs, nullptr, game::risingKeys(),
                                                        game::fewestMovesKeys(), game::storeKeys());
         if (!store->problem().empty()) complain("quadflip: " + store->problem());
         if (!store->notice().empty()) complain("quadflip: " + store->notice());

@@ -28,7 +28,7 @@ namespace {
 
 struct Page {
     qf::web::ConsoleLog log;
-    qf::web::LocalStoragePrefs prefs{{game::kProgressKey}, game::fewestMovesKeys()};
+    qf::web::LocalStoragePrefs prefs{game::risingKeys(), game::fewestMovesKeys()};
     qf::SeededRandom random;
     qf::web::WebAudio audio;
     qf::web::NewTabUrls urls;

@@ -53,6 +53,8 @@ js_name=$code_name player_wasm=$wasm_name
 for f in web/*.html web/*.svg web/*.png web/*.ico web/*.css web/*.webmanifest; do
   [ -f "$f" ] && cp "$f" "$out/"
 done
+# The privacy page's list of what is kept, written from the store's keys.
+cmake -DPAGE=web/privacy.html -DKEYS=Game/Rules/StoreKeys.h -DOUT="$out/privacy.html" -P scripts/privacy-page.cmake
 # The page's own script as served: its comment lines are for the source, as the worker's.
 sed '/^ *\/\/ /d' web/index.html >"$out/index.html"
 # The page asks for both at once (its links), and hands the compiled wasm to the code.

@@ -3,6 +3,7 @@
 // every kind of progress must keep nothing the page does not name.
 #include "Harness.h"
 
+#include "Game/Rules/Levels.h"
 #include "Game/Rules/StoreKeys.h"
 
 #include <gtest/gtest.h>
@@ -18,63 +19,45 @@
 
 namespace {
 
-std::string privacyPage() {
-    std::ifstream in(std::string(QF_SOURCE_DIR) + "/web/privacy.html");
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-// The names in the page's list of what is kept (<ul id="kept">): each <b>NAME</b>, and
-// "<b>Best1</b> &hellip; <b>Best15</b>" for the run of numbered names between the two.
+const char* kDeclaration = "kStoreKeys (Game/Rules/StoreKeys.h)";
+
+// The names in the built page's list of what is kept (<ul id="kept">): the <b>NAME</b> of
+// each item, and for an item of one key a level ("<b>Best1</b>, <b>Best2</b> &hellip;")
+// the stem's key of every level.
 std::set<std::string> keysOnPage(const std::string& page, std::string& problem) {
     const size_t from = page.find("<ul id=\"kept\">");
     const size_t to = page.find("</ul>", from);
     if (from == std::string::npos || to == std::string::npos) {
-        problem = "web/privacy.html has no list <ul id=\"kept\"> of what is kept";
+        problem = "the privacy page has no list <ul id=\"kept\"> of what is kept";
         return {};
     }
     const std::string list = page.substr(from, to - from);
     std::set<std::string> keys;
-    // The bold names in order, each with the text that stands before it.
-    struct Bold {
-        std::string name, before;
-    };
-    std::vector<Bold> bolds;
-    for (size_t at = 0, open; (open = list.find("<b>", at)) != std::string::npos;) {
-        const size_t close = list.find("</b>", open);
-        if (close == std::string::npos) break;
-        bolds.push_back({list.substr(open + 3, close - open - 3), list.substr(at, open - at)});
-        at = close + 4;
-    }
-    // "Best" and 15 of "Best15"; no number: -1.
-    auto split = [](const std::string& name) {
-        size_t digits = name.size();
-        while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1])))
-            --digits;
-        const int n = digits < name.size() ? std::stoi(name.substr(digits)) : -1;
-        return std::pair{name.substr(0, digits), n};
-    };
-    auto trimmed = [](std::string s) {
-        while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-            s.erase(s.begin());
-        while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-            s.pop_back();
-        return s;
-    };
-    for (size_t i = 0; i < bolds.size(); ++i) {
-        if (i + 1 < bolds.size() && trimmed(bolds[i + 1].before) == "&hellip;") {
-            const auto [stem, first] = split(bolds[i].name);
-            const auto [stem2, last] = split(bolds[i + 1].name);
-            if (stem != stem2 || first < 0 || last < 0)
-                problem = "a run of names with two stems or no numbers: " + bolds[i].name +
-                          " &hellip; " + bolds[i + 1].name;
-            for (int n = first; n >= 0 && n <= last; ++n)
-                keys.insert(stem + std::to_string(n));
-            ++i;
+    for (size_t at = 0, li; (li = list.find("<li>", at)) != std::string::npos;) {
+        const size_t end = std::min(list.find("</li>", li), list.size());
+        const std::string item = list.substr(li, end - li);
+        at = end;
+        const size_t open = item.find("<b>"), close = item.find("</b>");
+        if (open == std::string::npos || close == std::string::npos) {
+            problem = "an item of the list names no key: " + item;
             continue;
         }
-        keys.insert(bolds[i].name);
+        std::string name = item.substr(open + 3, close - open - 3);
+        if (item.find("&hellip;") == std::string::npos) {
+            keys.insert(name);
+            continue;
+        }
+        while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
+            name.pop_back();
+        for (int n = 1; n <= kLevelCount; ++n)
+            keys.insert(name + std::to_string(n));
     }
     return keys;
 }
@@ -90,14 +73,20 @@ std::string joined(const std::set<std::string>& keys) {
 
 TEST(Privacy, ThePageNamesExactlyTheStoresKeys) {
     std::string problem;
-    const std::set<std::string> onPage = keysOnPage(privacyPage(), problem);
+    const std::set<std::string> onPage = keysOnPage(readFile(QF_PRIVACY_PAGE), problem);
     ASSERT_EQ(problem, "");
     const std::vector<std::string> list = StoreKeys::all();
     const std::set<std::string> kept(list.begin(), list.end());
-    EXPECT_EQ(kept.size(), list.size()) << "a key twice in the store's list";
-    EXPECT_EQ(joined(onPage), joined(kept));
+    EXPECT_EQ(kept.size(), list.size()) << "a key twice in " << kDeclaration;
+    EXPECT_EQ(joined(onPage), joined(kept))
+        << "the built privacy page lists other keys than " << kDeclaration << " declares";
     // What the reader is told about the other parts: the mode, the progress, the bests.
     EXPECT_TRUE(kept.count("mode") && kept.count("Save") && kept.count("Best1"));
+    // The page's source leaves the list to the build: no key is written there by hand.
+    const std::string source = readFile(std::string(QF_SOURCE_DIR) + "/web/privacy.html");
+    EXPECT_EQ(source.find("<li><b>"), std::string::npos)
+        << "web/privacy.html lists a kept key by hand; the build writes that list from "
+        << kDeclaration;
 }
 
 // Progress of each kind a player makes: a level opened, a best, both modes. Nothing
@@ -125,5 +114,7 @@ TEST(Privacy, APlayedGameKeepsOnlyTheListedKeys) {
         << joined(stored);
     for (const std::string& key : stored)
         EXPECT_NE(std::find(list.begin(), list.end(), key), list.end())
-            << key << " is stored, and the privacy page does not name it";
+            << key << " is stored, and " << kDeclaration
+            << " does not declare it: the store will not read it back on the next start, and "
+               "the privacy page does not name it";
 }
