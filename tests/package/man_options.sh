@@ -8,9 +8,9 @@ program=$1 page=$2 readme=$3
 command -v man >/dev/null || { echo "man is missing: bash scripts/setup-deps.sh package" >&2; exit 1; }
 help=$("$program" --help)
 text=$(MANWIDTH=200 man -l "$page" 2>/dev/null)
-# The README's synopsis: the code block under "## The program".
-synopsis=$(awk '/^## The program/ { on = 1 } on && /^```/ { if (inside) exit; inside = 1; next } inside' "$readme")
-[ -n "$synopsis" ] || { echo "no synopsis under '## The program' in $readme" >&2; exit 1; }
+# The README's synopsis: the code block under "## Options".
+synopsis=$(awk '/^## Options/ { on = 1 } on && /^```/ { if (inside) exit; inside = 1; next } inside' "$readme")
+[ -n "$synopsis" ] || { echo "no synopsis under '## Options' in $readme" >&2; exit 1; }
 told() { grep -oP -- '--[a-z][a-z-]*|(?<![\w-])-[a-zA-Z](?![\w-])' | sort -u; }
 known=$(told <<<"$help")
 status=0
