@@ -9,9 +9,16 @@ namespace {
 constexpr bool named(const StoreKey& key, std::string_view name) {
     return std::string_view(key.name) == name;
 }
-static_assert(named(kStoreKeys[0], "Save") && named(kStoreKeys[1], "mode") &&
-                  named(kStoreKeys[2], "Best") && kStoreKeys[2].perLevel,
-              "StoreKeys' names stand for these rows of kStoreKeys");
+
+constexpr bool declared(std::string_view name, bool perLevel, StoreKey::Change change) {
+    for (const StoreKey& key : kStoreKeys)
+        if (named(key, name)) return key.perLevel == perLevel && key.change == change;
+    return false;
+}
+static_assert(declared(StoreKeys::kProgress, false, StoreKey::Change::Rises) &&
+                  declared(StoreKeys::kMode, false, StoreKey::Change::Any) &&
+                  declared(StoreKeys::kBest, true, StoreKey::Change::Falls),
+              "StoreKeys' names stand for rows of kStoreKeys, as these say");
 
 // Every key of the rows that `want` takes, a per-level row once for each level.
 template <class Want> std::vector<std::string> keysOf(Want want) {
@@ -31,11 +38,11 @@ template <class Want> std::vector<std::string> keysOf(Want want) {
 } // namespace
 
 std::string StoreKeys::best(int level) {
-    return kStoreKeys[2].name + std::to_string(level);
+    return kBest + std::to_string(level);
 }
 
 std::vector<std::string> StoreKeys::bests() {
-    return keysOf([](const StoreKey& k) { return named(k, kStoreKeys[2].name); });
+    return keysOf([](const StoreKey& k) { return named(k, kBest); });
 }
 
 std::vector<std::string> StoreKeys::all() {

@@ -28,10 +28,13 @@ inline constexpr StoreKey kStoreKeys[] = {
 
 class StoreKeys {
   public:
+    // The code's names for rows of kStoreKeys (a compile-time check holds them to it).
     // The levels unlocked: a count that the store only ever raises.
-    static constexpr const char* kProgress = kStoreKeys[0].name;
+    static constexpr const char* kProgress = "Save";
     // The light (0) or dark (1) mode.
-    static constexpr const char* kMode = kStoreKeys[1].name;
+    static constexpr const char* kMode = "mode";
+    // The stem of the fewest moves that won each level: only ever lowered.
+    static constexpr const char* kBest = "Best";
     // The fewest moves that won level n ("Best1" ...): only ever lowered.
     static std::string best(int level);
     // Those of every level, the first level's first.

@@ -116,7 +116,49 @@ std::vector<fs::path> scripts() {
     return all;
 }
 
+// The keys of the store at `path`.
+std::vector<std::string> storedKeys(const fs::path& path) {
+    std::vector<std::string> keys;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key FROM prefs ORDER BY key", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return keys;
+}
+
 } // namespace
+
+// What a script's game stored, the next start reads back: a key the game writes but
+// the store's list leaves out would be lost between two runs.
+TEST(Store, EveryKeyAScriptStoresIsReadOnTheNextStart) {
+    fs::path work = fs::temp_directory_path() / ("qf-keys-" + std::to_string(getpid()));
+    const fs::path readBack = work.string() + ".qf";
+    for (const fs::path& script : scripts()) {
+        fs::remove_all(work);
+        play(script, true, work);
+        const std::vector<std::string> keys = storedKeys(work / "prefs.db");
+        if (keys.empty()) continue;
+        std::string text;
+        for (const std::string& k : keys)
+            text += "print prefs " + k + "\n";
+        std::ofstream(readBack) << text;
+        const Played next = play(readBack, true, work);
+        const std::string name = fs::relative(script, QF_SOURCE_DIR).string();
+        for (const std::string& k : keys)
+            EXPECT_EQ(next.out.find("= prefs " + k + " none"), std::string::npos)
+                << name << " stores " << k << ", which the next start does not read: every key "
+                << "the game keeps is declared in kStoreKeys (Game/Rules/StoreKeys.h)";
+    }
+    fs::remove_all(work);
+    fs::remove(readBack);
+}
 
 TEST(Rest, EveryScriptPlaysTheSameWithAndWithoutRest) {
     std::vector<fs::path> all = scripts();
