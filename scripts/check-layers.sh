@@ -54,6 +54,31 @@ if [ $bad -ne 0 ]; then
 fi
 echo "check-layers: ${#files[@]} files under host/ include nothing of app/, Scenes/, Scripts/, Admob/, Game/"
 
+# The engine's base: the plain types every other part of it takes (input, callbacks,
+# services, numbers as text, ...). Its headers include one another only, never a header
+# above them for a type (KeyShortcuts.h takes Key from Input.h, not from KeyFocus.h).
+base=(Callback.h Coro.h Input.h KeyShortcuts.h Language.h NumberText.h Routine.h Services.h
+      Sorting.h TouchCoalescer.h Types.h)
+declare -A inBase=()
+for h in "${base[@]}"; do inBase[$h]=1; done
+for h in "${base[@]}"; do
+  [ -f "host/$h" ] || continue
+  while IFS=: read -r line inc; do
+    [[ $inc =~ $include ]] || continue
+    path=${BASH_REMATCH[1]}
+    [[ $inc == *'<'* ]] && continue
+    if [ -z "${inBase[${path#host/}]:-}" ]; then
+      echo "host/$h:$line: includes $path, which stands above the engine's base; move the type it needs into a base header" >&2
+      bad=1
+    fi
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "host/$h" || true)
+done
+if [ $bad -ne 0 ]; then
+  echo "check-layers: the engine's base headers (${base[*]}) include one another only." >&2
+  exit 1
+fi
+echo "check-layers: the engine's base headers include nothing above them"
+
 # The game's own floors. Each line: the files, and the folders they may not include.
 rules=(
   "Game/Rules|app/ Scenes/ Scripts/ Admob/ Game/Play/ Game/Access/ Game/Progress/"
