@@ -53,18 +53,18 @@ Outcome runProgram(const RunOptions& options) {
     int master = -1, slave = -1;
     if (options.outputToPipe) {
         int p[2];
-        if (pipe(p) != 0) fail("pipe");
+        if (pipe2(p, O_CLOEXEC) != 0) fail("pipe");
         master = p[0];
         slave = p[1];
     } else {
         // A terminal for standard output: the program's log then arrives line by line.
-        master = posix_openpt(O_RDWR | O_NOCTTY);
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) fail("posix_openpt");
         const char* slaveName = ptsname(master);
         if (!slaveName) fail("ptsname");
         // Held open here too, so that reading never sees a hang-up before the child has
         // opened its end.
-        slave = open(slaveName, O_RDWR | O_NOCTTY);
+        slave = open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (slave < 0) fail("open pty");
         termios raw{};
         if (tcgetattr(slave, &raw) == 0) {
@@ -74,8 +74,13 @@ Outcome runProgram(const RunOptions& options) {
         if (options.asUser && fchown(slave, *options.asUser, static_cast<gid_t>(-1)) != 0)
             fail("fchown pty");
     }
+    // Every descriptor of ours is closed on exec: runs started at once from other
+    // threads fork meanwhile, and a program that inherited another's standard input
+    // would keep it open, so that the other program, which reads its whole script
+    // before it runs, never saw its end (two such programs waited on each other for
+    // ever). dup2 gives the program its own three without the flag.
     int in[2], err[2];
-    if (pipe(in) != 0 || pipe(err) != 0) fail("pipe");
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) fail("pipe");
 
     std::vector<std::string> argv{QF_PROGRAM};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
@@ -83,6 +88,23 @@ Outcome runProgram(const RunOptions& options) {
     for (auto& a : argv)
         cargv.push_back(a.data());
     cargv.push_back(nullptr);
+    // The environment is made before the fork: between fork and exec a child of a
+    // process with threads may only make calls that take no lock.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& mine : options.env)
+            replaced = replaced || mine.substr(0, mine.find('=')) == name;
+        if (!replaced) env.push_back(entry);
+    }
+    for (const std::string& e : options.env)
+        if (e.find('=') != std::string::npos) env.push_back(e);
+    std::vector<char*> cenv;
+    for (auto& e : env)
+        cenv.push_back(e.data());
+    cenv.push_back(nullptr);
 
     pid_t pid = fork();
     if (pid < 0) fail("fork");
@@ -92,10 +114,6 @@ Outcome runProgram(const RunOptions& options) {
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], err[0], err[1], slave, master})
             close(fd);
-        for (const std::string& e : options.env) {
-            size_t eq = e.find('=');
-            if (eq != std::string::npos) setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
-        }
         if (options.asUser) {
             gid_t g = options.asGroup.value_or(*options.asUser);
             if (setgroups(0, nullptr) != 0 || setgid(g) != 0 || setuid(*options.asUser) != 0)
@@ -107,7 +125,7 @@ Outcome runProgram(const RunOptions& options) {
             rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), RLIM_INFINITY};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
-        execv(cargv[0], cargv.data());
+        execve(cargv[0], cargv.data(), cenv.data());
         _exit(127);
     }
     close(in[0]);
@@ -161,6 +179,8 @@ Outcome runProgram(const RunOptions& options) {
         }
         if (!out.killed && std::chrono::steady_clock::now() - start >
                                std::chrono::duration<double>(options.timeLimitSeconds)) {
+            out.hang = "pid " + std::to_string(pid) + ", still running after " +
+                       std::to_string(options.timeLimitSeconds) + " s:\n" + whereIs(pid);
             kill(pid, SIGKILL);
             out.killed = out.timedOut = true;
         }
@@ -306,11 +326,43 @@ std::optional<long long> stored(const std::string& path, const std::string& key)
     return v;
 }
 
+std::string whereIs(pid_t program) {
+    const std::string pid = std::to_string(program);
+    std::string text;
+    auto run = [&](const std::string& command) {
+        std::string got;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                got.append(buf, n);
+            pclose(p);
+        }
+        return got;
+    };
+    std::string stacks = run("timeout 30 gdb -nx -batch -p " + pid +
+                             " -ex 'set pagination off' -ex 'thread apply all bt' 2>/dev/null"
+                             " | grep -E '^(Thread|#)'");
+    if (stacks.empty()) stacks = run("timeout 30 eu-stack -p " + pid + " 2>&1");
+    text += stacks.empty() ? "(no stacks: neither gdb nor eu-stack could attach)\n" : stacks;
+    text += "open files:\n";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + pid + "/fd", ec)) {
+        std::error_code lec;
+        text += "  " + e.path().filename().string() + " -> " +
+                fs::read_symlink(e.path(), lec).string() + "\n";
+    }
+    return text;
+}
+
 std::string allLines(const Outcome& out) {
     std::string s;
     for (const auto& l : out.lines)
         if (l.find("update o") == std::string::npos) s += l + "\n";
-    return s + "stderr:\n" + out.errors;
+    s += "stderr:\n" + out.errors;
+    if (!out.hang.empty()) s += "\nhung: " + out.hang;
+    return s;
 }
 
 LockHolder::LockHolder(const std::string& path, bool exclusive) {

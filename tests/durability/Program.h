@@ -26,6 +26,9 @@ struct Outcome {
     int exitCode = -1;              // when it exited by itself
     bool execFailed = false;        // the program could not be started
     long maxResidentKb = 0;         // the most memory it held at once
+    // When it ran past the time limit: where it was then, taken before it was killed
+    // (every thread's stack, by gdb, and what its open files are), for the failure's message.
+    std::string hang;
 };
 
 struct RunOptions {
@@ -96,6 +99,11 @@ std::vector<int> loggedNumbers(const std::vector<std::string>& lines);
 // The value stored under `key` in the store file, read with plain SQLite; none when the
 // key or the file is missing.
 std::optional<long long> stored(const std::string& path, const std::string& key);
+
+// Where a running program is: every thread's stack (gdb, or eu-stack when gdb is
+// missing) and its open files, as text. Bounded in time: a program that cannot be
+// looked at gives a line that says so.
+std::string whereIs(pid_t program);
 
 // Everything a run printed, for a failure's message: its lines (but the per-frame
 // updates), then its standard error.

@@ -339,11 +339,18 @@ TEST(SmallerFaults, TwoProgramsOnADamagedStoreNeverGiveAnEmptyCause) {
         TempDir dir;
         const std::string path = dir.file("prefs.db");
         writeFile(path, std::string(8192, '\x33'));
+        // A watchdog of its own: a program still running after 20 s (a run takes well
+        // under a second) is looked at, every thread's stack and its open files, before
+        // it is stopped, and the failure says which one it was and where it hung.
+        RunOptions run = headless(path, script);
+        run.timeLimitSeconds = 20;
         Outcome a, b;
-        std::thread other([&] { b = runProgram(headless(path, script)); });
-        a = runProgram(headless(path, script));
+        std::thread other([&] { b = runProgram(run); });
+        a = runProgram(run);
         other.join();
         for (const Outcome* o : {&a, &b}) {
+            const char* which = o == &a ? "the first program" : "the second program";
+            EXPECT_FALSE(o->timedOut) << which << " of pair " << pair + 1 << " hung, " << o->hang;
             EXPECT_EQ(o->exitCode, 0) << allLines(*o);
             EXPECT_EQ(o->errors.find("()"), std::string::npos) << o->errors;
             EXPECT_TRUE(hasLine(*o, "= prefs Save 1")) << allLines(*o);
