@@ -28,7 +28,7 @@ std::string usage(const std::string& scriptsDoc) {
            "                    see " +
            scriptsDoc +
            " for the format\n"
-           "  --prefs PATH      keep progress and settings in PATH instead of\n"
+           "  --prefs PATH      keep progress and settings in the file PATH instead of\n"
            "                    $XDG_DATA_HOME/quadflip/prefs.db (scripts: in memory)\n"
            "  --no-ads          no banner, and interstitials never load\n"
            "  --no-rest         run every frame in full, even when nothing moves (a check\n"
@@ -114,9 +114,21 @@ std::string parseOptions(int argc, char** argv, Options& out) {
         case kScript:
             out.script = value;
             break;
-        case kPrefs:
+        case kPrefs: {
+            // A path, always: SQLite would take these for a store in memory or an address
+            // with settings of its own (no locking, a memory-only mode), and keep
+            // progress nowhere.
+            std::string head = value.substr(0, 5);
+            for (char& ch : head)
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            if (value == ":memory:" || head == "file:")
+                return "option --prefs needs the path of a file, not '" + qf::shown(value) +
+                       "' (SQLite would read it as " +
+                       (head == "file:" ? "an address" : "a store in memory") +
+                       "; for a file of that name write ./" + qf::shown(value) + ")";
             out.prefs = value;
             break;
+        }
         case kSeed: {
             long long n = 0;
             if (!qf::parseInt(value, n) || n < 0 || n > 4294967295LL)

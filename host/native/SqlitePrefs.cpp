@@ -182,6 +182,12 @@ std::string describeValue(sqlite3_stmt* st, int column) {
     }
 }
 
+// The store's path as SQLite must see it: a file's, never one of its own names (":memory:",
+// "" for a temporary store) or an address ("file:...?mode=memory&vfs=unix-none").
+std::string asFilePath(const std::string& path) {
+    return path.empty() || path[0] == '/' ? path : "./" + path;
+}
+
 // The store is a few pages: SQLite's memory sized for that, set once before SQLite
 // starts (it refuses, harmlessly, once anything in the process has started it). No
 // page cache taken ahead in one block (by default, room for 20 pages per connection)
@@ -191,6 +197,7 @@ void sizeSqliteForTheStore() {
     static const bool once = [] {
         sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
         sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+        sqlite3_config(SQLITE_CONFIG_URI, 0); // a path is a path (asFilePath too)
         return true;
     }();
     (void)once;
@@ -306,8 +313,8 @@ void SqlitePrefs::open() {
     const bool wasEmpty = existed && facts.size == 0;
     // The second round only runs on the fresh file that replaces one moved aside.
     for (int round = 0; round < 2; ++round) {
-        int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+        int rc = sqlite3_open_v2(asFilePath(path_).c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             const std::string why = errorText(db_, rc), cause = causeOf(db_, rc);
             const Trouble trouble = troubleOf(rc, systemCause(db_, rc));

@@ -162,6 +162,25 @@ TEST(ScriptFile, AnUnknownOptionIsShownCutAndEscaped) {
                               "...' (quadflip --help lists the options)\n");
 }
 
+// --prefs names a file, always: SQLite's own names for a store in memory and its
+// addresses (which can turn off locking, or keep a store in memory) are refused before
+// anything runs, with the value named, and nothing is made anywhere.
+TEST(ScriptFile, PrefsIsAlwaysAFilePath) {
+    TempDir dir;
+    const std::string store = dir.file("m.db");
+    for (const std::string& value : {std::string(":memory:"), "file:" + store + "?mode=memory",
+                                     "file:" + store + "?vfs=unix-none", "FILE:" + dir.file("x/y"),
+                                     std::string("file:m.db")}) {
+        Outcome out = runProgram(headless(value, "prefs Save 3\nframes 1\n"));
+        EXPECT_EQ(out.exitCode, 2) << value << "\n" << allLines(out);
+        EXPECT_NE(out.errors.find("option --prefs needs the path of a file, not '" + value + "'"),
+                  std::string::npos)
+            << out.errors;
+        EXPECT_TRUE(filesIn(dir.path()).empty() && fs::is_empty(dir.path())) << value;
+        EXPECT_FALSE(fs::exists("file:")) << value;
+    }
+}
+
 // Stopped by Ctrl-C or a termination request while its output goes to a pipe, the
 // run leaves every line it printed, and the store as it was.
 TEST(ScriptRun, ASignalLosesNoPrintedLine) {
