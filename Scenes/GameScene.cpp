@@ -663,6 +663,10 @@ std::vector<std::string> storeKeys() {
     return StoreKeys::all();
 }
 
+std::map<std::string, qf::StoreRange> storeRanges() {
+    return StoreKeys::ranges();
+}
+
 bool startGame(qf::Engine& engine) {
     if (liveGame && liveGame != &engine) {
         engine.log().error(std::string("the game cannot start: ") + kSecondGame);

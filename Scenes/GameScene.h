@@ -5,6 +5,7 @@
 
 #include "host/Engine.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ std::vector<std::string> risingKeys();
 std::vector<std::string> fewestMovesKeys();
 // Every key the game keeps (the store reads only these).
 std::vector<std::string> storeKeys();
+// What the counts and bests can hold (the store reads values beyond them as damage).
+std::map<std::string, qf::StoreRange> storeRanges();
 
 // The game's two tile colours.
 inline constexpr qf::Rgba kDefaultColor{0.22f, 0.30f, 0.42f, 1.0f};

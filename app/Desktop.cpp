@@ -51,7 +51,8 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const Options& opt, bool scripted, qf:
         }
     }
     auto store = std::make_unique<qf::SqlitePrefs>(path, nullptr, game::risingKeys(),
-                                                   game::fewestMovesKeys(), game::storeKeys());
+                                                   game::fewestMovesKeys(), game::storeKeys(),
+                                                   game::storeRanges());
     if (!store->problem().empty()) {
         complain(store->problem());
         log.error(store->problem());

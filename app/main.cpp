@@ -45,7 +45,8 @@ int runHeadless(const app::Options& opt) {
     std::unique_ptr<qf::PrefsStore> prefs;
     if (!opt.prefs.empty()) {
         auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs, nullptr, game::risingKeys(),
-                                                       game::fewestMovesKeys(), game::storeKeys());
+                                                       game::fewestMovesKeys(), game::storeKeys(),
+                                                       game::storeRanges());
         if (!store->problem().empty()) complain("quadflip: " + store->problem());
         if (!store->notice().empty()) complain("quadflip: " + store->notice());
         prefs = std::move(store);

@@ -43,6 +43,13 @@ struct StoreHealth {
     unsigned long changes = 0;
 };
 
+// The values a key can sensibly hold, both ends included: a store reads a count beyond
+// them as the nearer end, and a fewest-kept value below `least` as damaged (ignored).
+struct StoreRange {
+    int least = 0;
+    int most = 2147483647;
+};
+
 // Integers by string key. Every set is durable when it returns, unless health()
 // says otherwise: then the value is kept in memory (getInt sees it) and written at
 // the next set or retry() that can reach the store.

@@ -7,9 +7,10 @@
 
 std::string NextLevelFocus::nextLevel() {
     // Level n's win raises the progress to n: the one after the progress is the next.
-    const int next = LvlManager::SaveGame + 1;
-    return next >= 1 && next <= kLevelCount ? "Level" + std::to_string(next)
-                                            : std::string("LevelR");
+    // (Compared before adding: the progress may hold any stored number.)
+    const int progress = LvlManager::SaveGame;
+    return progress >= 0 && progress < kLevelCount ? "Level" + std::to_string(progress + 1)
+                                                   : std::string("LevelR");
 }
 
 void NextLevelFocus::start() {

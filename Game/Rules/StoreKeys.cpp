@@ -1,5 +1,6 @@
 #include "StoreKeys.h"
 
+#include "BoardSolver.h"
 #include "Levels.h"
 
 #include <string_view>
@@ -55,4 +56,12 @@ std::vector<std::string> StoreKeys::rising() {
 
 std::vector<std::string> StoreKeys::falling() {
     return keysOf([](const StoreKey& k) { return k.change == StoreKey::Change::Falls; });
+}
+
+std::map<std::string, qf::StoreRange> StoreKeys::ranges() {
+    std::map<std::string, qf::StoreRange> r;
+    r[kProgress] = {0, kLevelCount};
+    for (int n = 1; n <= kLevelCount; ++n)
+        r[best(n)].least = BoardSolver::solve(startingBoard(n).bits()).count;
+    return r;
 }

@@ -5,6 +5,9 @@
 // (scripts/privacy-page.cmake reads its rows: keep one row a line, as below).
 #pragma once
 
+#include "host/Services.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,4 +47,7 @@ class StoreKeys {
     // Those that the stores only ever raise, and those they only ever lower.
     static std::vector<std::string> rising();
     static std::vector<std::string> falling();
+    // What each count and best can hold: the progress from 0 to the level count (every
+    // button open), a level's best no fewer moves than its par.
+    static std::map<std::string, qf::StoreRange> ranges();
 };

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -207,9 +208,10 @@ void sizeSqliteForTheStore() {
 
 SqlitePrefs::SqlitePrefs(std::string path, Log* log, const std::vector<std::string>& counts,
                          const std::vector<std::string>& fewest,
-                         const std::vector<std::string>& known)
+                         const std::vector<std::string>& known,
+                         const std::map<std::string, StoreRange>& ranges)
     : path_(std::move(path)), log_(log), counts_(counts.begin(), counts.end()),
-      fewest_(fewest.begin(), fewest.end()), known_(known) {
+      fewest_(fewest.begin(), fewest.end()), ranges_(ranges), known_(known) {
     health_.where = path_;
     health_.unread = true;
     sizeSqliteForTheStore();
@@ -229,6 +231,12 @@ void SqlitePrefs::valuesRead() {
     defaults_.clear();
     assumed_.clear();
     ++health_.changes;
+}
+
+int SqlitePrefs::withinRange(const std::string& key, long long value) const {
+    auto r = ranges_.find(key);
+    const long long most = r != ranges_.end() ? r->second.most : INT_MAX;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, most));
 }
 
 void SqlitePrefs::closeDb() {
@@ -584,16 +592,31 @@ int SqlitePrefs::loadValues(std::string& why) {
     for (size_t i = 0; i < known_.size(); ++i)
         sqlite3_bind_text(st.get(), static_cast<int>(i + 1), known_[i].data(),
                           static_cast<int>(known_[i].size()), SQLITE_STATIC);
-    std::string ignored, below;
+    std::string ignored, below, above, tooFew;
+    auto add = [](std::string& list, const std::string& item) {
+        list += (list.empty() ? "" : ", ") + item;
+    };
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
         std::string key = st.text(0);
         if (sqlite3_column_type(st.get(), 1) == SQLITE_INTEGER) {
             sqlite3_int64 v = sqlite3_column_int64(st.get(), 1);
+            const auto range = ranges_.find(key);
             if (v < 0 && v >= INT_MIN && counts_.count(key)) {
                 values_[key] = 0;
-                if (!below.empty()) below += ", ";
-                below += "'" + key + "' = " + std::to_string(v);
+                add(below, "'" + key + "' = " + std::to_string(v));
+                continue;
+            }
+            if (counts_.count(key) && v > 0 && v <= INT_MAX && withinRange(key, v) < v) {
+                values_[key] = withinRange(key, v);
+                add(above, "'" + key + "' = " + std::to_string(v) + ", read as " +
+                               std::to_string(values_[key]));
+                continue;
+            }
+            if (fewest_.count(key) && range != ranges_.end() && v >= 1 && v < range->second.least) {
+                values_.erase(key);
+                add(tooFew, "'" + key + "' = " + std::to_string(v) + ", at least " +
+                                std::to_string(range->second.least));
                 continue;
             }
             if (v >= INT_MIN && v <= INT_MAX) {
@@ -616,6 +639,11 @@ int SqlitePrefs::loadValues(std::string& why) {
                ignored + "); those keys are treated as missing");
     if (!below.empty())
         report("the store " + path_ + " holds counts below 0 (" + below + "); they are read as 0");
+    if (!above.empty())
+        report("the store " + path_ + " holds counts above their top (" + above + ")");
+    if (!tooFew.empty())
+        report("the store " + path_ + " holds values below their least (" + tooFew +
+               "), which cannot be: they are treated as damaged and ignored");
     return SQLITE_OK;
 }
 
@@ -671,6 +699,7 @@ void SqlitePrefs::setInt(const std::string& key, int value) {
         }
         assumed_.erase(key);
     }
+    if (counts_.count(key)) value = withinRange(key, value);
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value && !held_.count(key)) return; // stored
     values_[key] = value;
@@ -749,9 +778,12 @@ bool SqlitePrefs::writeHeld(Failure& failure) {
             if (rc == SQLITE_ROW) {
                 if (sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER) {
                     sqlite3_int64 stored = sqlite3_column_int64(st.get(), 0);
-                    if (count && stored > value && stored <= INT_MAX)
+                    const auto range = ranges_.find(key);
+                    const long long least =
+                        range != ranges_.end() ? std::max(1, range->second.least) : 1;
+                    if (count && stored > value) value = std::max(value, withinRange(key, stored));
+                    if (fewest && stored >= least && stored < value)
                         value = static_cast<int>(stored);
-                    if (fewest && stored >= 1 && stored < value) value = static_cast<int>(stored);
                 }
             } else if (rc != SQLITE_DONE) {
                 return failed(rc);

@@ -12,7 +12,10 @@
 //     this run only;
 //   - a stored value that is not a 32-bit whole number is ignored (the key reads as
 //     missing) and left in the file until the game stores that key again; a count
-//     below 0 reads as 0.
+//     below 0 reads as 0, and one above the top of its range (`ranges`) as that top;
+//     a fewest-kept value below the least of its range (a best in fewer moves than can
+//     win) is damage: told, ignored (the key reads as missing) and never kept over a
+//     real one.
 // A write that fails (a full disk, a folder that may not be written, another
 // program's lock held longer than a quarter of a second) keeps the value in memory;
 // it is written with the next set or retry() that gets through, and health() says
@@ -68,7 +71,8 @@ class SqlitePrefs : public PrefsStore {
     explicit SqlitePrefs(std::string path, Log* log = nullptr,
                          const std::vector<std::string>& counts = {},
                          const std::vector<std::string>& fewest = {},
-                         const std::vector<std::string>& known = {});
+                         const std::vector<std::string>& known = {},
+                         const std::map<std::string, StoreRange>& ranges = {});
     ~SqlitePrefs() override;
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
@@ -114,7 +118,9 @@ class SqlitePrefs : public PrefsStore {
     bool writeHeld(Failure& failure);
     void recovered();
     void valuesRead(); // the file's values are in memory now (or it holds none)
-    Failure last_;     // the last error met while opening
+    // A count as it may be kept: at most the top of its range.
+    int withinRange(const std::string& key, long long value) const;
+    Failure last_; // the last error met while opening
 
     std::string path_;
     Log* log_;
@@ -124,6 +130,7 @@ class SqlitePrefs : public PrefsStore {
     std::map<std::string, int> values_;
     std::set<std::string> counts_;
     std::set<std::string> fewest_;
+    std::map<std::string, StoreRange> ranges_;
     std::set<std::string> held_;     // set in memory, not yet in the file
     std::vector<std::string> known_; // the keys read from the file; empty: all
     // Until the file is read: the defaults handed out for keys, and the keys whose

@@ -300,6 +300,44 @@ TEST(StoreFault, ProgressBelowZeroReadsAsZero) {
     EXPECT_NE(allLines(second).find("collider=1"), std::string::npos) << allLines(second);
 }
 
+// A stored best in fewer moves than can win its level is damage: told, ignored, and
+// the next real win stores its best over it (it no longer blocks every best to come).
+TEST(StoreFault, ABestBelowParIsDamageAndARealOneReplacesIt) {
+    TempDir dir;
+    const std::string path = makeStore(dir.file("prefs.db"));
+    const int par = board::touchCount(board::shortestWin(levelBoard(4)));
+    const int moves = board::touchCount(winningTouches(levelBoard(4))); // the script's win
+    ASSERT_GE(par, 2);
+    sql(path, "UPDATE prefs SET value = 3 WHERE key = 'Save'; INSERT INTO prefs VALUES ('Best4', " +
+                  std::to_string(par - 1) + ")");
+    Outcome out = runProgram(headless(path, winLevelsScript(kHeadlessPace, 4, 4)));
+    EXPECT_EQ(out.exitCode, 0) << allLines(out);
+    EXPECT_NE(out.errors.find("the store " + path + " holds values below their least ('Best4' = " +
+                              std::to_string(par - 1) + ", at least " + std::to_string(par) +
+                              "), which cannot be: they are treated as damaged and ignored"),
+              std::string::npos)
+        << out.errors;
+    EXPECT_EQ(stored(path, "Best4"), moves) << allLines(out);
+    EXPECT_EQ(stored(path, "Save"), 4);
+}
+
+// A count stored beyond what the game can reach (the largest number it can hold) is
+// read as its top where it is read: told, every level open, nothing overflows (the
+// sanitizer build stops at a signed overflow), and the file keeps what it holds.
+TEST(StoreFault, ProgressAboveItsTopReadsAsTheTop) {
+    TempDir dir;
+    const std::string path = makeStore(dir.file("prefs.db"));
+    sql(path, "UPDATE prefs SET value = 2147483647 WHERE key = 'Save'");
+    Outcome out = runProgram(headless(path, winLevel1() + "print prefs Save\n"));
+    EXPECT_EQ(out.exitCode, 0) << allLines(out);
+    EXPECT_EQ(out.errors, "quadflip: the store " + path +
+                              " holds counts above their top ('Save' = 2147483647, read as " +
+                              std::to_string(kLevelCount) + ")\n");
+    EXPECT_TRUE(hasLine(out, "= prefs Save " + std::to_string(kLevelCount))) << allLines(out);
+    EXPECT_EQ(loggedNumbers(out.lines), std::vector<int>{kLevelCount});
+    EXPECT_EQ(stored(path, "Save"), 2147483647);
+}
+
 // Errors carry the system's own cause, not only SQLite's "unable to open database file".
 TEST(StoreFault, MessagesCarryTheSystemsCause) {
     TempDir dir;
