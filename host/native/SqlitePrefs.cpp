@@ -515,27 +515,8 @@ SqlitePrefs::Verdict SqlitePrefs::examine(std::string& why, int& version) {
         if (rc != SQLITE_DONE) return failed(rc);
     }
     const bool prefsOk = keyOk && valueOk && primaryColumns == 1;
-    if (prefsOk && !fullCheck) {
-        // Each of the game's keys: the row the key's index points to holds that key.
-        Statement byKey(db_, "SELECT rowid FROM prefs WHERE key = ?1");
-        Statement byRow(db_, "SELECT key FROM prefs WHERE rowid = ?1");
-        for (const std::string& key : known_) {
-            sqlite3_reset(byKey.get());
-            sqlite3_bind_text(byKey.get(), 1, key.data(), static_cast<int>(key.size()),
-                              SQLITE_STATIC);
-            int rc = sqlite3_step(byKey.get());
-            if (rc == SQLITE_DONE) continue;
-            if (rc != SQLITE_ROW) return failed(rc);
-            sqlite3_reset(byRow.get());
-            sqlite3_bind_int64(byRow.get(), 1, sqlite3_column_int64(byKey.get(), 0));
-            rc = sqlite3_step(byRow.get());
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc);
-            if (rc == SQLITE_DONE || byRow.text(0) != key) {
-                why = "damaged: the index of its keys sends '" + key + "' to another row";
-                return Verdict::Bad;
-            }
-        }
-    }
+    if (prefsOk && !fullCheck && !keysWhole(why)) return Verdict::Bad;
+    if (!why.empty()) return failed(last_.rc);
 
     if (version > kSchemaVersion) {
         why.clear();
@@ -559,6 +540,52 @@ SqlitePrefs::Verdict SqlitePrefs::examine(std::string& why, int& version) {
         why = "it holds other tables beside prefs";
     }
     return Verdict::Bad;
+}
+
+bool SqlitePrefs::keysWhole(std::string& why) {
+    // The game's keys as the table holds them, read past the index...
+    std::string list;
+    for (size_t i = 0; i < known_.size(); ++i)
+        list += (i ? ",?" : "?") + std::to_string(i + 1);
+    Statement scan(
+        db_, ("SELECT rowid, key FROM prefs NOT INDEXED WHERE key IN (" + list + ")").c_str());
+    for (size_t i = 0; i < known_.size(); ++i)
+        sqlite3_bind_text(scan.get(), static_cast<int>(i + 1), known_[i].data(),
+                          static_cast<int>(known_[i].size()), SQLITE_STATIC);
+    auto failed = [&](int rc) {
+        why = errorText(db_, rc);
+        last_ = {rc, systemCause(db_, rc), causeOf(db_, rc)};
+        return !isDamage(rc); // damage is a bad store; anything else is told by the caller
+    };
+    std::map<std::string, sqlite3_int64> inTable;
+    int rc;
+    while ((rc = scan.step()) == SQLITE_ROW) {
+        if (!inTable.emplace(scan.text(1), sqlite3_column_int64(scan.get(), 0)).second) {
+            why = "damaged: its table holds '" + scan.text(1) + "' twice";
+            return false;
+        }
+    }
+    if (rc != SQLITE_DONE) return failed(rc);
+    // ...and as the index finds them: the same rows, or the index is damaged (a write
+    // of one key would land in another's row, or add a second row for it).
+    Statement byKey(db_, "SELECT rowid FROM prefs WHERE key = ?1");
+    for (const std::string& key : known_) {
+        sqlite3_reset(byKey.get());
+        sqlite3_bind_text(byKey.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        rc = sqlite3_step(byKey.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc);
+        const auto row = inTable.find(key);
+        if (rc == SQLITE_DONE && row != inTable.end()) {
+            why = "damaged: the index of its keys does not find '" + key + "'";
+            return false;
+        }
+        if (rc == SQLITE_ROW &&
+            (row == inTable.end() || row->second != sqlite3_column_int64(byKey.get(), 0))) {
+            why = "damaged: the index of its keys sends '" + key + "' to another row";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SqlitePrefs::createSchema(bool adoptExisting, std::string& why) {

@@ -101,6 +101,10 @@ class SqlitePrefs : public PrefsStore {
     enum class Verdict { Usable, Fresh, Legacy, Newer, Bad, Unreadable };
     void open();
     Verdict examine(std::string& why, int& version);
+    // A large store's check of the game's own keys: the table read past the index and
+    // through it find the same rows. False when they do not (`why` says how); true with
+    // `why` set when the file could not be read.
+    bool keysWhole(std::string& why);
     int loadValues(std::string& why); // an SQLite result code
     bool createSchema(bool adoptExisting, std::string& why);
     bool moveAside(std::string& why);

@@ -419,6 +419,51 @@ TEST(SmallerFaults, LargeStoreWithAWrongKeyIndexIsFoundDamaged) {
     EXPECT_EQ(stored(path, "Save"), 1);
 }
 
+// The same large store with one byte of its key index changed ('Save' reads 'Sava'
+// there, the table's row is whole): the index no longer finds "Save", and a win would
+// add a second "Save" row beside it. Found damaged at the start as a small store is:
+// put aside whole, told, and the fresh store takes the win.
+TEST(SmallerFaults, LargeStoreWithOneByteOfItsIndexChangedIsFoundDamaged) {
+    TempDir dir;
+    const std::string path = makeStore(dir.file("prefs.db"), "('Save', 3), ('mode', 1)");
+    ASSERT_EQ(execSql(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 100000) INSERT INTO prefs SELECT 'other' || i, i FROM n;"),
+              "");
+    ASSERT_GT(fs::file_size(path), 1024u * 1024u);
+    // Of the places that hold "Save", the one that is the index's: changed there, the
+    // table still holds the key and the index finds it no more.
+    const std::string whole = readFile(path);
+    bool damaged = false;
+    for (size_t at = whole.find("Save"); at != std::string::npos && !damaged;
+         at = whole.find("Save", at + 1)) {
+        std::string bytes = whole;
+        bytes[at + 3] = 'a';
+        writeFile(path, bytes);
+        // (abs() of the smallest integer is an error: the statement fails unless the
+        // table, read past the index, holds the key once.)
+        damaged = stored(path, "Save") == std::nullopt &&
+                  execSql(path, "SELECT CASE WHEN (SELECT count(*) FROM prefs NOT INDEXED "
+                                "WHERE key = 'Save') = 1 THEN 1 ELSE "
+                                "abs(-9223372036854775807 - 1) END") == "";
+    }
+    ASSERT_TRUE(damaged) << "no copy of 'Save' in the index";
+    const std::string before = readFile(path);
+    Outcome out = runProgram(headless(path, winLevel1(Kind::Headless) + "print prefs Save\n"));
+    EXPECT_EQ(out.exitCode, 0) << allLines(out);
+    EXPECT_NE(out.errors.find("(damaged: the index of its keys does not find 'Save')"),
+              std::string::npos)
+        << out.errors;
+    std::string aside;
+    for (const std::string& f : filesIn(dir.path()))
+        if (f.rfind("prefs.db.bad-", 0) == 0) aside = dir.file(f);
+    ASSERT_FALSE(aside.empty()) << allLines(out);
+    EXPECT_EQ(readFile(aside), before);
+    EXPECT_TRUE(hasLine(out, kDamaged + aside)) << allLines(out);
+    std::optional<long long> save;
+    EXPECT_EQ(checkStore(path, save), "ok");
+    EXPECT_EQ(save, 1);
+}
+
 // A script saved with a byte-order mark before its first line runs as without it.
 TEST(SmallerFaults, ByteOrderMarkBeforeTheScriptIsPassedOver) {
     TempDir dir;
