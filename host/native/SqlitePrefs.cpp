@@ -727,6 +727,7 @@ void SqlitePrefs::setInt(const std::string& key, int value) {
         assumed_.erase(key);
     }
     if (counts_.count(key)) value = withinRange(key, value);
+    chosen_.insert(key);
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value && !held_.count(key)) return; // stored
     values_[key] = value;
@@ -761,8 +762,12 @@ void SqlitePrefs::flush(int waitMs) {
     }
     sqlite3_busy_timeout(db_, waitMs);
     Failure failure;
-    const bool written = writeHeld(failure);
-    sqlite3_busy_timeout(db_, kWriteWaitMs);
+    bool written = writeHeld(failure);
+    if (!written && failure.rc == SQLITE_READONLY_DBMOVED && findFileAgain()) {
+        sqlite3_busy_timeout(db_, waitMs);
+        written = writeHeld(failure);
+    }
+    if (db_) sqlite3_busy_timeout(db_, kWriteWaitMs);
     if (written) {
         held_.clear();
         recovered();
@@ -782,6 +787,29 @@ void SqlitePrefs::flush(int waitMs) {
     health_.cause = cause;
     health_.retrying = true;
     ++health_.changes;
+}
+
+bool SqlitePrefs::findFileAgain() {
+    // Everything this run knows, and what the file at the path now holds: the counts and
+    // bests are merged by the write (raise-only, lower-only), the player's own choices of
+    // this run go on top, and whatever the new file lacks is written back into it.
+    const std::map<std::string, int> known = values_;
+    closeDb();
+    open();
+    const bool reopened = db_ != nullptr;
+    for (const auto& [key, value] : known) {
+        const bool mine = held_.count(key) || chosen_.count(key);
+        const bool merged = counts_.count(key) || fewest_.count(key);
+        if (!reopened || mine || merged || !values_.count(key)) {
+            values_[key] = value;
+            held_.insert(key);
+        }
+    }
+    if (reopened && log_)
+        log_->info("the store " + path_ +
+                   " was replaced or removed while the game ran: it is opened again from its "
+                   "path, and what this run knows is written to it");
+    return reopened;
 }
 
 bool SqlitePrefs::writeHeld(Failure& failure) {

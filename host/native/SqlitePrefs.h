@@ -16,6 +16,11 @@
 //     a fewest-kept value below the least of its range (a best in fewer moves than can
 //     win) is damage: told, ignored (the key reads as missing) and never kept over a
 //     real one.
+// A file replaced under the game (a copy put in its place by rename, as sync tools and
+// backups do), moved or removed is found again at the write that meets it: the store
+// opens what is at the path now (a fresh store when nothing is) and writes into it
+// everything this run knows that it lacks, the counts and bests merged and the keys
+// set in this run on top, so that nothing is lost.
 // A write that fails (a full disk, a folder that may not be written, another
 // program's lock held longer than a quarter of a second) keeps the value in memory;
 // it is written with the next set or retry() that gets through, and health() says
@@ -120,6 +125,10 @@ class SqlitePrefs : public PrefsStore {
         std::string message;
     };
     bool writeHeld(Failure& failure);
+    // The file at the path is no longer the one open (replaced by rename, moved or
+    // removed): opens what is at the path now and marks what must go into it. False
+    // when it cannot be opened (what this run knows then waits in memory).
+    bool findFileAgain();
     void recovered();
     void valuesRead(); // the file's values are in memory now (or it holds none)
     // A count as it may be kept: at most the top of its range.
@@ -136,6 +145,7 @@ class SqlitePrefs : public PrefsStore {
     std::set<std::string> fewest_;
     std::map<std::string, StoreRange> ranges_;
     std::set<std::string> held_;     // set in memory, not yet in the file
+    std::set<std::string> chosen_;   // set in this run (the player's, not the file's)
     std::vector<std::string> known_; // the keys read from the file; empty: all
     // Until the file is read: the defaults handed out for keys, and the keys whose
     // value in memory is only that default written back (never written to the file).

@@ -300,6 +300,60 @@ TEST(StoreFault, ProgressBelowZeroReadsAsZero) {
     EXPECT_NE(allLines(second).find("collider=1"), std::string::npos) << allLines(second);
 }
 
+// The store's file replaced under the game (a copy put in its place by rename, as sync
+// tools and backups do), moved away or removed, between two wins: the next write finds
+// the file at the path again and writes into it; nothing of the run is lost (the
+// progress, the mode chosen, both bests), nothing is told as a failure, and the run
+// ends as a good one.
+TEST(StoreFault, AStoreReplacedOrRemovedUnderTheGameIsFoundAgain) {
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"replaced",
+         [](const std::string& path) {
+             fs::copy_file(path, path + ".new");
+             fs::rename(path + ".new", path);
+         }},
+        {"moved away", [](const std::string& path) { fs::rename(path, path + ".old"); }},
+        {"removed", [](const std::string& path) { fs::remove(path); }},
+    };
+    for (const auto& [name, changeOf] : cases) {
+        SCOPED_TRACE(name);
+        const auto change = changeOf; // a plain name, which a lambda can capture
+        TempDir dir;
+        const std::string path = makeStore(dir.file("prefs.db"));
+        RunOptions run =
+            headless(path, "tap ModeSwitch\nframes 10\n" + winLevel1() + "tap Back\nframes 200\n" +
+                               winLevelsScript(kHeadlessPace, 2, 2) + "print prefs Save\n");
+        bool changed = false;
+        run.react = [&](const std::string& line, pid_t program) {
+            if (changed || line != "[info] 1") return;
+            // Held still between two writes (not in the middle of one) while the file
+            // changes under it.
+            ::kill(program, SIGSTOP);
+            for (int i = 0; i < 1000 && fs::exists(path + "-journal"); ++i) {
+                ::kill(program, SIGCONT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ::kill(program, SIGSTOP);
+            }
+            change(path);
+            changed = true;
+            ::kill(program, SIGCONT);
+        };
+        Outcome out = runProgram(run);
+        ASSERT_TRUE(changed) << allLines(out);
+        EXPECT_EQ(out.exitCode, 0) << allLines(out);
+        EXPECT_EQ(out.errors, "") << allLines(out);
+        for (const std::string& l : out.lines)
+            EXPECT_EQ(l.find("could not be saved"), std::string::npos) << l;
+        EXPECT_TRUE(hasLine(out, "= prefs Save 2")) << allLines(out);
+        EXPECT_EQ(stored(path, "Save"), 2) << allLines(out);
+        EXPECT_EQ(stored(path, "mode"), 1);
+        EXPECT_TRUE(stored(path, "Best1").has_value());
+        EXPECT_TRUE(stored(path, "Best2").has_value());
+        std::optional<long long> save;
+        EXPECT_EQ(checkStore(path, save), "ok");
+    }
+}
+
 // A stored best in fewer moves than can win its level is damage: told, ignored, and
 // the next real win stores its best over it (it no longer blocks every best to come).
 TEST(StoreFault, ABestBelowParIsDamageAndARealOneReplacesIt) {
