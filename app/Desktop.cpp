@@ -1,6 +1,7 @@
 #include "Desktop.h"
 
 #include "AdsCommands.h"
+#include "EndOfRun.h"
 #include "GameCommands.h"
 #include "Scenes/GameScene.h"
 #include "ScriptFile.h"
@@ -83,6 +84,7 @@ std::unique_ptr<qf::ads::SimulatedAds> makeAds(const Options& opt, bool scripted
 
 int runDesktop(const Options& opt) {
     qf::sdl::startStamp("main");
+    endWindowOnSignals();
     const bool scripted = !opt.script.empty();
     qf::StdioOut out(stdout), err(stderr);
     qf::ScriptLog scriptLog(out);
@@ -111,6 +113,9 @@ int runDesktop(const Options& opt) {
             return 1;
         }
         std::unique_ptr<qf::PrefsStore> prefs = openPrefs(opt, scripted, log);
+        // Xlib ends the program itself when the X server goes: the last write is still
+        // made and told then.
+        lastWordsOnExit(prefs.get(), &log);
         qf::sdl::startStamp("store");
         qf::SeededRandom random(opt.seed.value_or(scripted ? 1u : freshSeed()));
         qf::sdl::SdlAudio audio(log, scripted);
@@ -158,10 +163,7 @@ int runDesktop(const Options& opt) {
             }
             browser.reportOn(nullptr); // the engine's queue goes with it
         }
-        if (std::string lost = qf::unsavedAtExit(*prefs); !lost.empty()) {
-            complain(lost);
-            log.error(lost);
-        }
+        code = finishRun(*prefs, &log, code);
     }
     SDL_Quit();
     return code;

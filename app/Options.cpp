@@ -38,7 +38,13 @@ std::string usage(const std::string& scriptsDoc) {
            "                    the first SECONDS (default 90; 0: no cap; scripts: no cap\n"
            "                    unless they say 'ads cap')\n"
            "  -h, --help        show this text\n"
-           "  --version         show the program's version\n";
+           "  --version         show the program's version\n"
+           "\n"
+           "exit status: 0 when the game ends or a script runs to its end; 1 when an\n"
+           "expectation of a script does not hold or the game cannot start; 2 for a bad\n"
+           "option or script line; 3 when the last change to the store could not be saved\n"
+           "(what changed since is lost with the run); 128 + N when signal N stopped a\n"
+           "script without a window.\n";
 }
 
 namespace {

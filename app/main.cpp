@@ -1,5 +1,6 @@
 // quadflip: the desktop game, and with --headless the scripted runner.
 #include "AdsCommands.h"
+#include "EndOfRun.h"
 #include "GameCommands.h"
 #include "Options.h"
 #include "Scenes/GameScene.h"
@@ -31,6 +32,16 @@ void complain(std::string_view text) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }
 
+// The headless driver, ending the run at the next frame once a signal asks for it.
+class EndingDriver : public qf::HeadlessDriver {
+  public:
+    using HeadlessDriver::HeadlessDriver;
+    void runFrame(float dt, const std::vector<qf::Touch>& topLeftTouches) override {
+        if (app::endRequested() != 0) engine().quit();
+        HeadlessDriver::runFrame(dt, topLeftTouches);
+    }
+};
+
 int runHeadless(const app::Options& opt) {
     // Every line out as soon as it is written: a run stopped by a signal (Ctrl-C, a
     // time limit) leaves everything it printed so far, as it does on a terminal.
@@ -59,7 +70,7 @@ int runHeadless(const app::Options& opt) {
     qf::ads::SimulatedAds ads(qf::ads::SimulatedAdsOptions::scripted(!opt.noAds));
     qf::Services services{&log, prefs.get(), &random, &audio, &urls, &ads};
     qf::Engine engine(services, qf::RuntimePlatform::Desktop, 1080, 1920);
-    qf::HeadlessDriver driver(engine);
+    EndingDriver driver(engine);
     driver.setRest(!opt.noRest);
     qf::ScriptRunner runner(driver, log, out, err);
     runner.setProgramName("quadflip");
@@ -70,9 +81,11 @@ int runHeadless(const app::Options& opt) {
         complain("quadflip: the game scene could not be loaded");
         return 1;
     }
-    const int code = runner.run(script.text);
-    if (std::string lost = qf::unsavedAtExit(*prefs); !lost.empty()) complain("quadflip: " + lost);
-    return code;
+    // From here on a signal ends the run at the next frame, through the way out below.
+    app::endRunOnSignals();
+    int code = runner.run(script.text);
+    if (int signal = app::endRequested(); signal != 0) code = 128 + signal;
+    return app::finishRun(*prefs, nullptr, code);
 }
 
 // The script format's document: the installed copy beside an installed program, the

@@ -39,6 +39,8 @@ struct StoreHealth {
     // ("" when none was): the game starts afresh, and tells the player where the old
     // one is.
     std::string keptAside;
+    // After finish(): changes made in this run are not in the store (lost with the run).
+    bool lost = false;
     // Counts every change of the above, so that a watcher can compare one number a frame.
     unsigned long changes = 0;
 };

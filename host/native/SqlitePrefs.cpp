@@ -742,6 +742,7 @@ void SqlitePrefs::retry() {
 void SqlitePrefs::finish() {
     if (!held_.empty() || !db_) flush(kExitWaitMs);
     finished_ = true;
+    health_.lost = !held_.empty();
 }
 
 void SqlitePrefs::flush(int waitMs) {

@@ -151,7 +151,8 @@ TEST_P(BadStore, ClearMessagePlayableGameBadFileKept) {
     Outcome out = runProgram(first);
     if (out.execFailed && first.asUser)
         GTEST_SKIP() << "the user 'nobody' cannot run " << QF_PROGRAM;
-    ASSERT_EQ(out.exitCode, 0) << out.errors;
+    // A run that could not store its win says so in its exit status too.
+    ASSERT_EQ(out.exitCode, c.storesWin ? 0 : 3) << out.errors;
 
     // A clear message naming the file, or none at all.
     if (c.message) {

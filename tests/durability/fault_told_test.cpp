@@ -183,7 +183,8 @@ TEST_P(FileSizeLimit, IsAFullDiskNotTheEnd) {
         ::prlimit(program, RLIMIT_FSIZE, &none, nullptr);
     };
     Outcome out = runProgram(run);
-    EXPECT_EQ(out.exitCode, 0) << "ended by the limit?\n" << allLines(out);
+    // Not ended by the limit; a run that could not save says so in its exit status.
+    EXPECT_EQ(out.exitCode, lifted ? 0 : 3) << allLines(out);
     EXPECT_TRUE(startsAny(out, kFull + " It will be saved when there is room. (" + path +
                                    ": File too large)"))
         << allLines(out);
@@ -307,7 +308,8 @@ TEST_P(LastWrite, ExitMessageSaysWhatItDid) {
         }
     };
     Outcome out = runProgram(run);
-    EXPECT_EQ(out.exitCode, 0) << allLines(out);
+    // A run that could not save says so in its exit status too.
+    EXPECT_EQ(out.exitCode, freed ? 0 : 3) << allLines(out);
     EXPECT_TRUE(startsAny(out, kInUse)) << allLines(out);
     const std::string saved =
         "quadflip: progress is saved to " + path + ": the last write got through\n";
@@ -327,6 +329,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, LastWrite,
                              return std::string(nameOf(std::get<0>(p.param))) +
                                     (std::get<1>(p.param) ? "_lock_freed_at_exit" : "_lock_kept");
                          });
+
+// Every signal that asks the program to stop ends it as SIGTERM does, while a win
+// waits for another program's lock: the last write is made and told ("lost with this
+// run"), and the exit status says the run could not save (the window: 3; the runner
+// without one: 128 + the signal).
+class EndSignal : public ::testing::TestWithParam<std::tuple<Kind, int>> {};
+
+TEST_P(EndSignal, EndsAsTermDoesAndTellsTheLastWrite) {
+    const auto [kind, signal] = GetParam();
+    TempDir dir;
+    const std::string path = makeStore(dir.file("prefs.db"), "('Save', 0), ('mode', 0)");
+    LockHolder lock(path);
+    ASSERT_TRUE(lock.held());
+    Programs programs;
+    RunOptions run =
+        programs.make(kind, path,
+                      winLevel1(kind) + "print prefs Save\n" +
+                          (kind == Kind::Window ? "dt 0.05\n" : "") + "frames 10000000\n");
+    if (!programs.skip.empty()) GTEST_SKIP() << programs.skip;
+    run.killSignal = signal;
+    run.timeLimitSeconds = 60;
+    run.onLine = [](const std::string& line) { return line == "= prefs Save 1" ? 0L : -1L; };
+    Outcome out = runProgram(run);
+    ASSERT_TRUE(out.killed) << allLines(out);
+    EXPECT_FALSE(out.timedOut) << allLines(out);
+    EXPECT_EQ(out.exitCode, kind == Kind::Window ? 3 : 128 + signal) << allLines(out);
+    EXPECT_NE(out.errors.find("quadflip: progress could not be saved to " + path +
+                              " (database is locked): what changed since is lost with this run\n"),
+              std::string::npos)
+        << allLines(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndSignal,
+                         ::testing::Combine(::testing::Values(Kind::Headless, Kind::Window),
+                                            ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT,
+                                                              SIGPIPE)),
+                         [](const auto& p) {
+                             return std::string(nameOf(std::get<0>(p.param))) + "_" +
+                                    sigabbrev_np(std::get<1>(p.param));
+                         });
+
+// The X server going away while a win waits for another program's lock: the program
+// ends (Xlib ends it), and still makes its last write and says what became of it.
+TEST(SmallerFaults, TheDisplayGoingAwayStillTellsTheLastWrite) {
+#ifndef QF_DESKTOP
+    GTEST_SKIP() << "this build has no desktop program (no SDL2)";
+#else
+    TempDir dir;
+    const std::string path = makeStore(dir.file("prefs.db"), "('Save', 0), ('mode', 0)");
+    LockHolder lock(path);
+    ASSERT_TRUE(lock.held());
+    Programs programs;
+    RunOptions run = programs.make(Kind::Window, path,
+                                   winLevel1(Kind::Window) + "print prefs Save\ndt 0.05\n"
+                                                             "frames 10000000\n");
+    if (!programs.skip.empty()) GTEST_SKIP() << programs.skip;
+    run.timeLimitSeconds = 60;
+    run.react = [&](const std::string& line, pid_t) {
+        if (line == "= prefs Save 1") programs.x->stop(SIGKILL);
+    };
+    Outcome out = runProgram(run);
+    EXPECT_FALSE(out.timedOut) << allLines(out);
+    EXPECT_EQ(out.exitCode, 3) << allLines(out);
+    EXPECT_NE(out.errors.find("quadflip: progress could not be saved to " + path +
+                              " (database is locked): what changed since is lost with this run\n"),
+              std::string::npos)
+        << allLines(out);
+#endif
+}
 
 // ---- Smaller ones ----
 

@@ -240,7 +240,7 @@ TEST(StoreFault, NewStoreOnADiskThatStaysFullLeavesNothing) {
     RunOptions run = headless(path, winLevel1() + "print prefs Save\nexpect prefs Save 1\n");
     disk.fill(run);
     Outcome out = runProgram(run);
-    EXPECT_EQ(out.exitCode, 0) << allLines(out);
+    EXPECT_EQ(out.exitCode, 3) << "a run that could not save\n" << allLines(out);
     EXPECT_EQ(out.errors.find("a new one was started"), std::string::npos) << out.errors;
     EXPECT_NE(out.errors.find("cannot start a new store at " + path + " ("), std::string::npos)
         << out.errors;
@@ -417,7 +417,7 @@ TEST(StoreFault, MessagesCarryTheSystemsCause) {
         }
         Outcome out = runProgram(run);
         if (out.execFailed) continue;
-        EXPECT_EQ(out.exitCode, 0) << allLines(out);
+        EXPECT_EQ(out.exitCode, 3) << "a run that could not save\n" << allLines(out);
         EXPECT_NE(out.errors.find(c.path), std::string::npos) << out.errors;
         EXPECT_NE(out.errors.find(c.cause), std::string::npos) << out.errors;
         bool told = false;

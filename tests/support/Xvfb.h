@@ -54,11 +54,15 @@ class Xvfb {
         }
         display_ = ":" + number;
     }
-    ~Xvfb() {
+    ~Xvfb() { stop(); }
+    // Ends the server now, as a display that goes away does (SIGKILL: no goodbye to
+    // its clients).
+    void stop(int signal = SIGTERM) {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(pid_, signal);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
