@@ -286,169 +286,202 @@ std::string SqlitePrefs::problem() const {
     return all;
 }
 
-void SqlitePrefs::open() {
-    using Trouble = StoreHealth::Trouble;
-    const std::string memoryOnly = "progress lasts for this run only";
-    const std::string later = "changes are kept in memory and stored as soon as it can be written";
-    if (path_.empty()) {
-        valuesRead(); // there is nothing to read
-        unwritable("no place is known for the store (no XDG_DATA_HOME and no home folder); " +
-                       memoryOnly,
-                   Trouble::Other, "no place is known for it", false);
-        return;
-    }
-    std::error_code ec;
-    if (std::string dir = parentFolder(path_); !dir.empty() && !fileFacts(dir).folder) {
-        fs::create_directories(dir, ec);
-        if (ec) {
-            unwritable("cannot create the folder " + dir + " for the store " + path_ + " (" +
-                           ec.message() + "); " + later,
-                       troubleOf(ec), ec.message());
-            return;
-        }
-    }
-    // Never hand SQLite a folder, a pipe or a device.
-    const FileFacts facts = fileFacts(path_);
-    if (facts.error == 0 && !facts.regular) {
-        unwritable("the store " + path_ + " is not a regular file; it is left as it is and " +
-                       later,
-                   Trouble::Other, "it is not a regular file");
-        return;
-    }
+// How the store's messages end, when progress cannot be written for now or at all.
+const char* const kMemoryOnly = "progress lasts for this run only";
+const char* const kLater = "changes are kept in memory and stored as soon as it can be written";
 
+void SqlitePrefs::open() {
+    // 1. A place for the file: known, its folder made, nothing but a file at the path.
+    FileFacts facts;
+    if (!placeReady(facts)) return;
     // A first run, or a file that was left empty: worth a word, not a complaint.
     const bool existed = facts.error == 0;
     const bool wasEmpty = existed && facts.size == 0;
-    // The second round only runs on the fresh file that replaces one moved aside.
+    // 2. The file read: a store of ours, or a bad file moved aside and a fresh store
+    // started in its place (the second round, which only ever runs on that one).
     for (int round = 0; round < 2; ++round) {
-        int rc = sqlite3_open_v2(asFilePath(path_).c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            const std::string why = errorText(db_, rc), cause = causeOf(db_, rc);
-            const Trouble trouble = troubleOf(rc, systemCause(db_, rc));
-            unwritable("cannot open the store " + path_ + " (" + why + "); " + later, trouble,
-                       cause);
-            return;
-        }
-        sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kWriteWaitMs);
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_exec(db_, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
-        const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
-
-        std::string why;
-        int version = 0;
-        Verdict verdict = examine(why, version);
-        // Another program that met the same bad file may have started the fresh store
-        // first: then it is ours too.
-        if (round == 1 && verdict != Verdict::Fresh && verdict != Verdict::Usable) {
-            if (why.empty())
-                why = verdict == Verdict::Newer ? "a newer quadflip wrote it meanwhile"
-                                                : "another program changed it meanwhile";
-            unwritable("the fresh store " + path_ + " could not be started (" + why + "); " + later,
-                       Trouble::Other, why);
-            return;
-        }
-        if (verdict == Verdict::Usable || verdict == Verdict::Legacy || verdict == Verdict::Newer) {
-            rc = loadValues(why);
-            if (rc == SQLITE_OK) valuesRead();
-            if (rc != SQLITE_OK && verdict != Verdict::Newer)
-                verdict = isDamage(rc) ? Verdict::Bad : Verdict::Unreadable;
-            else if (rc != SQLITE_OK) {
-                unwritable(
-                    "the store " + path_ + " was written by a newer quadflip (store version " +
-                        std::to_string(version) + ", this one knows " +
-                        std::to_string(kSchemaVersion) + ") and its values cannot be read here (" +
-                        why + "); the game starts from defaults, the file is left as it is and " +
-                        memoryOnly,
-                    Trouble::Other, "the store was written by a newer quadflip", false);
-                return;
-            }
-        }
-
-        switch (verdict) {
-        case Verdict::Newer:
-            unwritable("the store " + path_ + " was written by a newer quadflip (store version " +
-                           std::to_string(version) + ", this one knows " +
-                           std::to_string(kSchemaVersion) +
-                           "); its values are used, but nothing is written to it: the file is "
-                           "left as it is and changes last for this run only",
-                       Trouble::Other, "the store was written by a newer quadflip", false);
-            return;
-        case Verdict::Unreadable:
-            values_.clear();
-            unwritable("cannot read the store " + path_ + " (" + why + "); the game starts " +
-                           "from defaults, the file is left as it is and " + later,
-                       troubleOf(last_.rc, last_.systemErrno), last_.message);
-            return;
-        case Verdict::Bad: {
-            closeDb();
-            values_.clear();
-            std::string moveError;
-            if (!moveAside(moveError)) {
-                unwritable("the store " + path_ + " is not a quadflip store (" + why +
-                               ") and could not be moved aside (" + moveError +
-                               "); the game starts from defaults, the file is left as it is and " +
-                               later,
-                           troubleOf(SQLITE_ERROR, last_.systemErrno), moveError);
-                return;
-            }
-            report("the store " + path_ + " is not a quadflip store (" + why +
-                   "); it was moved to " + movedAside_ +
-                   " and a fresh store was started with default values");
-            health_.keptAside = movedAside_;
-            ++health_.changes;
+        if (!connect()) return;
+        Reading r;
+        if (!read(round, r)) return;
+        if (r.verdict == Verdict::Bad) {
+            if (!putAside(r.why)) return;
             continue;
         }
-        case Verdict::Fresh:
-            values_.clear(); // nothing stored: what waits is put back on top
-            valuesRead();
-            break;
-        case Verdict::Usable:
-        case Verdict::Legacy:
-            break;
-        }
-        if (readOnly) {
-            unwritable("the store " + path_ + " is read-only; its values are used, and " + later,
-                       Trouble::NoAccess, "the file is read-only");
-            return;
-        }
-        if (verdict != Verdict::Usable && !createSchema(verdict == Verdict::Legacy, why)) {
-            const Trouble trouble = troubleOf(last_.rc, last_.systemErrno);
-            const std::string cause = last_.message;
-            const bool made = verdict == Verdict::Fresh && (round == 1 || !existed);
-            closeDb();
-            // A new store that could not be started leaves nothing behind.
-            if (made) {
-                std::error_code gone;
-                if (fs::file_size(path_, gone) == 0 && !gone) fs::remove(path_, gone);
-                fs::remove(path_ + "-journal", gone);
-            }
-            unwritable((made ? "cannot start a new store at " + path_
-                             : "cannot set up the store " + path_) +
-                           " (" + why + "); " + later,
-                       trouble, cause);
-            return;
-        }
-        if (round == 0 && verdict == Verdict::Fresh && !started_)
+        if (!keepable(r)) return;
+        // 3. Ready to write: the layout set up, the first start told, the write prepared.
+        if (!setUp(r, r.verdict == Verdict::Fresh && (round == 1 || !existed))) return;
+        if (round == 0 && r.verdict == Verdict::Fresh && !started_)
             notice_ = !existed   ? "no store at " + path_ + " yet: a new one was started"
                       : wasEmpty ? "the store " + path_ + " was empty: a new one was started"
                                  : "";
-        // Each write is its own transaction; EXTRA also syncs the folder once the
-        // journal is gone, so a commit survives a power cut as well as a kill.
-        sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA", nullptr, nullptr,
-                     nullptr);
-        rc = sqlite3_prepare_v2(db_,
-                                "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                -1, &upsert_, nullptr);
-        if (rc != SQLITE_OK) {
-            const std::string cause = causeOf(db_, rc);
-            unwritable("cannot write to the store " + path_ + " (" + errorText(db_, rc) + "); " +
-                           later,
-                       troubleOf(rc, systemCause(db_, rc)), cause);
-        }
+        prepareWrites();
         return;
+    }
+}
+
+bool SqlitePrefs::placeReady(FileFacts& facts) {
+    if (path_.empty()) {
+        valuesRead(); // there is nothing to read
+        unwritable(std::string("no place is known for the store (no XDG_DATA_HOME and no home "
+                               "folder); ") +
+                       kMemoryOnly,
+                   StoreHealth::Trouble::Other, "no place is known for it", false);
+        return false;
+    }
+    if (std::string dir = parentFolder(path_); !dir.empty() && !fileFacts(dir).folder) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) {
+            unwritable("cannot create the folder " + dir + " for the store " + path_ + " (" +
+                           ec.message() + "); " + kLater,
+                       troubleOf(ec), ec.message());
+            return false;
+        }
+    }
+    // Never hand SQLite a folder, a pipe or a device.
+    facts = fileFacts(path_);
+    if (facts.error == 0 && !facts.regular) {
+        unwritable("the store " + path_ + " is not a regular file; it is left as it is and " +
+                       kLater,
+                   StoreHealth::Trouble::Other, "it is not a regular file");
+        return false;
+    }
+    return true;
+}
+
+bool SqlitePrefs::connect() {
+    const int rc = sqlite3_open_v2(asFilePath(path_).c_str(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string why = errorText(db_, rc), cause = causeOf(db_, rc);
+        unwritable("cannot open the store " + path_ + " (" + why + "); " + kLater,
+                   troubleOf(rc, systemCause(db_, rc)), cause);
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kWriteWaitMs);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_exec(db_, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+    return true;
+}
+
+bool SqlitePrefs::read(int round, Reading& r) {
+    r.verdict = examine(r.why, r.version);
+    // Another program that met the same bad file may have started the fresh store
+    // first: then it is ours too.
+    if (round == 1 && r.verdict != Verdict::Fresh && r.verdict != Verdict::Usable) {
+        std::string why = r.why;
+        if (why.empty())
+            why = r.verdict == Verdict::Newer ? "a newer quadflip wrote it meanwhile"
+                                              : "another program changed it meanwhile";
+        unwritable("the fresh store " + path_ + " could not be started (" + why + "); " + kLater,
+                   StoreHealth::Trouble::Other, why);
+        return false;
+    }
+    if (r.verdict != Verdict::Usable && r.verdict != Verdict::Legacy && r.verdict != Verdict::Newer)
+        return true;
+    const int rc = loadValues(r.why);
+    if (rc == SQLITE_OK) {
+        valuesRead();
+    } else if (r.verdict != Verdict::Newer) {
+        r.verdict = isDamage(rc) ? Verdict::Bad : Verdict::Unreadable;
+    } else {
+        unwritable("the store " + path_ + " was written by a newer quadflip (store version " +
+                       std::to_string(r.version) + ", this one knows " +
+                       std::to_string(kSchemaVersion) + ") and its values cannot be read here (" +
+                       r.why + "); the game starts from defaults, the file is left as it is and " +
+                       kMemoryOnly,
+                   StoreHealth::Trouble::Other, "the store was written by a newer quadflip", false);
+        return false;
+    }
+    return true;
+}
+
+bool SqlitePrefs::putAside(const std::string& why) {
+    closeDb();
+    values_.clear();
+    std::string moveError;
+    if (!moveAside(moveError)) {
+        unwritable("the store " + path_ + " is not a quadflip store (" + why +
+                       ") and could not be moved aside (" + moveError +
+                       "); the game starts from defaults, the file is left as it is and " + kLater,
+                   troubleOf(SQLITE_ERROR, last_.systemErrno), moveError);
+        return false;
+    }
+    report("the store " + path_ + " is not a quadflip store (" + why + "); it was moved to " +
+           movedAside_ + " and a fresh store was started with default values");
+    health_.keptAside = movedAside_;
+    ++health_.changes;
+    return true;
+}
+
+bool SqlitePrefs::keepable(const Reading& r) {
+    switch (r.verdict) {
+    case Verdict::Newer:
+        unwritable("the store " + path_ + " was written by a newer quadflip (store version " +
+                       std::to_string(r.version) + ", this one knows " +
+                       std::to_string(kSchemaVersion) +
+                       "); its values are used, but nothing is written to it: the file is "
+                       "left as it is and changes last for this run only",
+                   StoreHealth::Trouble::Other, "the store was written by a newer quadflip", false);
+        return false;
+    case Verdict::Unreadable:
+        values_.clear();
+        unwritable("cannot read the store " + path_ + " (" + r.why + "); the game starts " +
+                       "from defaults, the file is left as it is and " + kLater,
+                   troubleOf(last_.rc, last_.systemErrno), last_.message);
+        return false;
+    case Verdict::Fresh:
+        values_.clear(); // nothing stored: what waits is put back on top
+        valuesRead();
+        break;
+    case Verdict::Usable:
+    case Verdict::Legacy:
+    case Verdict::Bad:
+        break;
+    }
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        unwritable("the store " + path_ + " is read-only; its values are used, and " + kLater,
+                   StoreHealth::Trouble::NoAccess, "the file is read-only");
+        return false;
+    }
+    return true;
+}
+
+bool SqlitePrefs::setUp(const Reading& r, bool made) {
+    std::string why;
+    if (r.verdict == Verdict::Usable || createSchema(r.verdict == Verdict::Legacy, why))
+        return true;
+    const StoreHealth::Trouble trouble = troubleOf(last_.rc, last_.systemErrno);
+    const std::string cause = last_.message;
+    closeDb();
+    // A new store that could not be started leaves nothing behind.
+    if (made) {
+        std::error_code gone;
+        if (fs::file_size(path_, gone) == 0 && !gone) fs::remove(path_, gone);
+        fs::remove(path_ + "-journal", gone);
+    }
+    unwritable(
+        (made ? "cannot start a new store at " + path_ : "cannot set up the store " + path_) +
+            " (" + why + "); " + kLater,
+        trouble, cause);
+    return false;
+}
+
+void SqlitePrefs::prepareWrites() {
+    // Each write is its own transaction; EXTRA also syncs the folder once the journal is
+    // gone, so a commit survives a power cut as well as a kill.
+    sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA", nullptr, nullptr,
+                 nullptr);
+    const int rc = sqlite3_prepare_v2(db_,
+                                      "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                      "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                      -1, &upsert_, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string cause = causeOf(db_, rc);
+        unwritable("cannot write to the store " + path_ + " (" + errorText(db_, rc) + "); " +
+                       kLater,
+                   troubleOf(rc, systemCause(db_, rc)), cause);
     }
 }
 

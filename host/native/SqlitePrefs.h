@@ -44,6 +44,8 @@
 // naming the file and the system's cause.
 #pragma once
 
+#include "PlainFiles.h"
+
 #include "host/Services.h"
 
 #include <cstdint>
@@ -104,7 +106,21 @@ class SqlitePrefs : public PrefsStore {
 
   private:
     enum class Verdict { Usable, Fresh, Legacy, Newer, Bad, Unreadable };
+    // What the file at the path was found to be, and why when it is no good.
+    struct Reading {
+        Verdict verdict = Verdict::Fresh;
+        int version = 0;
+        std::string why;
+    };
+    // Opens the store in steps, each of which tells what stops it and returns false:
     void open();
+    bool placeReady(FileFacts& facts);     // a place known, its folder there, no other kind of file
+    bool connect();                        // SQLite's connection, set up as the store needs it
+    bool read(int round, Reading& r);      // examined and its values read (Bad: to be put aside)
+    bool putAside(const std::string& why); // a bad file moved aside, told
+    bool keepable(const Reading& r);       // one that may be written in this run
+    bool setUp(const Reading& r, bool made); // its layout made or brought up to date
+    void prepareWrites();                    // the journal, durability and the write statement
     Verdict examine(std::string& why, int& version);
     // A large store's check of the game's own keys: the table read past the index and
     // through it find the same rows. False when they do not (`why` says how); true with
