@@ -54,6 +54,8 @@ Engine::Engine(Services services, RuntimePlatform platform, int screenWidth, int
     if (!services_.audio) services_.audio = &fallbacks_->audio;
     if (!services_.urls) services_.urls = &fallbacks_->urls;
     if (!services_.ads) services_.ads = &fallbacks_->ads;
+    frameLog_.to = services_.log;
+    services_.log = &frameLog_;
     scene_ = std::make_unique<Scene>(*this, "Empty");
     sceneAwake_ = true;
 }
@@ -185,19 +187,51 @@ void Engine::step(float dt, const std::vector<Touch>& touches) {
     time_ += static_cast<double>(dt);
     ++frameCount_;
     touches_ = touches; // into the room of the last frame's: no allocation
-    if (services_.ads) services_.ads->tick(time_);
-    for (auto& task : mainThread_.takeAll())
-        task();
-
-    startPending();
-    updateAll();
-    resumeRoutines();
+    heldFrame();
     inFrame_ = false;
     if (!pendingScene_.empty()) {
         std::string name = std::move(pendingScene_);
         pendingScene_.clear();
         doLoadScene(name);
     }
+}
+
+void Engine::heldFrame() {
+    services_.prefs->holdWrites();
+    frameLog_.holding = true;
+    if (services_.ads) services_.ads->tick(time_);
+    for (auto& task : mainThread_.takeAll())
+        task();
+    startPending();
+    updateAll();
+    resumeRoutines();
+    services_.prefs->commitWrites();
+    frameLog_.release();
+}
+
+void Engine::FrameLog::info(std::string_view text) {
+    if (holding)
+        lines_.emplace_back(false, std::string(text));
+    else
+        to->info(text);
+}
+
+void Engine::FrameLog::error(std::string_view text) {
+    if (holding)
+        lines_.emplace_back(true, std::string(text));
+    else
+        to->error(text);
+}
+
+void Engine::FrameLog::release() {
+    holding = false;
+    for (const auto& [isError, text] : lines_) {
+        if (isError)
+            to->error(text);
+        else
+            to->info(text);
+    }
+    lines_.clear();
 }
 
 void Engine::updateAll() {

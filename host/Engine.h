@@ -169,8 +169,25 @@ class Engine {
     bool settle(RunningRoutine& r); // false when the routine has ended
     void dropEnded();               // routines that have ended leave the list
 
+    // The platform's log, which holds what a frame says until the frame's writes to the
+    // store are committed: a line that says something was stored comes after it was.
+    class FrameLog : public Log {
+      public:
+        Log* to = nullptr;
+        bool holding = false;
+        void info(std::string_view text) override;
+        void error(std::string_view text) override;
+        void release();
+
+      private:
+        std::vector<std::pair<bool, std::string>> lines_; // error?, text
+    };
+    // A frame's work between holdWrites and commitWrites, what it says told afterwards.
+    void heldFrame();
+
     struct Fallbacks;
     std::unique_ptr<Fallbacks> fallbacks_; // stands in for services the caller left out
+    FrameLog frameLog_;
     Services services_;
     RuntimePlatform platform_;
     int screenWidth_, screenHeight_;

@@ -69,6 +69,13 @@ class PrefsStore {
     // another program's lock as long as a closing game may (a few seconds). Nothing is
     // written after it, so health() then says what became of every change.
     virtual void finish() { retry(); }
+    // One frame's writes as one: between holdWrites() and commitWrites() a set (and a
+    // retry) waits in memory (getInt sees it), and commitWrites() writes all of it in
+    // one transaction, so that nothing can end the run between two of them (a win's
+    // unlock and its best). The engine holds every frame's writes. A store whose writes
+    // cannot be split keeps these as they are.
+    virtual void holdWrites() {}
+    virtual void commitWrites() {}
 };
 
 // For the end of a run: finishes the store, then says what its last write did, in one

@@ -765,11 +765,28 @@ void SqlitePrefs::setInt(const std::string& key, int value) {
     if (it != values_.end() && it->second == value && !held_.count(key)) return; // stored
     values_[key] = value;
     held_.insert(key);
-    flush(kWriteWaitMs);
+    if (holding_)
+        setHeld_ = true;
+    else
+        flush(kWriteWaitMs);
 }
 
 void SqlitePrefs::retry() {
-    flush(kRetryWaitMs);
+    if (holding_)
+        retryAsked_ = true;
+    else
+        flush(kRetryWaitMs);
+}
+
+void SqlitePrefs::commitWrites() {
+    holding_ = false;
+    const bool set = setHeld_, retrying = retryAsked_;
+    setHeld_ = retryAsked_ = false;
+    // As each set and retry would have, but once: a set waits as a set does.
+    if (set)
+        flush(kWriteWaitMs);
+    else if (retrying)
+        flush(kRetryWaitMs);
 }
 
 void SqlitePrefs::finish() {

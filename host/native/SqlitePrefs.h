@@ -90,6 +90,8 @@ class SqlitePrefs : public PrefsStore {
     const StoreHealth& health() const override { return health_; }
     void retry() override;
     void finish() override;
+    void holdWrites() override { holding_ = true; }
+    void commitWrites() override;
 
     // Everything that went wrong with the file so far, one sentence each, joined by
     // "; ". Empty while all is well.
@@ -167,7 +169,10 @@ class SqlitePrefs : public PrefsStore {
     // value in memory is only that default written back (never written to the file).
     std::map<std::string, int> defaults_;
     std::set<std::string> assumed_;
-    bool finished_ = false; // finish() made the last write
+    bool finished_ = false;   // finish() made the last write
+    bool holding_ = false;    // a frame's writes wait for commitWrites()
+    bool setHeld_ = false;    // a set came while they waited
+    bool retryAsked_ = false; // retry() came while they waited
     StoreHealth health_;
     bool permanent_ = false; // never to be written in this run (no place, a newer layout)
     bool started_ = false;   // the first open is done

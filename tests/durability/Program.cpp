@@ -82,7 +82,8 @@ Outcome runProgram(const RunOptions& options) {
     int in[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) fail("pipe");
 
-    std::vector<std::string> argv{QF_PROGRAM};
+    std::vector<std::string> argv = options.runner;
+    argv.push_back(QF_PROGRAM);
     argv.insert(argv.end(), options.args.begin(), options.args.end());
     std::vector<char*> cargv;
     for (auto& a : argv)
@@ -125,7 +126,10 @@ Outcome runProgram(const RunOptions& options) {
             rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), RLIM_INFINITY};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
-        execve(cargv[0], cargv.data(), cenv.data());
+        if (options.runner.empty())
+            execve(cargv[0], cargv.data(), cenv.data());
+        else
+            execvpe(cargv[0], cargv.data(), cenv.data());
         _exit(127);
     }
     close(in[0]);

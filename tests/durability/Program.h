@@ -33,8 +33,11 @@ struct Outcome {
 
 struct RunOptions {
     std::vector<std::string> args; // after the program's name
-    std::string input;             // standard input
-    std::optional<uid_t> asUser;   // run as this user (and its group): only as root
+    // A program that runs this one, with its words ("strace", "-e", ...): the program's
+    // name and args follow them.
+    std::vector<std::string> runner;
+    std::string input;           // standard input
+    std::optional<uid_t> asUser; // run as this user (and its group): only as root
     std::optional<gid_t> asGroup;
     std::vector<std::string> env; // NAME=VALUE set for the program on top of ours
     double timeLimitSeconds = 60;

@@ -122,6 +122,46 @@ void killAfterWins(const Setup& setup) {
     EXPECT_GT(kills, setup.runs / 2) << "most runs should end by the kill, not by themselves";
 }
 
+// A win is one write: its unlock ("Save") and its best ("Best1") in one transaction,
+// so that a kill at any of the store's commits (strace ends the program as it deletes
+// the journal, which is where SQLite commits) leaves both or neither, never the unlock
+// without its best.
+TEST(KillAfterWin, AWinIsStoredWholeOrNotAtAll) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no strace here (bash scripts/setup-deps.sh core installs it)";
+    for (int commit : {1, 2, 3}) {
+        SCOPED_TRACE("killed at commit " + std::to_string(commit));
+        TempDir dir;
+        const std::string store = dir.file("prefs.db");
+        ASSERT_EQ(execSql(store, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value INTEGER NOT "
+                                 "NULL); INSERT INTO prefs VALUES ('Save', 0); "
+                                 "PRAGMA user_version=1;"),
+                  "");
+        RunOptions o = headless(store, winLevelsScript(kHeadlessPace, 1, 2));
+        o.runner = {"strace",
+                    "-f",
+                    "-qq",
+                    "-o",
+                    "/dev/null",
+                    "-e",
+                    "trace=unlink",
+                    "-e",
+                    "inject=unlink:signal=SIGKILL:when=" + std::to_string(commit)};
+        Outcome out = runProgram(o);
+        ASSERT_FALSE(out.timedOut) << allLines(out);
+        std::optional<long long> save;
+        ASSERT_EQ(checkStore(store, save), "ok");
+        // As the next start finds it: a journal left by the kill played back.
+        ASSERT_EQ(execSql(store, "SELECT count(*) FROM prefs"), "");
+        ASSERT_EQ(stored(store, "Save"), save);
+        for (int level : {1, 2})
+            EXPECT_EQ(save.value_or(0) >= level,
+                      stored(store, "Best" + std::to_string(level)).has_value())
+                << "Save " << save.value_or(0) << ", level " << level << "\n"
+                << allLines(out);
+    }
+}
+
 TEST(KillAfterWin, HeadlessRunnerKeepsEveryLoggedValue) {
     killAfterWins({static_cast<int>(envOr("QF_DURABILITY_RUNS", 40)), kLevelCount, 12000,
                    [](const std::string& store, const std::string& script) {
