@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <pwd.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qf {
@@ -359,6 +360,11 @@ bool SqlitePrefs::connect() {
         return false;
     }
     sqlite3_extended_result_codes(db_, 1);
+    // Which file this is, to know it again when a write fails (it may have been
+    // replaced, moved or removed under the game since).
+    struct stat st {};
+    opened_ = ::stat(path_.c_str(), &st) == 0 ? std::pair{st.st_dev, st.st_ino}
+                                              : std::pair<dev_t, ino_t>{0, 0};
     sqlite3_busy_timeout(db_, kWriteWaitMs);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_exec(db_, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
@@ -814,7 +820,7 @@ void SqlitePrefs::flush(int waitMs) {
     sqlite3_busy_timeout(db_, waitMs);
     Failure failure;
     bool written = writeHeld(failure);
-    if (!written && failure.rc == SQLITE_READONLY_DBMOVED && findFileAgain()) {
+    if (!written && (failure.rc == SQLITE_READONLY_DBMOVED || notAtPath()) && findFileAgain()) {
         sqlite3_busy_timeout(db_, waitMs);
         written = writeHeld(failure);
     }
@@ -838,6 +844,12 @@ void SqlitePrefs::flush(int waitMs) {
     health_.cause = cause;
     health_.retrying = true;
     ++health_.changes;
+}
+
+bool SqlitePrefs::notAtPath() const {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return errno == ENOENT;
+    return std::pair{st.st_dev, st.st_ino} != opened_;
 }
 
 bool SqlitePrefs::findFileAgain() {

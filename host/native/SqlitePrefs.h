@@ -52,6 +52,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -147,6 +149,9 @@ class SqlitePrefs : public PrefsStore {
     // removed): opens what is at the path now and marks what must go into it. False
     // when it cannot be opened (what this run knows then waits in memory).
     bool findFileAgain();
+    // The file open is no longer the one at the path (SQLite may tell a write that
+    // meets it so, or fail in another way).
+    bool notAtPath() const;
     void recovered();
     void valuesRead(); // the file's values are in memory now (or it holds none)
     // A count as it may be kept: at most the top of its range.
@@ -177,6 +182,7 @@ class SqlitePrefs : public PrefsStore {
     bool permanent_ = false; // never to be written in this run (no place, a newer layout)
     bool started_ = false;   // the first open is done
     sqlite3* db_ = nullptr;
+    std::pair<dev_t, ino_t> opened_{0, 0}; // the file db_ opened (device, inode)
     sqlite3_stmt* upsert_ = nullptr;
 };
 
