@@ -820,7 +820,10 @@ void SqlitePrefs::flush(int waitMs) {
     sqlite3_busy_timeout(db_, waitMs);
     Failure failure;
     bool written = writeHeld(failure);
-    if (!written && (failure.rc == SQLITE_READONLY_DBMOVED || notAtPath()) && findFileAgain()) {
+    // A file replaced again meanwhile (a sync tool at work) is looked for a few times.
+    for (int again = 0; !written && again < 3 &&
+                        (failure.rc == SQLITE_READONLY_DBMOVED || notAtPath()) && findFileAgain();
+         ++again) {
         sqlite3_busy_timeout(db_, waitMs);
         written = writeHeld(failure);
     }
