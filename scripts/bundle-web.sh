@@ -60,6 +60,28 @@ sed '/^ *\/\/ /d' web/index.html >"$out/index.html"
 # The page asks for both at once (its links), and hands the compiled wasm to the code.
 swap "$out/index.html" 'href="quadflip.js"' "href=\"$js_name\""
 swap "$out/index.html" 'href="quadflip.wasm"' "href=\"$wasm_name\""
+# Each page's Content-Security-Policy, in its own head: what the site itself serves, and of
+# inline code only the page's own script and style, by their hashes (computed here, on the
+# page as served). The wasm may be compiled ('wasm-unsafe-eval'); nothing else may be
+# evaluated, embedded or based elsewhere. frame-ancestors is no meta tag's: _headers has it.
+csp() {
+  python3 - "$1" <<'PY'
+import base64, hashlib, re, sys
+path = sys.argv[1]
+page = open(path, encoding='utf-8').read()
+def hashes(tag):
+    found = re.findall(r'<%s>(.*?)</%s>' % (tag, tag), page, re.S)
+    return ''.join(" 'sha256-%s'" % base64.b64encode(hashlib.sha256(t.encode()).digest()).decode() for t in found)
+script, style = hashes('script'), hashes('style')
+policy = "default-src 'self'; script-src 'self'%s 'wasm-unsafe-eval'; style-src 'self'%s; " \
+         "object-src 'none'; base-uri 'none'; form-action 'none'" % (script, style)
+if page.count('@CSP@') != 1:
+    sys.exit('bundle-web: expected @CSP@ once in %s' % path)
+open(path, 'w', encoding='utf-8').write(page.replace('@CSP@', policy))
+PY
+}
+csp "$out/index.html"
+csp "$out/privacy.html"
 # The icons, drawn from the one picture (web/favicon.svg): the page's, and a maskable one
 # whose tiles keep inside the central circle (80% across) that a launcher may crop to,
 # on a full white square.
@@ -99,6 +121,11 @@ rm "$out/sw.js.head" "$out/sw.js.body"
   echo "# Cache rules for this folder on a static host (this file's format is read by some hosts;"
   echo "# elsewhere set the same headers). Fixed names are checked again on each visit; the"
   echo "# code's names change with its contents, so any copy of them stays right."
+  echo "# Every file: no page of another site may frame these, no file is taken for another"
+  echo "# type than it is sent as, and no address is told to the sites that a page links to."
+  printf '/*\n'
+  printf '  %s\n' "Content-Security-Policy: frame-ancestors 'none'" "X-Frame-Options: DENY" \
+    "X-Content-Type-Options: nosniff" "Referrer-Policy: no-referrer"
   for f in / $files sw.js $dev_files; do
     case "$f" in
       quadflip.*.js|quadflip.*.wasm|quadflip-dev.*.js|quadflip-dev.*.wasm) rule="public, max-age=31536000, immutable" ;;

@@ -20,7 +20,11 @@ for group in "${want[@]}"; do
     desktop) pkgs+=(libsdl2-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev
                     fonts-dejavu-core fonts-noto-core fonts-noto-cjk fontconfig zlib1g-dev
                     xvfb xauth pulseaudio x11-utils) ;;
-    web) pkgs+=(emscripten binaryen terser nodejs npm chromium python3 librsvg2-bin) ;;
+    # The page is played in the three engines of phones' browsers: Chromium, Firefox ESR
+    # (over WebDriver BiDi, which it speaks itself) and WebKitGTK (through WebKitWebDriver,
+    # in a window on Xvfb).
+    web) pkgs+=(emscripten binaryen terser nodejs npm chromium python3 librsvg2-bin
+                firefox-esr webkit2gtk-driver xvfb xauth) ;;
     fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;
     # The Debian package: building it, checking it (hardening-check is devscripts'), and
     # checking what it installs.
@@ -43,5 +47,8 @@ echo "setup-deps: installing ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq "${missing[@]}"
+# Another install (a second run side by side, the system's own updates) may hold apt's
+# lock: wait for it, up to a quarter of an hour, rather than stop.
+wait_lock=(-o DPkg::Lock::Timeout=900)
+$SUDO apt-get "${wait_lock[@]}" update -qq
+$SUDO apt-get "${wait_lock[@]}" install -y -qq "${missing[@]}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The web page: built with Debian's emscripten, then played in Debian's Chromium by
+# The web page: built with Debian's emscripten, then played in Debian's Chromium (and the
+# player's part also in Firefox ESR and WebKitGTK, web/test/engines.js) by
 # the browser tests (playwright-core from npm drives it; no browser is downloaded),
 # served from the unpacked web bundle, the artefact a host gets.
 set -euo pipefail

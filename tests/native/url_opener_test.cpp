@@ -135,13 +135,14 @@ TEST(SpawnUrlOpener, OwnPageOpensTheShippedCopyAndNoOtherFile) {
     EXPECT_EQ(log.lines.size(), 9u);
 }
 
-// The build puts the privacy page beside the program; it says what the game keeps and
-// that it uses no network.
+// The build puts the privacy page beside the program; it says what the game keeps, what
+// the page asks of the network, and that the desktop program uses none.
 TEST(SpawnUrlOpener, BuiltProgramHasItsPrivacyPageBesideIt) {
     std::string url = qf::SpawnUrlOpener::ownPageUrl("privacy.html", {QF_APP_DIR});
     ASSERT_EQ(url.rfind("file:///", 0), 0u) << url;
     const std::string page = readBytes(fs::path(QF_APP_DIR) / "privacy.html");
-    for (const char* words : {"Save", "mode", "test ads", "No network use"})
+    for (const char* words : {"Save", "mode", "test ads", "What is asked of the network",
+                              "The desktop program does not use the network at all"})
         EXPECT_NE(page.find(words), std::string::npos) << words;
 }
 

@@ -104,6 +104,8 @@ test('the keys alone play level 1 from the title and come back with level 2 open
   await h.frames(page, 3);
   await key('Enter');
   await h.until(page, 'board', /^board SSSS dddS dddS dddS$/);
+  // That touch, too, lifts in the next frame: the arrows move the focus once it has.
+  await h.frames(page, 3);
 
   // By rows and columns to the winning tile.
   for (const k of ['ArrowDown', 'ArrowDown', 'ArrowRight']) await key(k);
@@ -197,7 +199,7 @@ test('a screen reader finds the controls by name, plays level 1 and hears what c
 // - status messages (a live region that really speaks): the screen-reader test reads
 //   every line the game says.
 async function audit(page, where) {
-  if (!(await page.evaluate(() => !!window.axe))) await page.addScriptTag({ content: AXE });
+  if (!(await page.evaluate(() => !!window.axe))) await page.evaluate(AXE); // by the driver: no script of the page's, so the page's policy allows it
   const r = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
   const bad = r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
     .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);

@@ -152,26 +152,27 @@ async function click(page, name) {
   await page.mouse.click(p.x, p.y);
 }
 
-// Waits, in real frames, until `print WHAT` answers with a line that matches.
-async function until(page, what, pattern, timeout = 20000) {
-  const start = Date.now();
+// Waits until `print WHAT` answers with a line that matches, asking again after each of
+// the page's animation frames (at most `limit` of them): a busy machine has fewer frames a
+// second, and the wait is as long in frames.
+async function until(page, what, pattern, limit = 1200) {
   let last = '';
-  while (Date.now() - start < timeout) {
+  for (let n = 0; n < limit; ++n) {
     last = await print(page, what);
     if (pattern.test(last)) return last;
-    await page.waitForTimeout(50);
+    await frames(page, 1);
   }
-  throw new Error(`'print ${what}' never matched ${pattern}; last: ${last}`);
+  throw new Error(`'print ${what}' never matched ${pattern} within ${limit} frames; last: ${last}`);
 }
 
-// Waits until `check()` (run in the test, not the page) is true.
-async function eventually(page, what, check, timeout = 15000) {
-  const start = Date.now();
-  while (Date.now() - start < timeout) {
+// Waits until `check()` (run in the test, not the page) is true, looked at after each of
+// the page's animation frames, at most `limit` of them.
+async function eventually(page, what, check, limit = 900) {
+  for (let n = 0; n < limit; ++n) {
     if (await check()) return;
-    await page.waitForTimeout(50);
+    await frames(page, 1);
   }
-  throw new Error(`${what}: not seen within ${timeout} ms`);
+  throw new Error(`${what}: not seen within ${limit} frames`);
 }
 
 // Lets the browser run `n` animation frames: "nothing happened for a while", in frames

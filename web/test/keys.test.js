@@ -34,7 +34,7 @@ async function loaded(context) {
   // The interstitial the game asked for at its start has come: keys fast enough win
   // before it would (the slowed page loads it late), and the game then logs, as an
   // error, that it was not ready to show.
-  await h.until(page, 'ads', /interstitial=ready/, 15000);
+  await h.until(page, 'ads', /interstitial=ready/);
   return { page, seen };
 }
 
@@ -86,7 +86,7 @@ test(`the keys sent at full speed win level 1 from the title, ${RUNS} runs of ${
       // all at once from the page.
       if (run % 2) await burst(page, keys);
       else for (const k of keys) await page.keyboard.press(k === ' ' ? 'Space' : k);
-      await h.until(page, 'prefs Save', /^prefs Save 1$/, 15000);
+      await h.until(page, 'prefs Save', /^prefs Save 1$/);
       // 0.6 s after the win the game goes back to the level select, where the board and
       // its count are the next level's: the win is read from what it left (the level's
       // best, what was said), which stays.
@@ -114,7 +114,7 @@ test(`Enter twice within 100 ms of Play plays, and touches nothing else of the t
         setTimeout(() => { enter(); done(); }, ms);
       }), gap);
       // The second Enter acts on the screen that arrives: level 1, its first choice.
-      await h.until(page, 'state', /^state changeNo=1 .*LvlChangerEnabler=0/, 15000);
+      await h.until(page, 'state', /^state changeNo=1 .*LvlChangerEnabler=0/);
       assert.equal(await page.evaluate(() => window.quadflip.ended === true), false, 'the game closed');
       assert.equal(await h.print(page, 'prefs mode'), 'prefs mode 0', 'the mode changed');
       assert.equal(await h.print(page, 'opened'), 'opened none', 'the privacy page opened');

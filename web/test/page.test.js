@@ -182,6 +182,8 @@ test('the privacy page opens in a new tab that cannot reach back', async () => {
   assert.equal(tab.url(), server.url + 'privacy.html');
   assert.equal(await tab.evaluate(() => window.opener), null);
   assert.match(await tab.title(), /privacy/);
+  // It names its icon: the browser asks for no /favicon.ico, which the site does not have.
+  assert.equal(await tab.evaluate(() => document.querySelector('link[rel=icon]').getAttribute('href')), 'favicon.svg');
   assert.equal(await h.print(page, 'opened'), 'opened privacy.html');
   noProblems(seen);
   await context.close();
@@ -195,13 +197,13 @@ test('stored values that are not whole numbers are reported, kept aside and not 
   ];
   for (const c of cases) {
     const { context, page, seen } = await phone();
+    // The value is stored before any game runs in this browser: on the privacy page, of
+    // the same site. (Stored under a running game, it raced the game's first frame, which
+    // reads the store after the page is ready: read there, taken aside and told in the
+    // console just as the page reloaded, the message was lost with the old page.)
+    await page.goto(server.url + 'privacy.html');
+    await page.evaluate(([k, v]) => localStorage.setItem(k, v), [c.key, c.value]);
     await h.open(page, server.url);
-    await page.evaluate(([k, v]) => {
-      localStorage.clear();
-      localStorage.setItem(k, v);
-    }, [c.key, c.value]);
-    await page.reload();
-    await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
     await h.eventually(page, `the message for ${c.key}=${c.value}`, () =>
       seen.problems.some((p) => p.includes(`"${c.key}" is not a whole number`)));
     const store = await page.evaluate((k) => ({ value: localStorage.getItem(k), aside: localStorage.getItem(k + '.bad') }), c.key);
@@ -292,7 +294,7 @@ test('a storage that cannot be read at start keeps its values, and the game take
   assert.match(await h.print(page, 'camera'), /background=1,1,1,1/);
   assert.equal(await page.evaluate(() => window.realGetItem.call(localStorage, 'mode')), '1');
   await page.evaluate(() => { Storage.prototype.getItem = window.realGetItem; });
-  await h.until(page, 'camera', /background=0\.156/, 20000);
+  await h.until(page, 'camera', /background=0\.156/);
   assert.match(await h.print(page, 'object Level4'), /collider=1/);
   assert.match(await h.print(page, 'object Level5'), /collider=0/);
   assert.equal(await page.evaluate(() => localStorage.getItem('mode')), '1');
@@ -342,7 +344,7 @@ test('the privacy page opens offline, from the cache', async () => {
   const tab = await popup;
   await tab.waitForLoadState();
   const policy = await tab.evaluate(() => document.body.innerText);
-  for (const words of ['What is kept on your device', 'test ads', 'No network use'])
+  for (const words of ['What is kept on your device', 'test ads', 'What is asked of the network, and when', 'sw.js'])
     assert.ok(policy.includes(words), `the privacy page offline lacks "${words}"`);
   await h.touchControl(page, 'Play');
   await h.control(page, 'Level 1').waitFor({ state: 'attached' });

@@ -6,53 +6,16 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const h = require('./helpers.js');
-
-const ROOT = path.join(__dirname, '..', '..');
-// The compiled program, as scripts/build-web.sh leaves it.
-const COMPILED = path.resolve(process.env.QF_WEB_PROGRAM || path.join(ROOT, 'build', 'web', 'program'));
-
-// A wasm custom section: ignored by the engine, but it makes another build of the file.
-function marked(wasm, mark) {
-  const name = Buffer.from('quadflip-test-build');
-  const body = Buffer.concat([Buffer.from([name.length]), name, Buffer.from(mark)]);
-  assert.ok(body.length < 128);
-  return Buffer.concat([wasm, Buffer.from([0, body.length]), body]);
-}
-
-// Bundles the compiled program into `dir` and reads back what the build's worker lists.
-// A build made `age` seconds ago, as the bundler stamps it (SOURCE_DATE_EPOCH, as for a
-// commit that old): the host (Python's server, which answers 304 by the files' times)
-// must see the later build as new, though its index.html and worker are the same sizes.
-function bundle(dir, wasm, age) {
-  const wasmFile = path.join(path.dirname(dir), `${path.basename(dir)}.wasm`);
-  fs.writeFileSync(wasmFile, wasm);
-  const stamp = Math.floor(Date.now() / 1000) - age;
-  execFileSync('bash', [path.join(ROOT, 'scripts', 'bundle-web.sh'), dir,
-                        path.join(COMPILED, 'quadflip.js'), wasmFile],
-               { stdio: 'pipe', env: { ...process.env, SOURCE_DATE_EPOCH: String(stamp) } });
-  for (const f of fs.readdirSync(dir))
-    assert.equal(Math.floor(fs.statSync(path.join(dir, f)).mtimeMs / 1000), stamp, `${f}: the build's time`);
-  const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
-  const files = JSON.parse(/var FILES = (\[.*\]);/.exec(sw)[1].replace(/'/g, '"'));
-  return {
-    dir, files,
-    build: /var BUILD = '(\w+)'/.exec(sw)[1],
-    code: /var CODE = '([^']+)'/.exec(sw)[1],
-    wasm: files.find((f) => f.endsWith('.wasm')),
-  };
-}
+const { compiled, marked, bundle } = require('./builds.js');
 
 let tmp, site, A, B, half, server, browser;
 before(async () => {
-  if (!fs.existsSync(path.join(COMPILED, 'quadflip.wasm')))
-    throw new Error(`no compiled page in ${COMPILED}: run scripts/build-web.sh first`);
   tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qf-update-'));
-  const wasm = fs.readFileSync(path.join(COMPILED, 'quadflip.wasm'));
+  const wasm = fs.readFileSync(path.join(compiled(), 'quadflip.wasm'));
   A = bundle(path.join(tmp, 'A'), wasm, 7200);
   B = bundle(path.join(tmp, 'B'), marked(wasm, 'B'), 3600);
   assert.notEqual(A.code, B.code);
@@ -112,10 +75,11 @@ const checkForUpdate = (page) => page.evaluate(async () => {
         if (worker.state !== 'installing') resolve();
       });
     }, { once: true });
-    setTimeout(resolve, 15000);
   });
-  await reg.update().catch(() => {});
-  await settled;
+  // The check is over once update() settles: a new worker has been found by then, or none
+  // will be.
+  const found = await reg.update().then(() => !!reg.installing, () => false);
+  if (found || states.length) await settled;
   return states;
 });
 

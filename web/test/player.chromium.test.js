@@ -1,0 +1,3 @@
+// The player's page in chromium: see player.js.
+'use strict';
+require('./player.js').playerSuite('chromium');

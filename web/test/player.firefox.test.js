@@ -1,0 +1,3 @@
+// The player's page in firefox: see player.js.
+'use strict';
+require('./player.js').playerSuite('firefox');
