@@ -579,8 +579,8 @@ mergeInto(LibraryManager.library, {
     api['audio'] = function() { return QF.audio ? QF.audio.state : 'none'; };
     window['quadflip'] = api;
     // Offline play: the service worker keeps this build. Registered once the game has
-    // started and its first frame is made (the worker's install fetches the build's files
-    // again, which that frame need not wait behind), this page has all of its own files,
+    // started and its first frame is made (the worker's install takes the files this page
+    // fetched from the browser's HTTP cache, and fetches the others), this page has all of its own files,
     // so a new build's worker may take over at once: this page stays wholly its build, the
     // next start is wholly the new one. The developer's page (no `offline`) is always the host's.
     if (!offline || !('serviceWorker' in navigator) || location.protocol == 'file:') return;

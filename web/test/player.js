@@ -166,6 +166,26 @@ function playerSuite(engine) {
       noProblems(page);
           });
 
+    test(`${engine}: a first visit asks the host for each file once`, async (t) => {
+      host.root = A.dir;
+      host.requests.length = 0;
+      const page = await browser.newPage();
+      t.after(() => page.close());
+      // As a player comes: to the site's address.
+      await page.goto(host.url);
+      await ready(page);
+      await offlineReady(page);
+      const asked = host.requests.map((r) => r.replace(/^\//, '') || 'index.html');
+      t.diagnostic(`${engine}, a first visit asked for: ${asked.join(', ')}`);
+      const twice = asked.filter((r, i) => asked.indexOf(r) !== i);
+      if (browser.fetchesOnce) assert.deepEqual(twice, [], `asked for more than once: ${asked.join(', ')}`);
+      else t.diagnostic(`${engine} asks more than once for: ${twice.join(', ')}`);
+      for (const f of ['index.html', A.code, A.wasm, 'manifest.webmanifest', 'sw.js', 'favicon.svg', 'icon-192.png'])
+        assert.ok(asked.includes(f), `${f} was not asked for: ${asked.join(', ')}`);
+      assert.ok(!asked.includes('favicon.ico'), asked.join(', '));
+      noProblems(page);
+    });
+
     test(`${engine}: once loaded, it reloads and plays offline; a new build then takes over`, async (t) => {
       host.root = A.dir;
       const page = await fresh(t);
