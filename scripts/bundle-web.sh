@@ -60,7 +60,8 @@ sed '/^ *\/\/ /d' web/index.html >"$out/index.html"
 # The page asks for both at once (its links), and hands the compiled wasm to the code.
 swap "$out/index.html" 'href="quadflip.js"' "href=\"$js_name\""
 swap "$out/index.html" 'href="quadflip.wasm"' "href=\"$wasm_name\""
-# Each page's Content-Security-Policy, in its own head: what the site itself serves, and of
+# Each page's Content-Security-Policy, in its own head (after its charset; the desktop
+# program's copy of the privacy page, opened from a file, has none): what the site itself serves, and of
 # inline code only the page's own script and style, by their hashes (computed here, on the
 # page as served). The wasm may be compiled ('wasm-unsafe-eval'); nothing else may be
 # evaluated, embedded or based elsewhere. frame-ancestors is no meta tag's: _headers has it.
@@ -75,9 +76,11 @@ def hashes(tag):
 script, style = hashes('script'), hashes('style')
 policy = "default-src 'self'; script-src 'self'%s 'wasm-unsafe-eval'; style-src 'self'%s; " \
          "object-src 'none'; base-uri 'none'; form-action 'none'" % (script, style)
-if page.count('@CSP@') != 1:
-    sys.exit('bundle-web: expected @CSP@ once in %s' % path)
-open(path, 'w', encoding='utf-8').write(page.replace('@CSP@', policy))
+head = '<meta charset="utf-8">\n'
+if page.count(head) != 1 or 'Content-Security-Policy' in page:
+    sys.exit('bundle-web: expected one %r and no policy yet in %s' % (head.strip(), path))
+meta = '<meta http-equiv="Content-Security-Policy" content="%s">\n' % policy
+open(path, 'w', encoding='utf-8').write(page.replace(head, head + meta))
 PY
 }
 csp "$out/index.html"
