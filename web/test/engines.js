@@ -12,6 +12,7 @@
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
+const net = require('node:net');
 const { chromium, firefox } = require('playwright-core');
 const h = require('./helpers.js');
 
@@ -98,10 +99,20 @@ function xvfb() {
   });
 }
 
+// A port that is free now, for the driver to listen on.
+const freePort = () => new Promise((resolve, reject) => {
+  const probe = net.createServer();
+  probe.on('error', reject);
+  probe.listen(0, '127.0.0.1', () => {
+    const { port } = probe.address();
+    probe.close(() => resolve(port));
+  });
+});
+
 // WebKitWebDriver on a free port, started with the display: resolves to { url, close() }.
-function webkitDriver(display) {
+async function webkitDriver(display) {
   if (!fs.existsSync(WEBKIT_DRIVER)) throw new Error(`no WebKitWebDriver at ${WEBKIT_DRIVER}: bash scripts/setup-deps.sh web`);
-  const port = 20000 + Math.floor(Math.random() * 20000);
+  const port = await freePort();
   const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`, '--host=127.0.0.1'],
                        { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'pipe', 'pipe'] });
   let said = '';
