@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const h = require('./helpers.js');
-const { openEngine } = require('./engines.js');
+const { ENGINES, openEngine } = require('./engines.js');
 const { startHost } = require('./host.js');
 const builds = require('./builds.js');
 
@@ -81,7 +81,7 @@ const offlineReady = (page) => page.evaluate(() => navigator.serviceWorker.ready
   .then(() => true));
 
 function playerSuite(engine) {
-  describe(`the player's page in ${engine}`, () => {
+  describe(`the player's page in ${engine}`, { skip: !ENGINES.includes(engine) && 'not in QF_ENGINES' }, () => {
     let browser, host, tmp, A, B;
     before(async () => {
       tmp = fs.mkdtempSync(path.join(os.tmpdir(), `qf-${engine}-`));
