@@ -12,66 +12,44 @@ var CACHE = OURS + BUILD;
 var FILES = ['@FILES@'];
 var CODE = '@CODE@';
 
-// This build's files, each asked for in the way given (a Request's cache mode), the
-// page's own address (its folder or index.html, with any query) standing for index.html.
-function fetchAll(mode, pageUrl) {
-  return Promise.all(FILES.map(function (name) {
-    var url = name === 'index.html' && pageUrl ? pageUrl : name;
-    return fetch(new Request(url, {cache: mode})).then(function (res) {
-      if (!res.ok) throw new Error('quadflip: ' + url + ' answered ' + res.status);
-      return res;
-    });
-  }));
-}
-
-// Whether these answers are this build's: a host half way through an upload (or a cache
-// in between) may still give an older index.html.
-function ofThisBuild(answers) {
-  return answers[FILES.indexOf('index.html')].clone().text().then(function (html) {
-    return html.indexOf(CODE) >= 0;
-  });
-}
-
-// The address of the page that has just loaded this build here, if one has: its files
-// are in the browser's HTTP cache now.
-function loadingPage() {
-  var scope = self.registration.scope;
-  return self.clients.matchAll({type: 'window', includeUncontrolled: true}).then(function (pages) {
-    for (var i = 0; i < pages.length; ++i) {
-      var u = new URL(pages[i].url);
-      u.search = '';
-      u.hash = '';
-      if (u.href === scope || u.href === scope + 'index.html') return pages[i].url;
-    }
-    return null;
-  });
-}
-
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.keys().then(function (names) {
-    var first = !names.some(function (n) { return n.indexOf(OURS) === 0; });
-    // A first visit: the page that registered this worker has just fetched this build's
-    // files, and they are taken from the browser's HTTP cache rather than asked for twice
-    // (what it did not fetch is fetched once). Should they not be this build's after all,
-    // or when an older build is cached here (an update), every file comes fresh from the
-    // host, past the HTTP cache.
-    var fresh = function () { return fetchAll('reload', null); };
-    var answers = !first ? fresh() : loadingPage().then(function (pageUrl) {
-      return pageUrl ? fetchAll('force-cache', pageUrl) : fresh();
-    }).then(function (got) {
-      return ofThisBuild(got).then(function (ok) { return ok ? got : fresh(); });
-    });
-    return answers.then(function (got) {
+  var scope = self.registration.scope;
+  event.waitUntil(Promise.all([caches.keys(), self.clients.matchAll({type: 'window', includeUncontrolled: true})])
+    .then(function (found) {
+      // A first visit (no cache of ours yet): the page that registered this worker has just
+      // fetched this build's files, which are taken from the browser's HTTP cache rather
+      // than asked for twice (its own address, the folder or index.html with any query,
+      // stands for index.html); what it did not fetch is fetched once. Should they not be
+      // this build's after all, or on an update, every file comes fresh from the host.
+      var page = !found[0].some(function (n) { return n.indexOf(OURS) === 0; }) && found[1].map(function (c) {
+        return c.url;
+      }).filter(function (u) { return [scope, scope + 'index.html'].indexOf(u.split(/[?#]/)[0]) >= 0; })[0];
+      var all = function (mode) {
+        return Promise.all(FILES.map(function (name) {
+          var url = name === 'index.html' && mode !== 'reload' ? page : name;
+          return fetch(new Request(url, {cache: mode})).then(function (res) {
+            if (!res.ok) throw new Error('quadflip: ' + url + ' answered ' + res.status);
+            return res;
+          });
+        })).then(function (answers) {
+          // A host half way through an upload (or a cache in between) may still give an
+          // older index.html: not this build.
+          return answers[FILES.indexOf('index.html')].clone().text().then(function (html) {
+            return html.indexOf(CODE) >= 0 && answers;
+          });
+        });
+      };
+      return (page ? all('force-cache') : Promise.resolve(0)).then(function (answers) {
+        return answers || all('reload');
+      });
+    }).then(function (answers) {
       // Not this build yet: this worker is not installed; the old build plays on, and the
       // next visit tries again.
-      return ofThisBuild(got).then(function (ok) {
-        if (!ok) throw new Error('quadflip: index.html is not of build ' + BUILD + ' yet');
-        return caches.open(CACHE).then(function (cache) {
-          return Promise.all(got.map(function (res, i) { return cache.put(FILES[i], res); }));
-        });
+      if (!answers) throw new Error('quadflip: index.html is not of build ' + BUILD + ' yet');
+      return caches.open(CACHE).then(function (cache) {
+        return Promise.all(answers.map(function (res, i) { return cache.put(FILES[i], res); }));
       });
-    });
-  }));
+    }));
 });
 
 self.addEventListener('message', function (event) {
