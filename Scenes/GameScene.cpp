@@ -5,6 +5,7 @@
 #include "Game/Access/Narrator.h"
 #include "Game/Access/NextLevelFocus.h"
 #include "Game/Access/Shortcuts.h"
+#include "Game/Layout/WideLayout.h"
 #include "Game/Play/ButtonClick.h"
 #include "Game/Play/HintButton.h"
 #include "Game/Play/LevelMarks.h"
@@ -386,6 +387,7 @@ constexpr Piece kScene[] = {
     holder("Shortcuts"),      // the keys that stand for buttons
     holder("NextLevelFocus"), // after the narrator: keeps its first choices, after its own
     holder("TitleAnimation"),
+    holder("WideLayout"), // the places of a screen wider than tall
     // ---- Told over every screen: progress that could not be stored yet. ----
     box("SaveNotice", kTitle, 0, 0, kFullWidthNotice, 0.465f, kWhite, "")
         .onLayer(6)
@@ -595,6 +597,8 @@ std::string wire(qf::Scene& s) {
     lerp.g3 = title[2];
     lerp.g4 = title[3];
     lerp.g5 = title[4];
+
+    parts.named("WideLayout").addComponent<WideLayout>();
 
     SceneObject& notice = parts.named("SaveNotice");
     notice.addComponent<SaveNotice>().panel = &notice;

@@ -85,6 +85,7 @@ bool Engine::loadScene(const std::string& name) {
 
 void Engine::destroyScene() {
     sceneAwake_ = false;
+    wideAspect_ = 0; // the next scene says whether it has a wide layout
     toStart_.clear();
     scene_.reset();
     accessibility_.clear();

@@ -116,6 +116,14 @@ class Engine {
         screenWidth_ = w;
         screenHeight_ = h;
     }
+    // A scene that has a layout for screens wider than tall says how wide it wants them
+    // (width / height); 0, as it starts: none. A window at least that wide then shows the
+    // game in a frame of that shape (FramePath), and says so with wideScreen(). Without a
+    // window (the headless runner) the screen is never wide, whatever its size.
+    void setWideAspect(float aspect) { wideAspect_ = aspect; }
+    float wideAspect() const { return wideAspect_; }
+    bool wideScreen() const { return wideScreen_; }
+    void setWideScreen(bool wide) { wideScreen_ = wide; }
 
     // --- world queries ---
     Camera* mainCamera() const;
@@ -191,6 +199,8 @@ class Engine {
     Services services_;
     RuntimePlatform platform_;
     int screenWidth_, screenHeight_;
+    float wideAspect_ = 0;
+    bool wideScreen_ = false;
     std::map<std::string, SceneBuilder> builders_;
     std::vector<std::function<void()>> unloadHooks_;
     std::unique_ptr<Scene> scene_;

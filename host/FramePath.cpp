@@ -18,6 +18,15 @@ Viewport gameViewport(int windowWidth, int windowHeight) {
     return {0, 0, windowWidth, windowHeight};
 }
 
+Viewport gameViewport(int windowWidth, int windowHeight, float wideAspect) {
+    if (!(wideAspect > 1) || windowHeight <= 0) return gameViewport(windowWidth, windowHeight);
+    // The wide frame's width at the window's height, in whole pixels.
+    const double fw = static_cast<double>(windowHeight) * static_cast<double>(wideAspect) + 0.5;
+    if (fw >= static_cast<double>(windowWidth) + 1) return gameViewport(windowWidth, windowHeight);
+    const int w = static_cast<int>(fw);
+    return {(windowWidth - w) / 2, 0, w, windowHeight};
+}
+
 FrameSize legibleFrame(const Engine& engine, float textPx, float targetPx) {
     const Camera* cam = engine.hasScene() ? engine.mainCamera() : nullptr;
     if (!cam || !(cam->orthographicSize > 0)) return {};
@@ -74,7 +83,15 @@ bool FramePath::setWindowSize(int width, int height) {
     // A minimised window may report no drawable at all: the game keeps its last size.
     if (width <= 0 || height <= 0) return false;
     framed_ = true;
-    viewport_ = gameViewport(width, height);
+    windowWidth_ = width;
+    windowHeight_ = height;
+    return fitScreen();
+}
+
+bool FramePath::fitScreen() {
+    wideAspect_ = engine_.wideAspect();
+    viewport_ = gameViewport(windowWidth_, windowHeight_, wideAspect_);
+    engine_.setWideScreen(wideAspect_ > 1 && viewport_.width > viewport_.height);
     if (viewport_.width == engine_.screenWidth() && viewport_.height == engine_.screenHeight())
         return false;
     engine_.setScreenSize(viewport_.width, viewport_.height);
@@ -193,6 +210,9 @@ void FramePath::keyTouches(std::vector<Touch>& touches) {
 }
 
 FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
+    // The scene told of a wide layout after the window's size came (its scene was built
+    // after the window opened): the frame takes that shape now.
+    if (framed_ && engine_.wideAspect() != wideAspect_) fitScreen();
     for (const Touch& t : windowTouches)
         if (t.phase == TouchPhase::Began) focus_.pointerUsed();
     if (windowTouches.empty() && keyQueue_.empty() && waiting_.empty() && !keyHeld_ &&

@@ -31,6 +31,10 @@ struct Viewport {
     }
 };
 Viewport gameViewport(int windowWidth, int windowHeight);
+// The same for a scene that also has a layout for wide screens, `wideAspect` (width /
+// height) wide: a window at least that wide shows the game in the largest centred frame
+// of that shape; a narrower one as above. 0: no wide layout, as above.
+Viewport gameViewport(int windowWidth, int windowHeight, float wideAspect);
 
 // The smallest window, in pixels, whose game's screen draws every text of the scene
 // (shown or not yet) at least `textPx` high and every touchable object at least
@@ -149,6 +153,10 @@ class FramePath {
     Touch keyAt_;
     std::vector<WaitingKey> waiting_; // keys that came while a key's touch was on its way
     Viewport viewport_;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    float wideAspect_ = 0; // the engine's, as the frame was last fitted to it
+    // Fits the game's screen to the window and the scene's layouts; whether it changed.
+    bool fitScreen();
     FlipMotion flips_;
     bool framed_ = false; // a window size was given
     DisplayList picture_;

@@ -177,6 +177,37 @@ async function main() {
         await c.close();
       }
     }
+
+    // Every screen of the wide layout on phones held sideways, in both modes; the board
+    // with a move made and its hint.
+    for (const [width, height] of [[844, 390], [740, 360]]) {
+      for (const dark of [false, true]) {
+        const c = await browser.newContext({ ...h.PHONE, viewport: { width, height } });
+        const p = await c.newPage();
+        await p.addInitScript((d) => {
+          localStorage.setItem('Save', '3');
+          if (d) localStorage.setItem('mode', '1');
+        }, dark);
+        await h.open(p, server.url);
+        await h.until(p, 'ads', /banner=1/);
+        await p.waitForTimeout(2500); // the title's colour animation
+        const name = (screen) => `14-wide-${width}x${height}-${screen}${dark ? '-dark' : ''}`;
+        await shot(p, name('title'));
+        await h.tap(p, 'How');
+        await h.settled(p, 666);
+        await shot(p, name('how-to-play'));
+        await h.tap(p, 'Back');
+        await h.settled(p, 888);
+        await h.tap(p, 'Play');
+        await h.settled(p, 777);
+        await shot(p, name('levels'));
+        await h.tap(p, 'Level2');
+        await h.settled(p, 2);
+        await h.run(p, 'tap quad0\nframes 2\ntap Hint\nframes 2');
+        await shot(p, name('board'));
+        await c.close();
+      }
+    }
   } finally {
     await browser.close();
     await server.close();

@@ -7,6 +7,10 @@
 
 #include "host/Engine.h"
 
+void LevelMarks::awake() {
+    if (badges[0]) madeWidth_ = badges[0]->renderer.width;
+}
+
 void LevelMarks::start() {
     // Say once which stored bests cannot be: fewer moves than win the level.
     for (int n = LvlChangerTrigger::kFirstLevel; n <= LvlChangerTrigger::kLastLevel; ++n) {
@@ -35,17 +39,18 @@ void LevelMarks::refresh() {
         qf::SceneObject* badge = badges[n - 1];
         if (!button || !badge) continue;
         const auto [best, atPar, won] = markOf(*button, n);
+        const float k = madeWidth_ > 0 ? badge->renderer.width / madeWidth_ : 1.0f;
         badge->renderer.visible = won;
         if (best < 0) {
             badge->renderer.label = "\xE2\x9C\x93"; // ✓
             badge->renderer.material.color = hintedColor;
             badge->renderer.labelColor = hintedLabel;
-            badge->renderer.textSize = bestTextSize;
+            badge->renderer.textSize = bestTextSize * k;
             continue;
         }
         badge->renderer.label = atPar ? "\xE2\x98\x85" : std::to_string(best); // ★
         badge->renderer.material.color = atPar ? parColor : bestColor;
         badge->renderer.labelColor = atPar ? parLabel : bestLabel;
-        badge->renderer.textSize = atPar ? parTextSize : bestTextSize;
+        badge->renderer.textSize = (atPar ? parTextSize : bestTextSize) * k;
     }
 }

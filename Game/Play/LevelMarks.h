@@ -17,6 +17,7 @@ class LevelMarks : public qf::Component {
     qf::Rgba parColor{}, parLabel{}, bestColor{}, bestLabel{}, hintedColor{}, hintedLabel{};
     float parTextSize = 0.3f, bestTextSize = 0.3f; // the star's glyph is small: it may be larger
 
+    void awake() override;
     void start() override;
     void refresh();
 
@@ -28,4 +29,9 @@ class LevelMarks : public qf::Component {
         bool won = false; // won at all (with no best kept: only with a hint)
     };
     static Mark markOf(qf::SceneObject& button, int level);
+
+  private:
+    // The marks' width as the scene made them: the text sizes are for that width, and a
+    // mark drawn larger (a wide screen's grid) has its text larger by as much.
+    float madeWidth_ = 0;
 };

@@ -392,16 +392,29 @@ FrameResult Window::frame(float dt) {
     return r;
 }
 
+void Window::keepMinimum(bool on) {
+    keepMinimum_ = on;
+    if (on || !window_) return;
+    minimum_ = {};
+    minimumFor_ = nullptr;
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+}
+
 void Window::keepLegible() {
     const Engine& engine = frame_->engine();
-    if (!keepMinimum_ || !engine.hasScene() || &engine.scene() == minimumFor_ ||
-        !engine.mainCamera())
+    // Measured after a frame: a scene with a wide layout has laid its objects out for the
+    // screen's shape by then, and a wide screen has a minimum of its own.
+    if (!keepMinimum_ || !engine.hasScene() || !engine.mainCamera() ||
+        (&engine.scene() == minimumFor_ && engine.wideScreen() == minimumWide_))
         return;
     minimumFor_ = &engine.scene();
+    minimumWide_ = engine.wideScreen();
     // In points, the unit in which the player sees sizes: on a HiDPI screen a point has
     // several pixels, and the texts and targets are that many times larger in pixels.
     FrameSize m = legibleFrame(engine);
     if (m.height <= 0) return;
+    if (minimumWide_) // as wide as the wide frame at that height
+        m.width = static_cast<int>(std::ceil(static_cast<float>(m.height) * engine.wideAspect()));
     minimum_ = m;
     SDL_SetWindowMinimumSize(window_, m.width, m.height);
     syncScreenSize(); // SDL enlarges a smaller window at once

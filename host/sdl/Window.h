@@ -79,8 +79,8 @@ class Window {
     // game's first frame, or when none is kept.
     FrameSize minimumSize() const { return minimum_; }
     // Off: the window keeps no minimum size (a script that makes it stand for a phone's
-    // screen, which may be smaller). Before the first frame.
-    void keepMinimum(bool on) { keepMinimum_ = on; }
+    // screen, which may be smaller). Before the first frame; one already kept is let go.
+    void keepMinimum(bool on);
 
     // Asks for a drawable of this many pixels and waits (a little) for the window to
     // follow; below the minimum size, the minimum (as a player's drag stops there).
@@ -122,6 +122,7 @@ class Window {
     long presents_ = 0;
     FrameSize minimum_;
     const Scene* minimumFor_ = nullptr;
+    bool minimumWide_ = false; // kept for the scene's wide layout (a window wider than tall)
     bool keepMinimum_ = true;
 };
 

@@ -254,7 +254,8 @@ void WebHost::fitCanvas() {
     int w = 0, h = 0;
     float ratio = 1;
     // In CSS pixels, the unit of a page's sizes (kLegibleTextPoints, kLegibleTargetPoints).
-    qf_js_canvas_fit(&w, &h, &ratio, legibleFrame(frame_.engine()).height);
+    qf_js_canvas_fit(&w, &h, &ratio, legibleFrame(frame_.engine()).height,
+                     frame_.engine().wideAspect());
     pixelRatio_ = ratio > 0 ? ratio : 1.0f;
     frame_.setWindowSize(w, h);
     // Resizing a canvas clears it: paint again whatever the picture is.

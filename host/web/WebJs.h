@@ -23,10 +23,11 @@ void qf_js_store_move_aside(const char* key, char* buf, int size);
 void qf_js_audio_play(const char* clip);
 void qf_js_open_url(const char* url);
 
-// Sizes the canvas's pixels to its CSS size times the device pixel ratio. A window too
-// low for `least` CSS pixels of the game's height (a phone held in landscape) gets a
+// Sizes the canvas's pixels to its CSS size times the device pixel ratio. A window at
+// least `wide` wide (width over height; 0: the scene has no wide layout) shows the wide
+// layout whole. Else a window too low for `least` CSS pixels of the game's height gets a
 // canvas that tall in the 3:4 frame, and the page scrolls.
-void qf_js_canvas_fit(int* width, int* height, float* ratio, int least);
+void qf_js_canvas_fit(int* width, int* height, float* ratio, int least, float wide);
 // A full-screen ad shows (1) or has gone (0). Where the page scrolls, the canvas is then
 // held at the top of the window, so that the ad and its close button are where the
 // player looks, however far down the page was scrolled; it goes back when the ad closes.

@@ -257,12 +257,15 @@ mergeInto(LibraryManager.library, {
   },
 
   qf_js_canvas_fit__deps: ['$QF'],
-  qf_js_canvas_fit: function(width, height, ratio, least) {
+  qf_js_canvas_fit: function(width, height, ratio, least, wide) {
     QF.context();
     var c = QF.canvas, page = document.documentElement;
-    // Held in landscape, the frame would be too low to read and touch: it keeps the least
-    // height (3:4 wide) and the page scrolls; a touch beside it scrolls too.
-    page.classList.toggle('tall', innerWidth * 4 > innerHeight * 3 && innerHeight < least);
+    // A window at least `wide` wide (width / height) shows the game's wide layout in it,
+    // whole. One wider than 3:4 but narrower than that would make the portrait frame too
+    // low to read and touch: it keeps the least height (3:4 wide) and the page scrolls; a
+    // touch beside it scrolls too.
+    var sideways = wide > 1 && innerWidth >= innerHeight * wide;
+    page.classList.toggle('tall', !sideways && innerWidth * 4 > innerHeight * 3 && innerHeight < least);
     page.style.setProperty('--h', least + 'px');
     var dpr = window.devicePixelRatio || 1;
     var w = Math.max(1, Math.round(c.clientWidth * dpr));

@@ -170,6 +170,36 @@ TEST(FramePath, PortraitFrameIsTheLargestCentredOneTheLayoutIsMadeFor) {
     }
 }
 
+// With a wide layout of 10:9: a window at least that wide shows it in the largest centred
+// frame of that shape, and only such a window tells the engine its screen is wide; a
+// narrower one (a portrait, or a square) has the portrait frame. Without a window the
+// screen is never wide.
+TEST(FramePath, WideFrameOnlyWhereTheWindowIsAtLeastAsWideAsTheWideLayout) {
+    struct Case {
+        int w, h;
+        Viewport want;
+        bool wide;
+    };
+    const float aspect = 10.0f / 9.0f;
+    for (Case c :
+         {Case{844, 390, {205, 0, 433, 390}, true}, Case{740, 360, {170, 0, 400, 360}, true},
+          Case{1280, 600, {306, 0, 667, 600}, true}, Case{1000, 900, {0, 0, 1000, 900}, true},
+          Case{999, 900, {162, 0, 675, 900}, false}, Case{390, 844, {0, 0, 390, 844}, false},
+          Case{800, 800, {100, 0, 600, 800}, false}}) {
+        EXPECT_EQ(gameViewport(c.w, c.h, aspect), c.want) << c.w << "x" << c.h;
+        EXPECT_EQ(gameViewport(c.w, c.h, 0), gameViewport(c.w, c.h)) << c.w << "x" << c.h;
+        Stage st;
+        st.engine.setWideAspect(aspect);
+        st.frame.setWindowSize(c.w, c.h);
+        EXPECT_EQ(st.engine.wideScreen(), c.wide) << c.w << "x" << c.h;
+        EXPECT_EQ(st.engine.screenWidth(), c.want.width) << c.w << "x" << c.h;
+    }
+    Stage unframed; // the headless runner's: a wide screen of its own, and no window
+    unframed.engine.setWideAspect(aspect);
+    unframed.engine.setScreenSize(1920, 1080);
+    EXPECT_FALSE(unframed.engine.wideScreen());
+}
+
 namespace {
 // A banner is up at the bottom of the screen.
 // The simulated ads SDK with its test banner up.

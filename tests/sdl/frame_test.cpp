@@ -1,10 +1,11 @@
 // The window at phone, tablet and desktop sizes, and after a turn from portrait to
-// landscape: the game in its portrait frame, only the current screen in sight, plain
-// margins, every button clear of the banner, and clicks in a margin or on the banner
-// reaching nothing.
+// landscape: the game in its frame (portrait, or the wide layout's in a window at least
+// that wide), only the current screen in sight, plain margins, every button clear of the
+// banner, and clicks in a margin or on the banner reaching nothing.
 #include "GameProcess.h"
 #include "PngRead.h"
 
+#include "Game/Layout/WideLayout.h"
 #include "host/FramePath.h"
 #include "host/Painter.h"
 #include "host/SimulatedAds.h"
@@ -63,7 +64,7 @@ TEST(PortraitFrame, EverySizeShowsOneScreenInItsFrameWithButtonsClearOfTheBanner
     for (const Size& s : sizes) {
         dirs.push_back(std::make_unique<ScratchDir>());
         const ScratchDir& d = *dirs.back();
-        qf::Viewport f = qf::gameViewport(s.w, s.h);
+        qf::Viewport f = qf::gameViewport(s.w, s.h, WideLayout::kAspect);
         qf::PixelRect banner = qf::ads::bannerRect(f.width, f.height);
         // A click in the left margin (where the how-to screen would be) and one on the
         // banner: neither may change anything.
@@ -99,7 +100,7 @@ TEST(PortraitFrame, EverySizeShowsOneScreenInItsFrameWithButtonsClearOfTheBanner
         SCOPED_TRACE(size);
         GameRun run = finishGame(*dirs[k], pids[k], 120);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        const qf::Viewport f = qf::gameViewport(s.w, s.h);
+        const qf::Viewport f = qf::gameViewport(s.w, s.h, WideLayout::kAspect);
         const qf::PixelRect banner = qf::ads::bannerRect(f.width, f.height);
         auto answers = run.answers();
         // The clicks changed nothing: the same state, the mode untouched, no page opened.

@@ -31,8 +31,8 @@ test('installable: manifest, PNG icons and a service worker, and Chromium finds 
   const manifest = await (await page.request.get(manifestUrl)).json();
   assert.equal(manifest.name, 'quadflip');
   assert.equal(manifest.display, 'standalone');
-  // Installed, the game asks for a phone held upright: its screens are made for it.
-  assert.equal(manifest.orientation, 'portrait');
+  // Installed, the game is held either way: its screens have a tall and a wide layout.
+  assert.equal(manifest.orientation, 'any');
   assert.ok(manifest.start_url && manifest.background_color && manifest.theme_color);
   const icons = manifest.icons.filter((i) => i.type === 'image/png');
   const wanted = [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']];
