@@ -15,6 +15,7 @@
 #include "Game/Play/MoveWatch.h"
 #include "Game/Play/RedoButton.h"
 #include "Game/Play/ResultCard.h"
+#include "Game/Play/SoundSwitch.h"
 #include "Game/Play/UndoButton.h"
 #include "Game/Progress/PageNotice.h"
 #include "Game/Progress/SaveNotice.h"
@@ -271,6 +272,11 @@ constexpr Piece kScene[] = {
         0.24f)
         .with(Hidden),
     hitArea("ModeSwitch", kTitle, -0.78f, -2.42f, 1.42f, 0.5f),
+    // The sound switch, outlined as the privacy button; its label says its state. Above the
+    // title's letters, where a narrow screen has room (a wide one has it beside the dark
+    // switch: WideLayout).
+    box("SoundSwitch", kTitle, 0, 3.1f, 1.42f, 0.5f, kSubtle, "Sound: on", kWhite, 0.24f)
+        .with(Touch),
     box("Privacy", kTitle, 0.78f, -2.42f, 1.42f, 0.5f, kSubtle, "Privacy", kWhite, 0.24f)
         .with(Touch),
 
@@ -489,6 +495,7 @@ std::string wire(qf::Scene& s) {
     night.night_mode = &parts.named("ModeSwitchDark");
     night.light_mode = &parts.named("ModeSwitchLight");
     parts.named("Privacy").addComponent<privacy>();
+    auto& sound = parts.named("SoundSwitch").addComponent<SoundSwitch>();
 
     SceneObject& home = parts.named("Home");
     auto& showGameScene = home.addComponent<ShowInter>();
@@ -604,6 +611,7 @@ std::string wire(qf::Scene& s) {
     notice.addComponent<SaveNotice>().panel = &notice;
     auto& stored = notice.addComponent<StoredProgress>();
     stored.night = &night;
+    stored.sound = &sound;
     stored.marks = &marks;
 #ifndef __EMSCRIPTEN__
     SceneObject& pageNotice = parts.named("PageNotice");

@@ -29,11 +29,11 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
 }
 
 void AudioSource::play() {
-    engine().audio().play(clip);
+    if (engine().soundOn()) engine().audio().play(clip);
 }
 
 void AudioSource::playOneShot(const AudioClip& oneShot) {
-    engine().audio().play(oneShot);
+    if (engine().soundOn()) engine().audio().play(oneShot);
 }
 
 } // namespace qf

@@ -42,6 +42,7 @@ class Camera : public Component {
     float unitsPerPixel() const;
 };
 
+// Plays through the engine's audio sink, unless the engine's sound is off.
 class AudioSource : public Component {
   public:
     AudioClip clip;

@@ -124,6 +124,9 @@ class Engine {
     float wideAspect() const { return wideAspect_; }
     bool wideScreen() const { return wideScreen_; }
     void setWideScreen(bool wide) { wideScreen_ = wide; }
+    // The player's sound switch: off, no audio source plays anything (AudioSource).
+    void setSoundOn(bool on) { soundOn_ = on; }
+    bool soundOn() const { return soundOn_; }
 
     // --- world queries ---
     Camera* mainCamera() const;
@@ -201,6 +204,7 @@ class Engine {
     int screenWidth_, screenHeight_;
     float wideAspect_ = 0;
     bool wideScreen_ = false;
+    bool soundOn_ = true;
     std::map<std::string, SceneBuilder> builders_;
     std::vector<std::function<void()>> unloadHooks_;
     std::unique_ptr<Scene> scene_;

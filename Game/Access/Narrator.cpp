@@ -152,6 +152,7 @@ std::string Narrator::describe(const qf::SceneObject& o) const {
                    ? (Line() << "Next: level " << won + 1).text
                    : std::string("Next: the random level");
     }
+    if (n == "SoundSwitch") return engine().soundOn() ? "Sound, on" : "Sound, off";
     if (n == "Privacy") return "Privacy policy";
     if (n == "Restart") return "Restart the level";
     return "";

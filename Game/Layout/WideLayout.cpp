@@ -67,6 +67,7 @@ constexpr Place kPlaces[] = {
     {Title, "ModeSwitchDark", -45, -155, 270, kTap, kT},
     {Title, "ModeSwitchLight", -45, -155, 270, kTap, kT},
     {Title, "ModeSwitch", -45, -155, 270, kTap, kT},
+    {Title, "SoundSwitch", 245, -155, 270, kTap, kT},
     // How to play: the small board beside Back and the keys, its words below; left of
     // the title's view.
     {HowTo, "HowTitle", -102, 315, 580, 60, 50},

@@ -1,6 +1,7 @@
 #include "StoredProgress.h"
 
 #include "Game/Play/LevelMarks.h"
+#include "Game/Play/SoundSwitch.h"
 #include "Scripts/LvlManager.h"
 #include "Scripts/NightMode.h"
 
@@ -19,6 +20,7 @@ void StoredProgress::update() {
     waiting_ = false;
     engine().log().info("the store is read: its progress and mode are applied");
     if (night) night->applyStored();
+    if (sound) sound->applyStored();
     LvlManager::applyStored();
     if (marks) marks->refresh();
 }

@@ -1,6 +1,6 @@
 // Puts what the store holds into the running game once it can be read, when it could
 // not be at start (another program held it, the file could not be read for a while):
-// the mode, the levels unlocked and the marks of the levels won, as a fresh start
+// the mode, the sound switch, the levels unlocked and the marks of the levels won, as a fresh start
 // would have shown them. Until then the game ran on defaults.
 #pragma once
 
@@ -8,11 +8,13 @@
 
 class NightMode;
 class LevelMarks;
+class SoundSwitch;
 
 class StoredProgress : public qf::Component {
   public:
     NightMode* night = nullptr;
     LevelMarks* marks = nullptr;
+    SoundSwitch* sound = nullptr;
 
     void start() override;
     void update() override;

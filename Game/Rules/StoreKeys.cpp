@@ -18,6 +18,7 @@ constexpr bool declared(std::string_view name, bool perLevel, StoreKey::Change c
 }
 static_assert(declared(StoreKeys::kProgress, false, StoreKey::Change::Rises) &&
                   declared(StoreKeys::kMode, false, StoreKey::Change::Any) &&
+                  declared(StoreKeys::kSound, false, StoreKey::Change::Any) &&
                   declared(StoreKeys::kBest, true, StoreKey::Change::Falls),
               "StoreKeys' names stand for rows of kStoreKeys, as these say");
 

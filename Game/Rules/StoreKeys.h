@@ -24,7 +24,8 @@ struct StoreKey {
 // clang-format off
 inline constexpr StoreKey kStoreKeys[] = {
     {"Save", false, StoreKey::Change::Rises, "how many levels you have opened"},
-    {"mode", false, StoreKey::Change::Any, "whether you chose dark or light mode"},
+    {"mode", false, StoreKey::Change::Any, "dark (1) or light (0) mode, written each time the game starts (light, 0, at its first start, before you have chosen) and each time you touch the dark/light switch"},
+    {"sound", false, StoreKey::Change::Any, "whether the sound is on (1) or off (0), written only when you touch the sound switch"},
     {"Best", true, StoreKey::Change::Falls, "the fewest moves that won each level, kept only for levels you have won without a hint"},
 };
 // clang-format on
@@ -36,6 +37,8 @@ class StoreKeys {
     static constexpr const char* kProgress = "Save";
     // The light (0) or dark (1) mode.
     static constexpr const char* kMode = "mode";
+    // The sound switch: on (1, also when missing) or off (0).
+    static constexpr const char* kSound = "sound";
     // The stem of the fewest moves that won each level: only ever lowered.
     static constexpr const char* kBest = "Best";
     // The fewest moves that won level n ("Best1" ...): only ever lowered.

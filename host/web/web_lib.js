@@ -237,6 +237,9 @@ mergeInto(LibraryManager.library, {
 
   qf_js_audio_play__deps: ['$QF'],
   qf_js_audio_play: function(clip) {
+    // The page's own count of the sounds the game played, whether or not they were heard.
+    var api = (window['quadflip'] = window['quadflip'] || {});
+    api['sounds'] = (api['sounds'] || 0) + 1;
     var a = QF.audio;
     if (!a || a.state !== 'running') return;
     var name = UTF8ToString(clip);

@@ -82,6 +82,7 @@ TEST(Privacy, ThePageNamesExactlyTheStoresKeys) {
         << "the built privacy page lists other keys than " << kDeclaration << " declares";
     // What the reader is told about the other parts: the mode, the progress, the bests.
     EXPECT_TRUE(kept.count("mode") && kept.count("Save") && kept.count("Best1"));
+    EXPECT_TRUE(kept.count("sound")) << "the sound switch's key is not on the page";
     // The page's source leaves the list to the build: no key is written there by hand.
     const std::string source = readFile(std::string(QF_SOURCE_DIR) + "/web/privacy.html");
     EXPECT_EQ(source.find("<li><b>"), std::string::npos)

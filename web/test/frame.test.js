@@ -1,9 +1,9 @@
 // The page at phone, tablet and desktop sizes, and after a turn from portrait to
-// landscape: the game in its portrait frame (the largest centred one from 3:4 to 9:21),
-// plain margins, every button clear of the banner, and touches in a margin or on the
-// banner reaching nothing. A landscape window too low for every text to be 12 CSS px
-// and every target 44 (a phone held sideways) shows the frame at the height where they
-// are, 3:4 wide and centred, and the page scrolls.
+// landscape: the game in its frame (the largest centred one from 3:4 to 9:21, or the wide
+// layout's 10:9 in a window at least that wide), plain margins, every button clear of the
+// banner, and touches in a margin or on the banner reaching nothing. A landscape window
+// narrower than 10:9 and too low for every text to be 12 CSS px and every target 44 shows
+// the frame at the height where they are, 3:4 wide and centred, and the page scrolls.
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -15,8 +15,11 @@ h.useBrowser((s, b) => {
   browser = b;
 });
 
-// The frame in CSS pixels, as the game computes it.
+// The frame in CSS pixels, as the game computes it: a window at least as wide as the wide
+// layout (10:9) shows it in the largest centred frame of that shape.
 function frameOf(w, hh) {
+  const wide = Math.floor(hh * 10 / 9 + 0.5);
+  if (wide < w + 1) return { x: Math.floor((w - wide) / 2), y: 0, w: wide, h: hh };
   if (w * 4 > hh * 3) { const fw = Math.floor((hh * 3 + 2) / 4); return { x: Math.floor((w - fw) / 2), y: 0, w: fw, h: hh }; }
   if (w * 21 < hh * 9) { const fh = Math.floor((w * 21 + 4) / 9); return { x: 0, y: Math.floor((hh - fh) / 2), w, h: fh }; }
   return { x: 0, y: 0, w, h: hh };

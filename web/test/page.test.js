@@ -171,6 +171,38 @@ test('two fingers at once each flip their own tile', async () => {
   await context.close();
 });
 
+test('the sound switch silences every sound of the page, is named to screen readers and kept across a restart', async () => {
+  const { context, page, seen } = await phone();
+  await h.open(page, server.url);
+  const sounds = () => page.evaluate(() => window.quadflip.sounds || 0);
+  const mirrored = () => page.evaluate(() => [...document.querySelectorAll('#m button')].map((b) => b.textContent));
+  await h.tap(page, 'How');
+  await h.settled(page, 666);
+  assert.equal(await sounds(), 1, 'a touch on a button played no sound');
+  await h.tap(page, 'Back');
+  await h.settled(page, 888);
+  assert.ok((await mirrored()).includes('Sound, on'));
+  await h.tap(page, 'SoundSwitch');
+  await h.frames(page, 3);
+  assert.ok((await mirrored()).includes('Sound, off'));
+  assert.equal(await h.print(page, 'prefs sound'), 'prefs sound 0');
+  await h.tap(page, 'Play');
+  await h.settled(page, 777);
+  await h.tap(page, 'Level1');
+  await h.settled(page, 1);
+  await h.tap(page, 'quad9'); // the win
+  await h.until(page, 'ads', /interstitial=shown/);
+  assert.equal(await sounds(), 2, 'a sound played with the sound off'); // How and Back only
+  await page.reload();
+  await h.until(page, 'ads', /banner=1/);
+  assert.equal(await h.print(page, 'text SoundSwitch'), 'text SoundSwitch Sound: off');
+  await h.tap(page, 'How');
+  await h.settled(page, 666);
+  assert.equal(await sounds(), 0, 'after a restart, a sound played with the sound off');
+  noProblems(seen);
+  await context.close();
+});
+
 test('the privacy page opens in a new tab that cannot reach back', async () => {
   const { context, page, seen } = await phone();
   await h.open(page, server.url);
@@ -185,6 +217,18 @@ test('the privacy page opens in a new tab that cannot reach back', async () => {
   // It names its icon: the browser asks for no /favicon.ico, which the site does not have.
   assert.equal(await tab.evaluate(() => document.querySelector('link[rel=icon]').getAttribute('href')), 'favicon.svg');
   assert.equal(await h.print(page, 'opened'), 'opened privacy.html');
+  // It follows the game's mode, not only the system's: dark once the switch is touched.
+  const background = (p) => p.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+  assert.equal(await background(tab), 'rgb(255, 255, 255)');
+  await h.tap(page, 'ModeSwitch');
+  await h.until(page, 'prefs mode', /mode 1$/);
+  await tab.reload();
+  assert.equal(await background(tab), 'rgb(40, 40, 40)');
+  await tab.emulateMedia({ colorScheme: 'dark' });
+  await h.tap(page, 'ModeSwitch');
+  await h.until(page, 'prefs mode', /mode 0$/);
+  await tab.reload();
+  assert.equal(await background(tab), 'rgb(255, 255, 255)', 'a dark system overrode the game\'s light mode');
   noProblems(seen);
   await context.close();
 });
