@@ -4,6 +4,7 @@
 #include "Admob/ShowInter.h"
 #include "Game/Access/Narrator.h"
 #include "Game/Access/NextLevelFocus.h"
+#include "Game/Access/ReducedMotion.h"
 #include "Game/Access/Shortcuts.h"
 #include "Game/Layout/WideLayout.h"
 #include "Game/Play/ButtonClick.h"
@@ -393,7 +394,8 @@ constexpr Piece kScene[] = {
     holder("Shortcuts"),      // the keys that stand for buttons
     holder("NextLevelFocus"), // after the narrator: keeps its first choices, after its own
     holder("TitleAnimation"),
-    holder("WideLayout"), // the places of a screen wider than tall
+    holder("ReducedMotion"), // after it: the title's end at once, where less motion is asked
+    holder("WideLayout"),    // the places of a screen wider than tall
     // ---- Told over every screen: progress that could not be stored yet. ----
     box("SaveNotice", kTitle, 0, 0, kFullWidthNotice, 0.465f, kWhite, "")
         .onLayer(6)
@@ -604,6 +606,9 @@ std::string wire(qf::Scene& s) {
     lerp.g3 = title[2];
     lerp.g4 = title[3];
     lerp.g5 = title[4];
+    auto& still = parts.named("ReducedMotion").addComponent<ReducedMotion>();
+    still.title = &lerp;
+    still.mover = &cam;
 
     parts.named("WideLayout").addComponent<WideLayout>();
 

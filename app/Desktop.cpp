@@ -131,6 +131,7 @@ int runDesktop(const Options& opt) {
         {
             qf::Engine engine(services, qf::RuntimePlatform::Desktop, window.pixelWidth(),
                               window.pixelHeight());
+            engine.setReducedMotion(opt.reducedMotion);
             window.attach(engine);
             browser.reportOn(&engine.mainThread());
             bool started = game::startGame(engine);

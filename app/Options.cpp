@@ -33,6 +33,8 @@ std::string usage(const std::string& scriptsDoc) {
            "  --no-ads          no banner, and interstitials never load\n"
            "  --no-rest         run every frame in full, even when nothing moves (a check\n"
            "                    that resting changes nothing)\n"
+           "  --reduced-motion  less motion: screens change and the title shows at once,\n"
+           "                    tiles turn at once\n"
            "  --seed N          seed the random levels (0 to 4294967295)\n"
            "  --ad-cap SECONDS  at most one interstitial per SECONDS of play, and none in\n"
            "                    the first SECONDS (default 90; 0: no cap; scripts: no cap\n"
@@ -56,17 +58,24 @@ enum : int {
     kPrefs,
     kNoAds,
     kNoRest,
+    kReducedMotion,
     kSeed,
     kAdCap,
     kVersion,
 };
 
 const option kLong[] = {
-    {"headless", no_argument, nullptr, kHeadless},  {"script", required_argument, nullptr, kScript},
-    {"prefs", required_argument, nullptr, kPrefs},  {"no-ads", no_argument, nullptr, kNoAds},
-    {"no-rest", no_argument, nullptr, kNoRest},     {"seed", required_argument, nullptr, kSeed},
-    {"ad-cap", required_argument, nullptr, kAdCap}, {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},    {nullptr, 0, nullptr, 0},
+    {"headless", no_argument, nullptr, kHeadless},
+    {"script", required_argument, nullptr, kScript},
+    {"prefs", required_argument, nullptr, kPrefs},
+    {"no-ads", no_argument, nullptr, kNoAds},
+    {"no-rest", no_argument, nullptr, kNoRest},
+    {"seed", required_argument, nullptr, kSeed},
+    {"reduced-motion", no_argument, nullptr, kReducedMotion},
+    {"ad-cap", required_argument, nullptr, kAdCap},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
 };
 
 // "--seed" for the long option that getopt_long answered `val` for, "-h" for a letter.
@@ -116,6 +125,9 @@ std::string parseOptions(int argc, char** argv, Options& out) {
             break;
         case kNoRest:
             out.noRest = true;
+            break;
+        case kReducedMotion:
+            out.reducedMotion = true;
             break;
         case kScript:
             out.script = value;

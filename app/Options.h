@@ -13,6 +13,7 @@ struct Options {
     bool version = false;
     bool noAds = false;
     bool noRest = false;               // every frame steps and paints, even when nothing moves
+    bool reducedMotion = false;        // glides and fades at their end at once, tiles turn at once
     std::string script;                // "" none, "-" standard input
     std::string prefs;                 // "" the default place
     std::optional<std::uint32_t> seed; // random source seed, for replays

@@ -72,6 +72,7 @@ int runHeadless(const app::Options& opt) {
     qf::Engine engine(services, qf::RuntimePlatform::Desktop, 1080, 1920);
     EndingDriver driver(engine);
     driver.setRest(!opt.noRest);
+    driver.engine().setReducedMotion(opt.reducedMotion);
     qf::ScriptRunner runner(driver, log, out, err);
     runner.setProgramName("quadflip");
     game::addGameCommands(runner, {&engine, &audio, &urls});

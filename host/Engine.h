@@ -127,6 +127,10 @@ class Engine {
     // The player's sound switch: off, no audio source plays anything (AudioSource).
     void setSoundOn(bool on) { soundOn_ = on; }
     bool soundOn() const { return soundOn_; }
+    // The player asked for less motion (the page's prefers-reduced-motion, the desktop's
+    // option): the game's glides and fades take their end at once, tiles turn instantly.
+    void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
+    bool reducedMotion() const { return reducedMotion_; }
 
     // --- world queries ---
     Camera* mainCamera() const;
@@ -205,6 +209,7 @@ class Engine {
     float wideAspect_ = 0;
     bool wideScreen_ = false;
     bool soundOn_ = true;
+    bool reducedMotion_ = false;
     std::map<std::string, SceneBuilder> builders_;
     std::vector<std::function<void()>> unloadHooks_;
     std::unique_ptr<Scene> scene_;

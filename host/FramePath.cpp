@@ -300,7 +300,8 @@ DisplayList FramePath::settledPicture() const {
 }
 
 FrameResult FramePath::repaint() {
-    paint(engine_, scratch_, &flips_);
+    // With less motion asked for, a tile shows its new colour at once.
+    paint(engine_, scratch_, engine_.reducedMotion() ? nullptr : &flips_);
     focus_.paintRing(engine_, scratch_);
     toWindow(scratch_);
     overlay_ = engine_.ads().overlay();

@@ -167,6 +167,7 @@ constexpr Want kScreenSize = wantWhole(1, 16384, "screen size must be 1 to 16384
 constexpr Want kScreen[] = {kScreenSize, kScreenSize};
 constexpr Want kPlatform[] = {
     wantOneOf(kPlatforms, "unknown platform %s (android, desktop or web)")};
+constexpr Want kMotion[] = {wantOneOf("reduced full", "motion must be reduced or full: %s")};
 constexpr Want kDt[] = {wantNumber(0, 10, "time step must be 0 to 10 seconds: %s")};
 constexpr Want kSeed[] = {wantWhole(0, 4294967295.0, "seed must be 0 to 4294967295: %s")};
 constexpr Want kFrames[] = {wantWhole(0, 10000000, "frame count must be 0 to 10000000: %s")};
@@ -335,6 +336,11 @@ const ScriptRunner::Entry ScriptRunner::kCommands[] = {
                 r.driver_.engine().setScreenSize(static_cast<int>(wholeOf(c.args[0])),
                                                  static_cast<int>(wholeOf(c.args[1])));
                 return "";
+            }),
+    builtin("motion", 1, 1, kMotion,
+            [](const Call& c) {
+                c.runner.driver_.engine().setReducedMotion(c.args[0] == "reduced");
+                return std::string();
             }),
     builtin("platform", 1, 1, kPlatform,
             [](const Call& c) {

@@ -235,6 +235,13 @@ EMSCRIPTEN_KEEPALIVE double qf_frame(double nowMs) {
     return theHost ? theHost->animationFrame(nowMs) : -1;
 }
 
+// The browser's prefers-reduced-motion, at start and whenever it changes.
+EMSCRIPTEN_KEEPALIVE void qf_motion(int reduced) {
+    if (!theHost) return;
+    theHost->engine().setReducedMotion(reduced != 0);
+    qf_js_wake();
+}
+
 EMSCRIPTEN_KEEPALIVE void qf_key(int key, int down) {
     if (theHost && key >= 0 && key <= static_cast<int>(kLastKey))
         theHost->key(static_cast<Key>(key), down != 0);
