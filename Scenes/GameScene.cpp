@@ -18,6 +18,7 @@
 #include "Game/Play/ResultCard.h"
 #include "Game/Play/SoundSwitch.h"
 #include "Game/Play/UndoButton.h"
+#include "Game/Play/WinLight.h"
 #include "Game/Progress/PageNotice.h"
 #include "Game/Progress/SaveNotice.h"
 #include "Game/Progress/StoredProgress.h"
@@ -104,6 +105,7 @@ constexpr qf::Look kLooks[] = {
 };
 constexpr Rgba kParMark{0.10f, 0.45f, 0.22f, 1};
 constexpr Rgba kHintRing{0.86f, 0.13f, 0.52f, 1}; // apart from both tiles and both backgrounds
+constexpr Rgba kWinLight{1, 1, 1, 0.55f};         // over either tile colour, a lighter band
 
 // The board and level grid: 4 columns, 0.78 apart.
 constexpr float kCell = 0.70f;
@@ -376,6 +378,8 @@ constexpr Piece kScene[] = {
         .onLayer(0)
         .with(Hidden),
     box("HintDot", kBoard, 0, 0, 0.24f, 0.24f, kWhite, "").onLayer(3).with(Hidden),
+    // The win's light over the tiles, placed and sized by WinLight.
+    box("WinLight", kBoard, 0, 0, kCell, 4 * kPitch, kWinLight, "").onLayer(3).with(Hidden),
     text("WinMessage", kBoard, 0, -2.16f, 3.2f, 0.7f, "Solved!", kWin, 0.6f).with(Bold | Hidden),
     box("WinNote", kBoard, 0, -2.62f, 3.0f, 0.36f, kPanel, "", kInk, 0.22f).with(Hidden),
     text("BoardHint", kBoard, 0, -2.35f, 3.2f, 0.4f, "make all 16 tiles one colour", kMuted, 0.24f),
@@ -572,6 +576,9 @@ std::string wire(qf::Scene& s) {
 
     // ---- What a player sees of a win, a level and a lock ----
     parts.named("LevelName").addComponent<LevelName>();
+    auto& light = parts.named("WinLight").addComponent<WinLight>();
+    light.tiles = tiles;
+    light.winMessage = &win;
     SceneObject& levelsHint = parts.named("LevelsHint");
     auto& card = parts.named("Results").addComponent<ResultCard>();
     card.card = &parts.named("ResultCard");

@@ -109,7 +109,9 @@ void FlipMotion::apply(const void* key, Rgba& color, PixelRect& box) {
     }
     if (turn->t >= kDuration) return;
     float p = turn->t / kDuration;
-    float scale = p < 0.5f ? 1 - 2 * p : 2 * p - 1;
+    // Never narrower than kNarrowest of the tile: a move that turns most of the board
+    // leaves it drawn all through the turn, never blank.
+    float scale = kNarrowest + (1 - kNarrowest) * (p < 0.5f ? 1 - 2 * p : 2 * p - 1);
     if (p < 0.5f) color = turn->from;
     float w = std::max(1.0f, nearest(box.w * scale));
     box.x = nearest(box.x + (box.w - w) * 0.5f);

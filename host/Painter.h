@@ -54,6 +54,7 @@ struct DisplayList {
 class FlipMotion {
   public:
     static constexpr float kDuration = 0.12f;
+    static constexpr float kNarrowest = 0.4f; // of the tile's width, halfway through
     // Game time passes.
     void advance(float dt);
     // A tile is still turning: the picture will change without the engine.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -285,7 +287,19 @@ TEST(FramePath, AChangedTileTurnsOverInTheUpcomingFramesAndNothingElseMoves) {
         EXPECT_GE(widths[i], widths[i - 1]);
     EXPECT_EQ(widths.back(), full.w);
     EXPECT_TRUE(showsNew.back());
+    for (float w : widths)
+        EXPECT_GE(w, std::floor(full.w * FlipMotion::kNarrowest))
+            << "a sliver: the tile all but gone";
     EXPECT_FALSE(st.frame.run(1.0f / 60).changed) << "at rest again";
+
+    // With less motion asked for, the new colour shows at once, at full width.
+    st.engine.setReducedMotion(true);
+    st.box->renderer.material.color = a;
+    st.frame.run(1.0f / 60);
+    EXPECT_TRUE(colorsEqual(st.frame.picture().cmds.back().color, a));
+    EXPECT_EQ(st.frame.picture().cmds.back().box.w, full.w);
+    EXPECT_FALSE(st.frame.run(1.0f / 60).changed) << "nothing turning";
+    st.engine.setReducedMotion(false);
 
     // A box that does not ask for it changes at once.
     st.box->renderer.flips = false;
