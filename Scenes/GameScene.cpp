@@ -378,8 +378,11 @@ constexpr Piece kScene[] = {
         .onLayer(0)
         .with(Hidden),
     box("HintDot", kBoard, 0, 0, 0.24f, 0.24f, kWhite, "").onLayer(3).with(Hidden),
-    // The win's light over the tiles, placed and sized by WinLight.
-    box("WinLight", kBoard, 0, 0, kCell, 4 * kPitch, kWinLight, "").onLayer(3).with(Hidden),
+    // The win's light on the tiles, one a tile, placed and sized by WinLight.
+    box("WinLight", kBoard, 0, 0, kCell, kCell, kWinLight, "")
+        .onLayer(3)
+        .with(Hidden)
+        .run(0, Board::kTiles, kPitch, 0),
     text("WinMessage", kBoard, 0, -2.16f, 3.2f, 0.7f, "Solved!", kWin, 0.6f).with(Bold | Hidden),
     box("WinNote", kBoard, 0, -2.62f, 3.0f, 0.36f, kPanel, "", kInk, 0.22f).with(Hidden),
     text("BoardHint", kBoard, 0, -2.35f, 3.2f, 0.4f, "make all 16 tiles one colour", kMuted, 0.24f),
@@ -576,9 +579,10 @@ std::string wire(qf::Scene& s) {
 
     // ---- What a player sees of a win, a level and a lock ----
     parts.named("LevelName").addComponent<LevelName>();
-    auto& light = parts.named("WinLight").addComponent<WinLight>();
+    auto& light = parts.named("WinLight0").addComponent<WinLight>();
     light.tiles = tiles;
     light.winMessage = &win;
+    parts.numbered("WinLight", 0, light.lights);
     SceneObject& levelsHint = parts.named("LevelsHint");
     auto& card = parts.named("Results").addComponent<ResultCard>();
     card.card = &parts.named("ResultCard");

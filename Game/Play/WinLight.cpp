@@ -2,45 +2,33 @@
 
 #include "host/Engine.h"
 
-#include <algorithm>
-
 namespace {
-constexpr float kPad = 0.2f; // the light stands this much beyond the tiles, in all
+constexpr float kInset = 0.14f; // of the tile's width on each side: its ring stays as it is
 } // namespace
 
 bool WinLight::idle() const {
     const bool up = winMessage && winMessage->renderer.visible;
     if (up != shown_) return false;
-    return !up || engine().reducedMotion() || t_ >= kSweep;
+    return !up || engine().reducedMotion() || t_ >= kStart + 4 * kStep;
 }
 
 void WinLight::update() {
-    qf::Renderer& light = gameObject().renderer;
-    const bool up = winMessage && winMessage->renderer.visible && tiles[0] && tiles[15];
+    const bool up = winMessage && winMessage->renderer.visible;
     if (up && !shown_) t_ = 0;
     shown_ = up;
-    if (!up) {
-        light.visible = false;
-        return;
+    if (up) t_ += engine().deltaTime();
+    const bool still = engine().reducedMotion();
+    // The column lit now: -1 none yet, 4 past the last.
+    const int column = t_ < kStart ? -1 : static_cast<int>((t_ - kStart) / kStep);
+    for (int i = 0; i < Board::kTiles; ++i) {
+        qf::SceneObject* light = lights[static_cast<size_t>(i)];
+        const qf::SceneObject* tile = tiles[static_cast<size_t>(i)];
+        if (!light || !tile) continue;
+        qf::Renderer& r = light->renderer;
+        r.visible = up && (still || i % 4 == column);
+        // On the tile's face as the tile stands now (a wide screen lays the board out larger).
+        r.width = r.height = tile->renderer.width * (1 - 2 * kInset);
+        light->position.x = tile->position.x;
+        light->position.y = tile->position.y;
     }
-    t_ += engine().deltaTime();
-    // The board as it stands now (a wide screen lays it out larger): its corner tiles.
-    const qf::SceneObject &first = *tiles[0], &last = *tiles[15];
-    const float cell = first.renderer.width;
-    const float left = first.position.x, right = last.position.x;
-    const float top = first.position.y + cell / 2, bottom = last.position.y - cell / 2;
-    light.height = top - bottom + kPad;
-    qf::Vec3& at = gameObject().position;
-    at.y = (top + bottom) / 2;
-    if (engine().reducedMotion()) {
-        light.width = right - left + cell + kPad; // past the corners' rounding
-        at.x = (left + right) / 2;
-        light.visible = true;
-        return;
-    }
-    // From a cell's width before the first column to one past the last.
-    const float p = std::min(t_ / kSweep, 1.0f);
-    light.width = cell;
-    at.x = left - cell + p * (right - left + 2 * cell);
-    light.visible = p < 1;
 }

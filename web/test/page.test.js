@@ -193,8 +193,7 @@ test('the sound switch silences every sound of the page, is named to screen read
   await h.tap(page, 'quad9'); // the win
   await h.until(page, 'ads', /interstitial=shown/);
   assert.equal(await sounds(), 2, 'a sound played with the sound off'); // How and Back only
-  await page.reload();
-  await h.until(page, 'ads', /banner=1/);
+  await h.open(page, server.url); // a restart, on the same store
   assert.equal(await h.print(page, 'text SoundSwitch'), 'text SoundSwitch Sound: off');
   await h.tap(page, 'How');
   await h.settled(page, 666);
