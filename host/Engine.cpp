@@ -46,8 +46,9 @@ struct Engine::Fallbacks {
 };
 
 Engine::Engine(Services services, RuntimePlatform platform, int screenWidth, int screenHeight)
-    : fallbacks_(std::make_unique<Fallbacks>()), services_(services), platform_(platform),
-      screenWidth_(screenWidth), screenHeight_(screenHeight) {
+    : fallbacks_(std::make_unique<Fallbacks>()), services_(services),
+      catalogueInUse_(services.catalogue), platform_(platform), screenWidth_(screenWidth),
+      screenHeight_(screenHeight) {
     if (!services_.log) services_.log = &fallbacks_->log;
     if (!services_.prefs) services_.prefs = &fallbacks_->prefs;
     if (!services_.random) services_.random = &fallbacks_->random;

@@ -144,7 +144,7 @@ class Engine {
     AudioSink& audio() { return *services_.audio; }
     UrlOpener& urls() { return *services_.urls; }
     Catalogue& catalogue() {
-        return services_.catalogue ? *services_.catalogue : englishCatalogue();
+        return services_.catalogue ? *services_.catalogue : currentCatalogue();
     }
     ads::AdsSdk& ads() { return *services_.ads; }
     const ads::AdsSdk& ads() const { return *services_.ads; }
@@ -204,6 +204,7 @@ class Engine {
     std::unique_ptr<Fallbacks> fallbacks_; // stands in for services the caller left out
     FrameLog frameLog_;
     Services services_;
+    CatalogueInUse catalogueInUse_; // its catalogue is tr()'s while it lives
     RuntimePlatform platform_;
     int screenWidth_, screenHeight_;
     float wideAspect_ = 0;

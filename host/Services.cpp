@@ -1,7 +1,5 @@
 #include "Services.h"
 
-#include "Language.h"
-
 namespace qf {
 
 const StoreHealth& PrefsStore::health() const {
@@ -60,15 +58,6 @@ bool isOwnPage(std::string_view url) {
         if (!ok) return false;
     }
     return true;
-}
-
-} // namespace qf
-
-namespace qf {
-
-Catalogue& englishCatalogue() {
-    static Catalogue english;
-    return english;
 }
 
 } // namespace qf
