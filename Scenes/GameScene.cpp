@@ -36,6 +36,8 @@
 #include "Scripts/quad.h"
 #include "Scripts/surroundChanger.h"
 
+#include "host/Language.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -262,29 +264,31 @@ constexpr Piece kScene[] = {
     titleLetter("Title4", 3, "D"),
     box("Title5", kTitle, 0, 1.55f, 3 * kPitch + kCell, 0.62f, kWhite, "FLIP", kInk, 0.46f)
         .with(Bold),
-    text("Tagline", kTitle, 0, 0.92f, 3.2f, 0.4f, "flip a tile and its neighbours", kMuted, 0.24f),
-    navButton("Play", kTitle, 0, 0.15f, 2.2f, 0.6f, "Play"),
-    navButton("How", kTitle, 0, -0.62f, 2.2f, 0.6f, "How to play"),
-    navButton("Exit", kTitle, 0, -1.39f, 2.2f, 0.6f, "Exit"),
+    text("Tagline", kTitle, 0, 0.92f, 3.2f, 0.4f, N_("flip a tile and its neighbours"), kMuted,
+         0.24f),
+    navButton("Play", kTitle, 0, 0.15f, 2.2f, 0.6f, N_("Play")),
+    navButton("How", kTitle, 0, -0.62f, 2.2f, 0.6f, N_("How to play")),
+    navButton("Exit", kTitle, 0, -1.39f, 2.2f, 0.6f, N_("Exit")),
     // The dark/light switch: one hit area, two faces; the face shown is the mode
     // you switch to. Both faces appear shortly after start.
-    box("ModeSwitchDark", kTitle, -0.78f, -2.42f, 1.42f, 0.5f, kDarkSwitch, "Dark mode", kWhite,
+    box("ModeSwitchDark", kTitle, -0.78f, -2.42f, 1.42f, 0.5f, kDarkSwitch, N_("Dark mode"), kWhite,
         0.24f)
         .with(Hidden),
-    box("ModeSwitchLight", kTitle, -0.78f, -2.42f, 1.42f, 0.5f, kWhite, "Light mode", kDarkSwitch,
-        0.24f)
+    box("ModeSwitchLight", kTitle, -0.78f, -2.42f, 1.42f, 0.5f, kWhite, N_("Light mode"),
+        kDarkSwitch, 0.24f)
         .with(Hidden),
     hitArea("ModeSwitch", kTitle, -0.78f, -2.42f, 1.42f, 0.5f),
     // The sound switch, outlined as the privacy button; its label says its state. Above the
     // title's letters, where a narrow screen has room (a wide one has it beside the dark
     // switch: WideLayout).
-    box("SoundSwitch", kTitle, 0, 3.1f, 1.42f, 0.5f, kSubtle, "Sound: on", kWhite, 0.24f)
+    box("SoundSwitch", kTitle, 0, 3.1f, 1.42f, 0.5f, kSubtle, N_("Sound: on"), kWhite, 0.24f)
         .with(Touch),
-    box("Privacy", kTitle, 0.78f, -2.42f, 1.42f, 0.5f, kSubtle, "Privacy", kWhite, 0.24f)
+    box("Privacy", kTitle, 0.78f, -2.42f, 1.42f, 0.5f, kSubtle, N_("Privacy"), kWhite, 0.24f)
         .with(Touch),
 
     // ---- How to play: the move in a picture, then in words ----
-    text("HowTitle", kHowTo, 0, 2.75f, 3.2f, 0.6f, "How to play", kSelectedColor, 0.46f).with(Bold),
+    text("HowTitle", kHowTo, 0, 2.75f, 3.2f, 0.6f, N_("How to play"), kSelectedColor, 0.46f)
+        .with(Bold),
     // A small board just after a touch on its second tile of the second row: that tile
     // (with the finger's dot) and its eight neighbours have flipped.
     miniTiles(0, 3, kSelectedColor),
@@ -297,23 +301,24 @@ constexpr Piece kScene[] = {
     miniTiles(11, 5, kDefaultColor),
     // Its legend: the touched tile as the small board draws it, then what it did.
     box("HowDot", kHowTo, -1.36f, 0.02f, 0.3f, 0.3f, kSelectedColor, "\xE2\x97\x8F", kInk, 0.2f),
-    text("HowCaption", kHowTo, 0.17f, 0.02f, 2.7f, 0.36f, "touched: it and its neighbours flip",
+    text("HowCaption", kHowTo, 0.17f, 0.02f, 2.7f, 0.36f, N_("touched: it and its neighbours flip"),
          kMuted, 0.2f),
     text("HowText", kHowTo, 0, -1.1f, 3.2f, 1.9f,
-         "All 16 tiles one colour: a win,\nand the next level opens.\nMoves count your touches; "
-         "par is\nthe fewest that win. \xE2\x98\x85 marks a\nwin at par, a number your best.\n"
-         "Hint marks a tile to touch;\na win with a hint sets no best.",
+         N_("All 16 tiles one colour: a win,\nand the next level opens.\nMoves count your touches; "
+            "par is\nthe fewest that win. \xE2\x98\x85 marks a\nwin at par, a number your best.\n"
+            "Hint marks a tile to touch;\na win with a hint sets no best."),
          kMuted, 0.22f),
-    navButton("Back", kHowTo, 0, -2.5f, 2.2f, 0.6f, "Back"),
+    navButton("Back", kHowTo, 0, -2.5f, 2.2f, 0.6f, N_("Back")),
     // A keyboard is at hand on the desktop: say how it plays.
     text("HowKeys", kHowTo, 0, 2.2f, 3.2f, 0.46f,
-         "Keys: arrows move \xC2\xB7 Enter touches \xC2\xB7 Esc back\nU undo \xC2\xB7 Shift+U redo "
-         "\xC2\xB7 H hint \xC2\xB7 R restart",
+         N_("Keys: arrows move \xC2\xB7 Enter touches \xC2\xB7 Esc back\nU undo \xC2\xB7 "
+            "Shift+U redo \xC2\xB7 H hint \xC2\xB7 R restart"),
          kMuted, 0.18f)
         .with(DesktopOnly),
 
     // ---- Level select: the fixed levels and the random one ----
-    text("LevelsTitle", kLevels, 0, 2.85f, 3.2f, 0.6f, "Levels", kSelectedColor, 0.46f).with(Bold),
+    text("LevelsTitle", kLevels, 0, 2.85f, 3.2f, 0.6f, N_("Levels"), kSelectedColor, 0.46f)
+        .with(Bold),
     levels(0, 1, kDefaultColor, 0), // level 1 is always open; the rest unlock one by one
     levels(1, kLevelCount - 1, kLocked, Locked),
     navButton("LevelR", kLevels, 0, kLevelTop, kLevelCell, kLevelCell, "?", kLocked)
@@ -348,7 +353,7 @@ constexpr Piece kScene[] = {
         .with(Hidden)
         .run(kLevelCount, 1, kLevelPitch, -1)
         .cornered(0.22f),
-    text("LevelsHint", kLevels, 0, -1.32f, 3.2f, 0.4f, "win a level to open the next", kMuted,
+    text("LevelsHint", kLevels, 0, -1.32f, 3.2f, 0.4f, N_("win a level to open the next"), kMuted,
          0.24f),
     // A touch on a locked level says which level opens it, in the hint's place.
     text("LockNote", kLevels, 0, -1.32f, 3.2f, 0.4f, "", kMuted, 0.24f).with(Hidden),
@@ -356,23 +361,23 @@ constexpr Piece kScene[] = {
     box("ResultCard", kLevels, -0.5f, -1.34f, 2.04f, 0.74f, kPanel, "", kInk, 0.2f)
         .onLayer(3)
         .with(Touch),
-    button("Next", kLevels, 1.04f, -1.34f, 0.96f, 0.6f, "Next").onLayer(3),
+    button("Next", kLevels, 1.04f, -1.34f, 0.96f, 0.6f, N_("Next")).onLayer(3),
     box("Ending", kLevels, 0, 0.97f, 3.04f, 2.26f, kPanel, "", kInk, 0.26f).onLayer(4).with(Touch),
-    navButton("Back", kLevels, -0.78f, -2.05f, 1.42f, 0.6f, "Back"),
+    navButton("Back", kLevels, -0.78f, -2.05f, 1.42f, 0.6f, N_("Back")),
     // Home: the game afresh from the title, on the same store (the scene loaded again).
-    button("Home", kLevels, 0.78f, -2.05f, 1.42f, 0.6f, "Home"),
+    button("Home", kLevels, 0.78f, -2.05f, 1.42f, 0.6f, N_("Home")),
 
     // ---- The board ----
     text("LevelName", kBoard, 0, 3.32f, 3.0f, 0.36f, "", kMuted, 0.26f).with(Bold | Hidden),
-    navButton("LevelMenu", kBoard, -0.78f, 2.85f, 1.3f, 0.52f, "Levels"),
-    button("Restart", kBoard, 0.78f, 2.85f, 1.3f, 0.52f, "Restart"),
+    navButton("LevelMenu", kBoard, -0.78f, 2.85f, 1.3f, 0.52f, N_("Levels")),
+    button("Restart", kBoard, 0.78f, 2.85f, 1.3f, 0.52f, N_("Restart")),
     box("quad", kBoard, 0, 1.55f, kCell, kCell, kDefaultColor, "")
         .with(Touch | Flips) // a flip shows as the tile turning over
         .run(0, Board::kTiles, kPitch, 0),
     // Undo, redo and hint, in a row as wide as the board.
-    button("Undo", kBoard, -1.04f, -1.6f, 0.96f, 0.5f, "Undo"),
-    button("Redo", kBoard, 0, -1.6f, 0.96f, 0.5f, "Redo"),
-    button("Hint", kBoard, 1.04f, -1.6f, 0.96f, 0.5f, "Hint"),
+    button("Undo", kBoard, -1.04f, -1.6f, 0.96f, 0.5f, N_("Undo")),
+    button("Redo", kBoard, 0, -1.6f, 0.96f, 0.5f, N_("Redo")),
+    button("Hint", kBoard, 1.04f, -1.6f, 0.96f, 0.5f, N_("Hint")),
     // The hinted tile: a ring around it and a white dot on it.
     box("HintRing", kBoard, 0, 0, kCell + 0.14f, kCell + 0.14f, kHintRing, "")
         .onLayer(0)
@@ -383,9 +388,11 @@ constexpr Piece kScene[] = {
         .onLayer(3)
         .with(Hidden)
         .run(0, Board::kTiles, kPitch, 0),
-    text("WinMessage", kBoard, 0, -2.16f, 3.2f, 0.7f, "Solved!", kWin, 0.6f).with(Bold | Hidden),
+    text("WinMessage", kBoard, 0, -2.16f, 3.2f, 0.7f, N_("Solved!"), kWin, 0.6f)
+        .with(Bold | Hidden),
     box("WinNote", kBoard, 0, -2.62f, 3.0f, 0.36f, kPanel, "", kInk, 0.22f).with(Hidden),
-    text("BoardHint", kBoard, 0, -2.35f, 3.2f, 0.4f, "make all 16 tiles one colour", kMuted, 0.24f),
+    text("BoardHint", kBoard, 0, -2.35f, 3.2f, 0.4f, N_("make all 16 tiles one colour"), kMuted,
+         0.24f),
 
     // ---- Components without a place of their own ----
     holder("Board"),
@@ -432,7 +439,8 @@ void make(qf::Scene& s, const Piece& p) {
             r.width = p.w;
             r.height = p.h;
             r.material.color = p.color;
-            r.label = p.label ? p.label : number;
+            // The words in the player's language; the title's letters and signs as they are.
+            r.label = !p.label ? number : *p.label ? qf::tr(p.label) : "";
             r.labelColor = p.labelColor;
             r.textSize = p.textSize;
             r.layer = p.layer;

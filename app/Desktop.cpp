@@ -44,9 +44,9 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const Options& opt, bool scripted, qf:
         if (scripted) return std::make_unique<qf::MemoryPrefs>();
         path = qf::defaultPrefsPath();
         if (path.empty()) {
-            std::string why = "no place for the store (neither $XDG_DATA_HOME nor $HOME is "
-                              "set): progress is kept for this run only; use --prefs PATH";
-            complain(why);
+            const char* why = N_("no place for the store (neither $XDG_DATA_HOME nor $HOME is "
+                                 "set): progress is kept for this run only; use --prefs PATH");
+            complain(qf::tr(why));
             log.error(why);
             return std::make_unique<qf::MemoryPrefs>();
         }
@@ -127,7 +127,8 @@ int runDesktop(const Options& opt) {
                                    qf::SpawnUrlOpener::programPageFolders(QF_DATA_FROM_BIN));
         qf::UrlOpener* urls = scripted ? static_cast<qf::UrlOpener*>(&recordedUrls) : &browser;
         std::unique_ptr<qf::ads::SimulatedAds> ads = makeAds(opt, scripted);
-        qf::Services services{&log, prefs.get(), &random, &audio, urls, ads.get()};
+        qf::Services services{
+            &log, prefs.get(), &random, &audio, urls, ads.get(), &qf::currentCatalogue()};
         {
             qf::Engine engine(services, qf::RuntimePlatform::Desktop, window.pixelWidth(),
                               window.pixelHeight());

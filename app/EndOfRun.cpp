@@ -59,10 +59,11 @@ int endRequested() {
 
 int finishRun(qf::PrefsStore& prefs, qf::Log* log, int code) {
     if (atExitPrefs == &prefs) atExitPrefs = nullptr;
-    const std::string lost = qf::unsavedAtExit(prefs);
+    std::string english; // the log's words; the player's on standard error
+    const std::string lost = qf::unsavedAtExit(prefs, &english);
     if (!lost.empty()) {
         std::fprintf(stderr, "quadflip: %s\n", lost.c_str());
-        if (log) log->error(lost);
+        if (log) log->error(english);
     }
     return prefs.health().lost && code == 0 ? kUnsavedExit : code;
 }

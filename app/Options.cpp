@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "host/Language.h"
 #include "host/ScriptRunner.h"
 
 #include <getopt.h>
@@ -9,44 +10,44 @@
 namespace app {
 
 std::string usage(const std::string& scriptsDoc) {
-    return "usage: quadflip [options]\n"
-           "\n"
-           "Plays quadflip in a window. Touch a tile to flip it and its neighbours;\n"
-           "turn all 16 tiles to one colour to win.\n"
-           "\n"
-           "keys:\n"
-           "  arrows, Tab, Shift+Tab   move the focus over what can be touched\n"
-           "  Enter, Space             touch the focused tile or button\n"
-           "  Escape                   back: Levels on the board, Back on the other screens,\n"
-           "                           the close button of an ad\n"
-           "  U or Ctrl+Z              undo; Shift+U or Ctrl+Y redo\n"
-           "  H, R                     hint, restart\n"
-           "\n"
-           "options (a value after a space or an '='; '--' ends the options):\n"
-           "  --headless        run without a window (needs --script)\n"
-           "  --script FILE     play the scripted input in FILE ('-' for standard input);\n"
-           "                    see " +
-           scriptsDoc +
-           " for the format\n"
-           "  --prefs PATH      keep progress and settings in the file PATH instead of\n"
-           "                    $XDG_DATA_HOME/quadflip/prefs.db (scripts: in memory)\n"
-           "  --no-ads          no banner, and interstitials never load\n"
-           "  --no-rest         run every frame in full, even when nothing moves (a check\n"
-           "                    that resting changes nothing)\n"
-           "  --reduced-motion  less motion: screens change and the title shows at once,\n"
-           "                    tiles turn at once\n"
-           "  --seed N          seed the random levels (0 to 4294967295)\n"
-           "  --ad-cap SECONDS  at most one interstitial per SECONDS of play, and none in\n"
-           "                    the first SECONDS (default 90; 0: no cap; scripts: no cap\n"
-           "                    unless they say 'ads cap')\n"
-           "  -h, --help        show this text\n"
-           "  --version         show the program's version\n"
-           "\n"
-           "exit status: 0 when the game ends or a script runs to its end; 1 when an\n"
-           "expectation of a script does not hold or the game cannot start; 2 for a bad\n"
-           "option or script line; 3 when the last change to the store could not be saved\n"
-           "(what changed since is lost with the run); 128 + N when signal N stopped a\n"
-           "script without a window.\n";
+    // TRANSLATORS: the program's --help; keep the options, the keys' names and the
+    // columns as they are, and the lines under 80 characters.
+    return qf::format(
+        qf::tr("usage: quadflip [options]\n"
+               "\n"
+               "Plays quadflip in a window. Touch a tile to flip it and its neighbours;\n"
+               "turn all 16 tiles to one colour to win.\n"
+               "\n"
+               "keys:\n"
+               "  arrows, Tab, Shift+Tab   move the focus over what can be touched\n"
+               "  Enter, Space             touch the focused tile or button\n"
+               "  Escape                   back: Levels on the board, Back on the other screens,\n"
+               "                           the close button of an ad\n"
+               "  U or Ctrl+Z              undo; Shift+U or Ctrl+Y redo\n"
+               "  H, R                     hint, restart\n"
+               "\n"
+               "options (a value after a space or an '='; '--' ends the options):\n"
+               "  --headless        run without a window (needs --script)\n"
+               "  --script FILE     play the scripted input in FILE ('-' for standard input);\n"
+               "                    see {scripts} for the format\n"
+               "  --prefs PATH      keep progress and settings in the file PATH instead of\n"
+               "                    $XDG_DATA_HOME/quadflip/prefs.db (scripts: in memory)\n"
+               "  --no-ads          no banner, and interstitials never load\n"
+               "  --no-rest         run every frame in full, even when nothing moves (a check\n"
+               "                    that resting changes nothing)\n"
+               "  --seed N          seed the random levels (0 to 4294967295)\n"
+               "  --ad-cap SECONDS  at most one interstitial per SECONDS of play, and none in\n"
+               "                    the first SECONDS (default 90; 0: no cap; scripts: no cap\n"
+               "                    unless they say 'ads cap')\n"
+               "  -h, --help        show this text\n"
+               "  --version         show the program's version\n"
+               "\n"
+               "exit status: 0 when the game ends or a script runs to its end; 1 when an\n"
+               "expectation of a script does not hold or the game cannot start; 2 for a bad\n"
+               "option or script line; 3 when the last change to the store could not be saved\n"
+               "(what changed since is lost with the run); 128 + N when signal N stopped a\n"
+               "script without a window.\n"),
+        {{"scripts", scriptsDoc}});
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "host/Basic.h"
 #include "host/ScriptRunner.h"
 #include "host/headless/HeadlessDriver.h"
+#include "host/native/GettextCatalogue.h"
 #include "host/native/InstallDirs.h"
 #include "host/native/SqlitePrefs.h"
 
@@ -68,7 +69,7 @@ int runHeadless(const app::Options& opt) {
     qf::RecordingAudio audio;
     qf::RecordingUrls urls;
     qf::ads::SimulatedAds ads(qf::ads::SimulatedAdsOptions::scripted(!opt.noAds));
-    qf::Services services{&log, prefs.get(), &random, &audio, &urls, &ads};
+    qf::Services services{&log, prefs.get(), &random, &audio, &urls, &ads, &qf::currentCatalogue()};
     qf::Engine engine(services, qf::RuntimePlatform::Desktop, 1080, 1920);
     EndingDriver driver(engine);
     driver.setRest(!opt.noRest);
@@ -118,6 +119,11 @@ int main(int argc, char** argv) {
     // taking the win being stored with it. Ignored, the write fails with EFBIG instead,
     // and the store keeps the value and tells it as a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The player's language, for everything the program says to the player from here on
+    // (the game's texts, --help, what it tells on standard error).
+    qf::GettextCatalogue catalogue("quadflip",
+                                   qf::localeDirFor(qf::programPath(), QF_LOCALE_FROM_BIN));
+    qf::CatalogueInUse inUse(&catalogue);
     app::Options opt;
     std::string bad = app::parseOptions(argc, argv, opt);
     if (!bad.empty()) {

@@ -12,14 +12,20 @@ const OpenTrouble& UrlOpener::trouble() const {
     return none;
 }
 
-std::string unsavedAtExit(PrefsStore& prefs) {
+std::string unsavedAtExit(PrefsStore& prefs, std::string* english) {
     const bool troubled = prefs.health().trouble != StoreHealth::Trouble::None;
     prefs.finish();
     const StoreHealth& h = prefs.health();
-    if (h.trouble == StoreHealth::Trouble::None)
-        return troubled ? "progress is saved to " + h.where + ": the last write got through" : "";
-    return "progress could not be saved to " + h.where + " (" + h.cause +
-           "): what changed since is lost with this run";
+    const char* words =
+        h.trouble != StoreHealth::Trouble::None
+            ? N_("progress could not be saved to {where} ({cause}): what changed since is lost "
+                 "with this run")
+        : troubled ? N_("progress is saved to {where}: the last write got through")
+                   : nullptr;
+    if (!words) return "";
+    const std::initializer_list<TextArg> args = {{"where", h.where}, {"cause", h.cause}};
+    if (english) *english = format(words, args);
+    return format(tr(words), args);
 }
 
 bool isWebUrl(std::string_view url) {

@@ -4,6 +4,8 @@
 // alive for as long as the Engine lives.
 #pragma once
 
+#include "Language.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -80,8 +82,9 @@ class PrefsStore {
 
 // For the end of a run: finishes the store, then says what its last write did, in one
 // sentence naming the store: what the player loses and why when it failed, that all is
-// saved when it got through after trouble, "" when nothing was ever wrong.
-std::string unsavedAtExit(PrefsStore& prefs);
+// saved when it got through after trouble, "" when nothing was ever wrong. In the player's
+// language; `english`, where given, gets the same in English (for the log).
+std::string unsavedAtExit(PrefsStore& prefs, std::string* english = nullptr);
 
 // Uniform 32-bit floats in the closed range [lo, hi], both ends included.
 class Random {

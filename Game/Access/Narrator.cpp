@@ -21,27 +21,29 @@ bool onBoard(int changeNo) {
     return LvlChangerTrigger::isFixedLevel(changeNo) || changeNo == LvlChangerTrigger::kRandomLevel;
 }
 
-constexpr const char* kTitleLine = "quadflip. Play, How to play, Exit.";
+constexpr const char* kTitleLine = N_("quadflip. Play, How to play, Exit.");
 
-// A line for the player, put together from pieces: words and numbers.
-struct Line {
-    std::string text;
-    Line& operator<<(const char* words) {
-        text += words;
-        return *this;
-    }
-    Line& operator<<(int n) {
-        text += std::to_string(n);
-        return *this;
-    }
-};
+using qf::format;
+using qf::tr;
+using qf::trn;
+
+// The colour's name in the player's language.
+const char* colourWord(const qf::Rgba& c) {
+    return tr(Narrator::colourName(c));
+}
+
+// A level button's or a board's name: "Level 7", "Random level".
+std::string levelName(int level) {
+    return LvlChangerTrigger::isFixedLevel(level) ? format(tr("Level {level}"), {{"level", level}})
+                                                  : std::string(tr("Random level"));
+}
 
 } // namespace
 
 const char* Narrator::colourName(const qf::Rgba& c) {
     float mx = std::max(std::max(c.r, c.g), c.b), mn = std::min(std::min(c.r, c.g), c.b);
     float light = (mx + mn) * 0.5f, chroma = mx - mn;
-    if (chroma < 0.12f) return light > 0.8f ? "white" : light < 0.2f ? "black" : "grey";
+    if (chroma < 0.12f) return light > 0.8f ? N_("white") : light < 0.2f ? N_("black") : N_("grey");
     // The hue in sixths of the circle, from 0 up to 6.
     float hue = mx == c.r   ? (c.g - c.b) / chroma
                 : mx == c.g ? (c.b - c.r) / chroma + 2.0f
@@ -51,11 +53,12 @@ const char* Narrator::colourName(const qf::Rgba& c) {
         float below; // degrees
         const char* name;
     };
-    static constexpr Band kHues[] = {{15, "red"},   {45, "orange"}, {70, "yellow"},  {165, "green"},
-                                     {195, "teal"}, {255, "blue"},  {290, "purple"}, {345, "pink"}};
+    static constexpr Band kHues[] = {{15, N_("red")},     {45, N_("orange")}, {70, N_("yellow")},
+                                     {165, N_("green")},  {195, N_("teal")},  {255, N_("blue")},
+                                     {290, N_("purple")}, {345, N_("pink")}};
     for (const Band& b : kHues)
         if (hue * 60.0f < b.below) return b.name;
-    return "red";
+    return N_("red");
 }
 
 void Narrator::awake() {
@@ -107,54 +110,52 @@ std::string Narrator::describe(const qf::SceneObject& o) const {
         for (int i = 0; i < 16; ++i)
             if (LvlManager::quadz[static_cast<size_t>(i)] == &o) {
                 const qf::Rgba& c = o.renderer.material.color;
-                const char* colour = colourName(qf::colorsEqual(c, quad::sc)   ? quad::sc
+                const char* colour = colourWord(qf::colorsEqual(c, quad::sc)   ? quad::sc
                                                 : qf::colorsEqual(c, quad::dc) ? quad::dc
                                                                                : c);
-                Line line;
-                line << "Tile, row " << i / 4 + 1 << ", column " << i % 4 + 1 << ", " << colour;
-                if (counter_ && counter_->hintedTile() == i) line << ", hinted";
-                return line.text;
+                const bool hinted = counter_ && counter_->hintedTile() == i;
+                return format(hinted ? tr("Tile, row {row}, column {column}, {colour}, hinted")
+                                     : tr("Tile, row {row}, column {column}, {colour}"),
+                              {{"row", i / 4 + 1}, {"column", i % 4 + 1}, {"colour", colour}});
             }
     }
     // A level button: its mark, or what opens it (the button before it in the order of
     // unlocking, which is level i for the button at i).
     for (size_t i = 0; i < LvlManager::lvlUnlock.size(); ++i) {
         if (LvlManager::lvlUnlock[i] != &o) continue;
-        Line line;
-        if (n == "LevelR")
-            line << "Random level";
-        else
-            line << "Level " << n.c_str() + 5;
+        const std::string name = n == "LevelR"
+                                     ? std::string(tr("Random level"))
+                                     : format(tr("Level {level}"), {{"level", n.substr(5)}});
         if (!open)
-            return (line << ", locked: win level " << LockSigns::openerOf(static_cast<int>(i) - 1)
-                         << " to open it")
-                .text;
+            return format(
+                tr("{name}, locked: win level {opener} to open it"),
+                {{"name", name}, {"opener", LockSigns::openerOf(static_cast<int>(i) - 1)}});
         const int level =
             LvlChangerTrigger::isFixedLevel(static_cast<int>(i) + 1) ? static_cast<int>(i) + 1 : 0;
         const LevelMarks::Mark m =
             level ? LevelMarks::markOf(*LvlManager::lvlUnlock[i], level) : LevelMarks::Mark{};
-        if (m.atPar)
-            line << ", solved at par";
-        else if (m.best >= 0)
-            line << ", best " << m.best << (m.best == 1 ? " move" : " moves");
-        else if (m.won)
-            line << ", solved with a hint";
-        return line.text;
+        if (m.atPar) return format(tr("{name}, solved at par"), {{"name", name}});
+        if (m.best >= 0)
+            return format(trn("{name}, best {best} move", "{name}, best {best} moves",
+                              static_cast<unsigned long>(m.best)),
+                          {{"name", name}, {"best", m.best}});
+        if (m.won) return format(tr("{name}, solved with a hint"), {{"name", name}});
+        return name;
     }
     if (n == "ModeSwitch") {
         const qf::Camera* cam = engine().mainCamera();
         bool dark = cam && !qf::colorsEqual(cam->backgroundColor, qf::Rgba{1, 1, 1, 1});
-        return dark ? "Dark mode, on" : "Dark mode, off";
+        return dark ? tr("Dark mode, on") : tr("Dark mode, off");
     }
     if (n == "Next" && card_) {
         const int won = card_->result().level;
         return LvlChangerTrigger::isFixedLevel(won) && won < kLevelCount
-                   ? (Line() << "Next: level " << won + 1).text
-                   : std::string("Next: the random level");
+                   ? format(tr("Next: level {level}"), {{"level", won + 1}})
+                   : std::string(tr("Next: the random level"));
     }
-    if (n == "SoundSwitch") return engine().soundOn() ? "Sound, on" : "Sound, off";
-    if (n == "Privacy") return "Privacy policy";
-    if (n == "Restart") return "Restart the level";
+    if (n == "SoundSwitch") return engine().soundOn() ? tr("Sound, on") : tr("Sound, off");
+    if (n == "Privacy") return tr("Privacy policy");
+    if (n == "Restart") return tr("Restart the level");
     return "";
 }
 
@@ -179,12 +180,13 @@ qf::Reading Narrator::reading(const qf::SceneObject& o) const {
         (n.starts_with("HowTile") && !o.renderer.label.empty()))
         return {As::Unread, {}};
     if (n == "HowCaption")
-        return {As::Text, "The tile with the dot was touched: it and its neighbours flip."};
+        return {As::Text, tr("The tile with the dot was touched: it and its neighbours flip.")};
     return {};
 }
 
 std::string Narrator::hintLine(int tile) {
-    return (Line() << "Hint: row " << tile / 4 + 1 << ", column " << tile % 4 + 1).text;
+    return format(tr("Hint: row {row}, column {column}"),
+                  {{"row", tile / 4 + 1}, {"column", tile % 4 + 1}});
 }
 
 Board Narrator::board() const {
@@ -198,29 +200,36 @@ int Narrator::openLevels() const {
     return open;
 }
 
-// "5 of 16 tiles orange."
-static Line& tilesOf16(Line& line, int lit) {
-    return line << lit << " of 16 tiles " << Narrator::colourName(quad::sc) << ".";
+// The board told by its tiles of the chosen colour: "Level 7. 5 of 16 tiles orange. Par 4."
+enum class Told { Screen, ScreenPar, LaidOut };
+static std::string tilesOf16(Told told, int lit, const std::string& screen = {}, int par = 0) {
+    const unsigned long n = static_cast<unsigned long>(lit);
+    const char* words = told == Told::Screen ? trn("{screen}. {lit} of 16 tiles {colour}.",
+                                                   "{screen}. {lit} of 16 tiles {colour}.", n)
+                        : told == Told::ScreenPar
+                            ? trn("{screen}. {lit} of 16 tiles {colour}. Par {par}.",
+                                  "{screen}. {lit} of 16 tiles {colour}. Par {par}.", n)
+                            : trn("The board is laid out again. {lit} of 16 tiles {colour}.",
+                                  "The board is laid out again. {lit} of 16 tiles {colour}.", n);
+    return format(
+        words, {{"screen", screen}, {"lit", lit}, {"colour", colourWord(quad::sc)}, {"par", par}});
 }
 
 std::string Narrator::screenLine() const {
     const int n = LvlChangerTrigger::changeNo;
-    Line line;
     if (onBoard(n)) {
-        if (n == LvlChangerTrigger::kRandomLevel)
-            line << "Random level";
-        else
-            line << "Level " << n;
-        tilesOf16(line << ". ", board().selectedCount());
-        if (counter_) line << " Par " << counter_->par() << ".";
-        return line.text;
+        const std::string name = levelName(n);
+        const int lit = board().selectedCount();
+        return counter_ ? tilesOf16(Told::ScreenPar, lit, name, counter_->par())
+                        : tilesOf16(Told::Screen, lit, name);
     }
     if (n == LvlChangerTrigger::kHowToPlay)
-        return "How to play. Touch a tile to flip it and the tiles around it. Turn all 16 tiles "
-               "to one colour to win.";
-    if (n == LvlChangerTrigger::kBack) return kTitleLine;
+        return tr("How to play. Touch a tile to flip it and the tiles around it. Turn all 16 tiles "
+                  "to one colour to win.");
+    if (n == LvlChangerTrigger::kBack) return tr(kTitleLine);
     // The level select, from Play or after a level.
-    return (line << "Levels. " << openLevels() << " of " << kLevelButtons << " open.").text;
+    return format(tr("Levels. {open} of {count} open."),
+                  {{"open", openLevels()}, {"count", kLevelButtons}});
 }
 
 bool Narrator::idle() const {
@@ -239,7 +248,7 @@ void Narrator::update() {
     const Board now = board();
     const int lit = now.selectedCount();
     if (!seen_) {
-        a.say(kTitleLine); // the game opens on its title
+        a.say(tr(kTitleLine)); // the game opens on its title
     } else if (n != lastChangeNo_) {
         // A screen was chosen (its board is laid out already): say it while it glides in.
         a.say(screenLine());
@@ -247,41 +256,44 @@ void Narrator::update() {
     } else if (onBoard(n) && now.bits() != lastBoard_.bits()) {
         // A move flips one tile's block; anything else lays the board out anew. An undo
         // takes one off the count.
-        Line line;
+        std::string line;
         const long layouts = counter_ ? counter_->layouts() : layouts_;
         const long redos = counter_ ? counter_->redos() : redos_;
         if (now.oneTouchFrom(lastBoard_) && layouts == layouts_) {
             const int count = counter_ ? counter_->moves() : moves_ + 1;
-            if (count < moves_)
-                line << "Undone: move " << moves_ << ", " << lit << " " << colourName(quad::sc);
-            else if (redos != redos_)
-                line << "Redone: move " << count << ", " << lit << " " << colourName(quad::sc);
-            else {
-                line << "Move " << count << ": " << lit << " " << colourName(quad::sc);
-                if (counter_) line << ", par " << counter_->par();
-            }
+            const char* said = count < moves_    ? tr("Undone: move {move}, {lit} {colour}")
+                               : redos != redos_ ? tr("Redone: move {move}, {lit} {colour}")
+                               : counter_        ? tr("Move {move}: {lit} {colour}, par {par}")
+                                                 : tr("Move {move}: {lit} {colour}");
+            line = format(said, {{"move", count < moves_ ? moves_ : count},
+                                 {"lit", lit},
+                                 {"colour", colourWord(quad::sc)},
+                                 {"par", counter_ ? counter_->par() : 0}});
             moves_ = count;
         } else {
             moves_ = 0;
-            tilesOf16(line << "The board is laid out again. ", lit);
+            line = tilesOf16(Told::LaidOut, lit);
         }
-        a.say(std::move(line.text));
+        a.say(std::move(line));
     }
     const bool won = LvlManager::DText && LvlManager::DText->renderer.visible;
     if (won && !wasWon_) {
         const int moves = counter_ ? counter_->moves() : moves_;
-        Line line;
-        line << "Solved in " << moves << (moves == 1 ? " move" : " moves");
-        if (counter_) {
-            line << ", par " << counter_->par();
-            if (counter_->best() >= 0) line << ", best " << counter_->best();
-        }
-        a.say(std::move((line << "!").text));
+        const unsigned long count = static_cast<unsigned long>(moves);
+        const char* said =
+            !counter_ ? trn("Solved in {moves} move!", "Solved in {moves} moves!", count)
+            : counter_->best() < 0 ? trn("Solved in {moves} move, par {par}!",
+                                         "Solved in {moves} moves, par {par}!", count)
+                                   : trn("Solved in {moves} move, par {par}, best {best}!",
+                                         "Solved in {moves} moves, par {par}, best {best}!", count);
+        a.say(format(said, {{"moves", moves},
+                            {"par", counter_ ? counter_->par() : 0},
+                            {"best", counter_ ? counter_->best() : 0}}));
     }
     const int open = openLevels();
     if (seen_ && open > lastOpen_) {
         const qf::SceneObject* b = LvlManager::lvlUnlock[static_cast<size_t>(open - 1)];
-        if (b) a.say(describe(*b) + " is open.");
+        if (b) a.say(format(tr("{name} is open."), {{"name", describe(*b)}}));
     }
     // The result card or the ending, once each time it shows; the answer to a touch on a
     // locked level, once each time it changes.
@@ -290,7 +302,7 @@ void Narrator::update() {
         a.say(spoken(card_->endingShown() ? card_->ending->renderer.label
                                           : card_->card->renderer.label));
     const std::string note = lockNote();
-    if (!note.empty() && note != lastNote_) a.say(note + ".");
+    if (!note.empty() && note != lastNote_) a.say(format(tr("{note}."), {{"note", note}}));
     wasCard_ = card;
     lastNote_ = note;
     lastOpen_ = open;

@@ -1,6 +1,7 @@
 #include "LevelName.h"
 
 #include "Scripts/LvlChangerTrigger.h"
+#include "host/Language.h"
 
 #include <string>
 
@@ -20,9 +21,9 @@ void LevelName::update() {
     named_ = n;
     qf::Renderer& r = gameObject().renderer;
     r.visible = n != LvlChangerTrigger::kLevelMenu;
-    r.label = n == LvlChangerTrigger::kRandomLevel ? std::string("Random")
-              : r.visible                          ? "Level " + std::to_string(n)
-                                                   : std::string();
+    r.label = n == LvlChangerTrigger::kRandomLevel ? std::string(qf::tr("Random"))
+              : r.visible ? qf::format(qf::tr("Level {level}"), {{"level", n}})
+                          : std::string();
 }
 
 bool LevelName::idle() const {

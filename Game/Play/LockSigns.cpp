@@ -3,6 +3,7 @@
 #include "Scripts/LvlChangerTrigger.h"
 
 #include "host/Engine.h"
+#include "host/Language.h"
 
 #include <cmath>
 
@@ -10,10 +11,10 @@ static_assert(LockSigns::kSlots <= 32, "one bit a slot");
 
 std::string LockSigns::noteFor(int slot) {
     const int opener = openerOf(slot);
-    std::string text = "Win level " + std::to_string(opener) + " to open ";
-    text += opener == kLevelCount ? std::string("the random level")
-                                  : "level " + std::to_string(opener + 1);
-    return text;
+    return opener == kLevelCount ? qf::format(qf::tr("Win level {opener} to open the random level"),
+                                              {{"opener", opener}})
+                                 : qf::format(qf::tr("Win level {opener} to open level {level}"),
+                                              {{"opener", opener}, {"level", opener + 1}});
 }
 
 bool LockSigns::locked(int slot) const {
@@ -33,7 +34,7 @@ void LockSigns::showSigns() {
     if (now == shownLocked_) return;
     shownLocked_ = now;
     // Once nothing is locked the hint has nothing more to open.
-    if (levelsHint && now == 0) levelsHint->renderer.label = "every level is open";
+    if (levelsHint && now == 0) levelsHint->renderer.label = qf::tr("every level is open");
     for (int k = 0; k < kSlots; ++k) {
         const bool on = (now >> k) & 1u;
         for (qf::SceneObject* part :

@@ -8,6 +8,7 @@
 #include "Scripts/quad.h"
 
 #include "host/Engine.h"
+#include "host/Language.h"
 
 #include <utility>
 
@@ -19,9 +20,10 @@ void setFace(qf::SceneObject* button, bool on, const qf::Rgba& face, const qf::R
 }
 
 // Appends `words` and then `n` in decimal.
-void addCount(std::string& text, const char* words, int n) {
-    text += words;
-    text += std::to_string(n);
+// One more phrase of a line of phrases parted by dots: "4 moves · par 3 · best 4".
+void addPhrase(std::string& text, const std::string& phrase) {
+    if (!text.empty()) text += " \xC2\xB7 ";
+    text += phrase;
 }
 
 } // namespace
@@ -103,16 +105,17 @@ void MoveCounter::recordWin() {
         gameObject().engine().prefs().setInt(bestKey(level_), moves_);
     }
     std::string text;
-    addCount(text, "", moves_);
-    text += moves_ == 1 ? " move" : " moves";
-    addCount(text, " \xC2\xB7 par ", par_);
+    addPhrase(text, qf::format(qf::trn("{moves} move", "{moves} moves",
+                                       static_cast<unsigned long>(moves_)),
+                               {{"moves", moves_}}));
+    addPhrase(text, qf::format(qf::tr("par {par}"), {{"par", par_}}));
     newBest_ = newBest;
     if (newBest)
-        text += " \xC2\xB7 new best!";
+        addPhrase(text, qf::tr("new best!"));
     else if (hinted_)
-        text += " \xC2\xB7 with hints: no best";
+        addPhrase(text, qf::tr("with hints: no best"));
     else if (best_ >= 0)
-        addCount(text, " \xC2\xB7 best ", best_);
+        addPhrase(text, qf::format(qf::tr("best {best}"), {{"best", best_}}));
     if (winNote) {
         winNote->renderer.label = std::move(text);
         winNote->renderer.visible = true;
@@ -163,9 +166,9 @@ int MoveCounter::redoTile() const {
 
 void MoveCounter::refresh() {
     std::string line;
-    addCount(line, "Moves ", moves_);
-    addCount(line, " \xC2\xB7 Par ", par_);
-    if (best_ >= 0) addCount(line, " \xC2\xB7 Best ", best_);
+    addPhrase(line, qf::format(qf::tr("Moves {moves}"), {{"moves", moves_}}));
+    addPhrase(line, qf::format(qf::tr("Par {par}"), {{"par", par_}}));
+    if (best_ >= 0) addPhrase(line, qf::format(qf::tr("Best {best}"), {{"best", best_}}));
     gameObject().renderer.label = std::move(line);
     gameObject().renderer.visible = level_ != 0;
     setFace(undoButton, canUndo(), buttonColor, offColor);

@@ -7,6 +7,7 @@
 #include "Scripts/TouchInput.h"
 
 #include "host/Engine.h"
+#include "host/Language.h"
 
 namespace {
 
@@ -18,9 +19,10 @@ void setShown(qf::SceneObject* o, bool shown) {
     if (o) o->active = shown;
 }
 
-void addCount(std::string& text, const char* words, int n) {
-    text += words;
-    text += std::to_string(n);
+// One more phrase of a line of phrases parted by dots: "4 moves · par 3 · best 4".
+void addPhrase(std::string& text, const std::string& phrase) {
+    if (!text.empty()) text += " \xC2\xB7 ";
+    text += phrase;
 }
 
 } // namespace
@@ -105,15 +107,20 @@ void ResultCard::hide() {
 
 std::string ResultCard::cardText() const {
     const Result& r = result_;
-    std::string text = LvlChangerTrigger::isFixedLevel(r.level) ? "Level " + std::to_string(r.level)
-                                                                : std::string("Random level");
-    text += r.newBest ? ": new best!" : r.hint ? " solved with a hint" : " solved";
-    text += "\n";
-    addCount(text, "", r.moves);
-    text += r.moves == 1 ? " move" : " moves";
-    addCount(text, " \xC2\xB7 par ", r.par);
-    if (r.best >= 0) addCount(text, " \xC2\xB7 best ", r.best);
-    return text;
+    const std::string name = LvlChangerTrigger::isFixedLevel(r.level)
+                                 ? qf::format(qf::tr("Level {level}"), {{"level", r.level}})
+                                 : std::string(qf::tr("Random level"));
+    std::string text = qf::format(r.newBest ? qf::tr("{name}: new best!")
+                                  : r.hint  ? qf::tr("{name} solved with a hint")
+                                            : qf::tr("{name} solved"),
+                                  {{"name", name}});
+    std::string counts;
+    addPhrase(counts, qf::format(qf::trn("{moves} move", "{moves} moves",
+                                         static_cast<unsigned long>(r.moves)),
+                                 {{"moves", r.moves}}));
+    addPhrase(counts, qf::format(qf::tr("par {par}"), {{"par", r.par}}));
+    if (r.best >= 0) addPhrase(counts, qf::format(qf::tr("best {best}"), {{"best", r.best}}));
+    return text + "\n" + counts;
 }
 
 std::string ResultCard::endingText() const {
@@ -122,13 +129,14 @@ std::string ResultCard::endingText() const {
         const int best = MoveCounter::storedBest(gameObject(), n);
         if (best >= 0 && best == BoardSolver::solve(startingBoard(n).bits()).count) ++atPar;
     }
-    std::string text;
-    addCount(text, "All ", kLevelCount);
-    text += " levels solved!\n";
-    addCount(text, "", atPar);
-    text += " of them at par.\n";
-    text += "The random level \xE2\x86\x98\ndeals a new board\nevery time.";
-    return text;
+    return qf::format(qf::trn("All {count} levels solved!", "All {count} levels solved!",
+                              static_cast<unsigned long>(kLevelCount)),
+                      {{"count", kLevelCount}}) +
+           "\n" +
+           qf::format(qf::trn("{count} of them at par.", "{count} of them at par.",
+                              static_cast<unsigned long>(atPar)),
+                      {{"count", atPar}}) +
+           "\n" + qf::tr("The random level \xE2\x86\x98\ndeals a new board\nevery time.");
 }
 
 void ResultCard::openNext() {

@@ -4,6 +4,7 @@
 #include "Scripts/TouchInput.h"
 
 #include "host/Engine.h"
+#include "host/Language.h"
 
 bool UndoButton::onMessage(std::string_view name, const qf::MessageArg&) {
     if (!TouchInput::isTouchDown(name)) return false;
@@ -12,8 +13,9 @@ bool UndoButton::onMessage(std::string_view name, const qf::MessageArg&) {
     qf::SceneObject* target = tile >= 0 ? counter->tiles[tile] : nullptr;
     if (!target) {
         // Nothing happens: say why.
-        engine().accessibility().say(!counter->canHint() ? "Nothing to undo: the level is solved."
-                                                         : "Nothing to undo yet.");
+        engine().accessibility().say(!counter->canHint()
+                                         ? qf::tr("Nothing to undo: the level is solved.")
+                                         : qf::tr("Nothing to undo yet."));
         return true;
     }
     // The message a touch sends; the touch on this button plays the tap sound.

@@ -4,10 +4,14 @@
 
 #include "host/Engine.h"
 
-std::string PageNotice::messageFor(const qf::OpenTrouble& t) {
-    const std::string page =
-        t.url == qf::settings::kPrivacyUrl ? "The privacy page" : "The page " + t.url;
-    return page + " could not be opened:\tno browser showed it.\nThe system says:\t" + t.why + ".";
+std::string PageNotice::messageFor(const qf::OpenTrouble& t, const qf::Catalogue& in) {
+    // TRANSLATORS: a tab marks where a line may break in a narrow notice; keep the line breaks.
+    const char* words = t.url == qf::settings::kPrivacyUrl
+                            ? N_("The privacy page could not be opened:\tno browser showed "
+                                 "it.\nThe system says:\t{why}.")
+                            : N_("The page {url} could not be opened:\tno browser showed it.\nThe "
+                                 "system says:\t{why}.");
+    return qf::format(in.text(words), {{"url", t.url}, {"why", t.why}});
 }
 
 void PageNotice::start() {
@@ -20,7 +24,7 @@ void PageNotice::update() {
     if (t.changes != seen_) {
         seen_ = t.changes;
         const std::string words = messageFor(t);
-        std::string line = words;
+        std::string line = messageFor(t, qf::englishCatalogue());
         for (char& ch : line)
             if (ch == '\n' || ch == '\t') ch = ' ';
         engine().log().error(line);

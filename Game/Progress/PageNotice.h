@@ -6,6 +6,7 @@
 
 #include "NoticePanel.h"
 
+#include "host/Language.h"
 #include "host/Scene.h"
 #include "host/Services.h"
 
@@ -27,8 +28,10 @@ class PageNotice : public qf::Component {
     // Nothing to do while hidden, with no new failure to tell.
     bool idle() const override;
 
-    // The notice's words for this failure, the page named as the player knows it.
-    static std::string messageFor(const qf::OpenTrouble& trouble);
+    // The notice's words for this failure, the page named as the player knows it, in the
+    // catalogue's language (the log's line is English).
+    static std::string messageFor(const qf::OpenTrouble& trouble,
+                                  const qf::Catalogue& in = qf::currentCatalogue());
 
   private:
     unsigned long seen_ = 0;

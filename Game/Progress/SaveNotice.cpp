@@ -14,25 +14,32 @@ constexpr size_t kDetailChars = 64; // what is kept of a long detail line
 
 // A tab marks where a line may break when the notice stands in a narrow margin. The
 // page's store is the browser's storage for the page, not a file on a disk.
-std::string SaveNotice::messageFor(const qf::StoreHealth& h, bool page) {
-    if (!h.retrying) return "Progress is not being saved:\t" + h.cause + ".";
-    const char* why = ".\nIt will be saved\tas soon as it can be.";
+// TRANSLATORS: in the save notices a tab marks where a line may break in a narrow notice;
+// keep the line breaks (the notice has two lines).
+std::string SaveNotice::messageFor(const qf::StoreHealth& h, bool page, const qf::Catalogue& in) {
+    if (!h.retrying)
+        return qf::format(in.text(N_("Progress is not being saved:\t{cause}.")),
+                          {{"cause", h.cause}});
+    const char* words = N_("Progress could not be saved.\nIt will be saved\tas soon as it can be.");
     if (h.trouble == Trouble::Full)
-        why = page ? ":\tthe browser's storage for this page is full.\nIt will be saved\twhen "
-                     "there is room."
-                   : ":\tthe disk is full.\nIt will be saved\twhen there is room.";
+        words = page ? N_("Progress could not be saved:\tthe browser's storage for this page is "
+                          "full.\nIt will be saved\twhen there is room.")
+                     : N_("Progress could not be saved:\tthe disk is full.\nIt will be "
+                          "saved\twhen there is room.");
     if (h.trouble == Trouble::NoAccess)
-        why = page ? ":\tthe browser blocks storage for this page.\nIt will be saved\twhen "
-                     "writing is allowed."
-                   : ":\tno permission.\nIt will be saved\twhen writing is allowed.";
+        words = page ? N_("Progress could not be saved:\tthe browser blocks storage for this "
+                          "page.\nIt will be saved\twhen writing is allowed.")
+                     : N_("Progress could not be saved:\tno permission.\nIt will be saved\twhen "
+                          "writing is allowed.");
     if (h.trouble == Trouble::Busy)
-        why = ":\tthe file is in use.\nIt will be saved when\tthe other program is done.";
-    return std::string("Progress could not be saved") + why;
+        words = N_("Progress could not be saved:\tthe file is in use.\nIt will be saved "
+                   "when\tthe other program is done.");
+    return in.text(words);
 }
 
-std::string SaveNotice::damagedMessage() {
-    return "Saved progress could not be read:\tthe game starts afresh.\nThe damaged copy is "
-           "kept\tunder this name:";
+std::string SaveNotice::damagedMessage(const qf::Catalogue& in) {
+    return in.text(N_("Saved progress could not be read:\tthe game starts afresh.\nThe damaged "
+                      "copy is kept\tunder this name:"));
 }
 
 void SaveNotice::start() {
@@ -48,9 +55,10 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
         failing_ = true;
         savedFor_ = -1;
         sinceRetry_ = 0;
-        words = messageFor(h, engine().platform() == qf::RuntimePlatform::Web);
+        const bool page = engine().platform() == qf::RuntimePlatform::Web;
+        words = messageFor(h, page);
         detail += ":\t" + h.cause;
-        std::string line = words + " (" + detail + ")";
+        std::string line = messageFor(h, page, qf::englishCatalogue()) + " (" + detail + ")";
         for (char& ch : line)
             if (ch == '\n' || ch == '\t') ch = ' ';
         engine().log().error(line);
@@ -62,7 +70,7 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
         showFor_ = kDamagedSeconds;
         words = damagedMessage();
         detail = h.keptAside;
-        std::string line = words + " " + detail;
+        std::string line = damagedMessage(qf::englishCatalogue()) + " " + detail;
         for (char& ch : line)
             if (ch == '\n' || ch == '\t') ch = ' ';
         engine().log().error(line);
@@ -70,7 +78,7 @@ void SaveNotice::changed(const qf::StoreHealth& h) {
         failing_ = false;
         savedFor_ = 0;
         showFor_ = kSavedSeconds;
-        words = "Progress saved.";
+        words = qf::tr("Progress saved.");
         engine().log().info("Progress saved (" + h.where + ")");
     } else {
         return;

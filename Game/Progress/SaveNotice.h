@@ -9,6 +9,7 @@
 
 #include "NoticePanel.h"
 
+#include "host/Language.h"
 #include "host/Scene.h"
 #include "host/Services.h"
 
@@ -33,10 +34,12 @@ class SaveNotice : public qf::Component {
     bool idle() const override;
 
     // The notice's two lines of words for a store in this state, on the page (the
-    // browser's storage) or elsewhere (a file).
-    static std::string messageFor(const qf::StoreHealth& health, bool page);
+    // browser's storage) or elsewhere (a file), in the catalogue's language (the log's
+    // line is English).
+    static std::string messageFor(const qf::StoreHealth& health, bool page,
+                                  const qf::Catalogue& in = qf::currentCatalogue());
     // Its two lines of words for a damaged store put aside (StoreHealth::keptAside).
-    static std::string damagedMessage();
+    static std::string damagedMessage(const qf::Catalogue& in = qf::currentCatalogue());
 
   private:
     void changed(const qf::StoreHealth& health);
