@@ -305,14 +305,14 @@ constexpr Piece kScene[] = {
          kMuted, 0.2f),
     text("HowText", kHowTo, 0, -1.1f, 3.2f, 1.9f,
          N_("All 16 tiles one colour: a win,\nand the next level opens.\nMoves count your touches; "
-            "par is\nthe fewest that win. \xE2\x98\x85 marks a\nwin at par, a number your best.\n"
+            "par is\nthe fewest that win. ★ marks a\nwin at par, a number your best.\n"
             "Hint marks a tile to touch;\na win with a hint sets no best."),
          kMuted, 0.22f),
     navButton("Back", kHowTo, 0, -2.5f, 2.2f, 0.6f, N_("Back")),
     // A keyboard is at hand on the desktop: say how it plays.
     text("HowKeys", kHowTo, 0, 2.2f, 3.2f, 0.46f,
-         N_("Keys: arrows move \xC2\xB7 Enter touches \xC2\xB7 Esc back\nU undo \xC2\xB7 "
-            "Shift+U redo \xC2\xB7 H hint \xC2\xB7 R restart"),
+         N_("Keys: arrows move · Enter touches · Esc back\nU undo · "
+            "Shift+U redo · H hint · R restart"),
          kMuted, 0.18f)
         .with(DesktopOnly),
 

@@ -13,7 +13,8 @@ for group in "${want[@]}"; do
     # strace ends a program at a chosen commit of its store (tests/durability); gdb takes
     # the stacks of a program that hangs in those tests.
     core) pkgs+=(build-essential cmake ninja-build pkg-config clang-format libsqlite3-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev valgrind librsvg2-bin strace gdb) ;;
+                 libgtest-dev libgmock-dev libbenchmark-dev valgrind librsvg2-bin strace gdb gettext
+                 python3) ;;
     # xprop (x11-utils) reads the window's class and icon in the tests.
     # HarfBuzz shapes and FriBidi orders the window's text, fontconfig finds its fonts:
     # DejaVu for Latin, Greek and Cyrillic, Noto for Arabic, Devanagari and CJK.

@@ -136,7 +136,7 @@ std::string ResultCard::endingText() const {
            qf::format(qf::trn("{count} of them at par.", "{count} of them at par.",
                               static_cast<unsigned long>(atPar)),
                       {{"count", atPar}}) +
-           "\n" + qf::tr("The random level \xE2\x86\x98\ndeals a new board\nevery time.");
+           "\n" + qf::tr("The random level ↘\ndeals a new board\nevery time.");
 }
 
 void ResultCard::openNext() {
