@@ -12,12 +12,20 @@ sources+=(host/Services.cpp)
 # list; the texts are UTF-8 on purpose, so those warnings are left out.)
 xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=tr --keyword=trn:1,2 \
   --keyword=N_ --add-comments=TRANSLATORS: --package-name=quadflip --msgid-bugs-address=quadflip \
-  --copyright-holder="The quadflip developers" --sort-by-file --add-location=file --no-wrap -o - "${sources[@]}" 2> >(grep -v -e 'non-ASCII' -e 'cause problems' -e 'different from yours' \
-  -e 'pure ASCII' -e '^    ' >&2 || true) |
-  sed -e '1,/^$/{
+  --copyright-holder="The quadflip developers" --sort-by-file --add-location=file --no-wrap \
+  -o "$out.raw" "${sources[@]}" 2> >(grep -v -e 'non-ASCII' -e 'cause problems' \
+  -e 'different from yours' -e 'pure ASCII' -e '^    ' >&2 || true)
+# The menu entry's name, generic name, comment and keywords, and the AppStream summary,
+# description and keywords (the program's name and its developers' are not translated).
+xgettext -j -L Desktop --add-location=file --no-wrap -o "$out.raw" \
+  packaging/org.example.quadflip.desktop.in
+xgettext -j --its=/usr/share/gettext/its/metainfo.its --add-location=file --no-wrap -o "$out.raw" \
+  packaging/org.example.quadflip.metainfo.xml.in
+sed -e '1,/^$/{
     s/^# SOME DESCRIPTIVE TITLE\./# The player'"'"'s texts of quadflip./
     s/^# This file is distributed under the same license as the quadflip package\./# This file is distributed under the MIT License, as the game is./
     /^"POT-Creation-Date:/d
     s/charset=CHARSET/charset=UTF-8/
-  }' >"$out.tmp"
+  }' "$out.raw" >"$out.tmp"
+rm -f "$out.raw"
 mv "$out.tmp" "$out"

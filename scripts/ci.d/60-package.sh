@@ -99,6 +99,17 @@ help=$("$prog" --help)
 grep -q "see $share/doc/quadflip/scripts.md for the format" <<<"$help" ||
   { echo "$help"; fail "--help does not name the installed script format"; }
 
+echo "-- the player's languages: a catalogue for each, found from where the program is"
+while read -r lang; do
+  case $lang in ''|'#'*) continue ;; esac
+  [ -f "$share/locale/$lang/LC_MESSAGES/quadflip.mo" ] || fail "no /usr/share/locale/$lang/LC_MESSAGES/quadflip.mo"
+  grep -q "^Comment\[$lang\]=" "$desktop" || fail "the desktop entry has no Comment in $lang"
+  grep -q "<summary xml:lang=\"$lang\">" "$meta" || fail "the metainfo has no summary in $lang"
+done <po/LINGUAS
+printf 'frames 1\nprint text Play\nexpect text Play Spielen\n' >"$work/german.qf"
+LANGUAGE=de "$prog" --headless --script "$work/german.qf" >/dev/null ||
+  fail "the installed program does not speak German with LANGUAGE=de"
+
 echo "-- the installed program tells its version, and wins level 1 headless"
 [ "$("$prog" --version)" = "quadflip $version" ] || fail "--version does not say quadflip $version"
 "$prog" --seed=3 --headless --script tests/scripts/play_level1.qf >"$work/headless.log" ||
