@@ -127,8 +127,14 @@ int runDesktop(const Options& opt) {
                                    qf::SpawnUrlOpener::programPageFolders(QF_DATA_FROM_BIN));
         qf::UrlOpener* urls = scripted ? static_cast<qf::UrlOpener*>(&recordedUrls) : &browser;
         std::unique_ptr<qf::ads::SimulatedAds> ads = makeAds(opt, scripted);
-        qf::Services services{
-            &log, prefs.get(), &random, &audio, urls, ads.get(), &qf::currentCatalogue()};
+        qf::Services services{&log,
+                              prefs.get(),
+                              &random,
+                              &audio,
+                              urls,
+                              ads.get(),
+                              &qf::currentCatalogue(),
+                              window.textMeasure()};
         {
             qf::Engine engine(services, qf::RuntimePlatform::Desktop, window.pixelWidth(),
                               window.pixelHeight());

@@ -27,6 +27,8 @@ struct RaycastHit {
     float distance = 0;
 };
 
+class TextMeasure;
+
 // Everything the engine borrows from its platform. The caller owns these and keeps
 // them alive longer than the Engine.
 struct Services {
@@ -37,6 +39,8 @@ struct Services {
     UrlOpener* urls = nullptr;
     ads::AdsSdk* ads = nullptr;
     Catalogue* catalogue = nullptr; // the player's language; none: English
+    // How the back end draws text wide; none: texts are set at their size, unmeasured.
+    const TextMeasure* textMeasure = nullptr;
 };
 
 // Work handed to the main thread from other threads; drained at the start of every
@@ -148,6 +152,7 @@ class Engine {
     }
     ads::AdsSdk& ads() { return *services_.ads; }
     const ads::AdsSdk& ads() const { return *services_.ads; }
+    const TextMeasure* textMeasure() const { return services_.textMeasure; }
     MainThreadQueue& mainThread() { return mainThread_; }
     // What the game tells players who use a keyboard or a screen reader; cleared with
     // the scene that set it.

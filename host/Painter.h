@@ -26,6 +26,17 @@ struct PixelRect {
 
 // A text is drawn this high (its font size) for each pixel of its line's height.
 inline constexpr float kTextOfLine = 0.72f;
+// The smallest a text is set to fit its box (pixels of font size): smaller is not read.
+inline constexpr float kLegibleTextPx = 12.0f;
+
+// How wide a back end draws a line of text (pixels) at a font size of `size` pixels: its
+// own measure, so that a text too wide for its box (a longer language) is set smaller,
+// down to kLegibleTextPx, and below that wrapped at its spaces, never cut.
+class TextMeasure {
+  public:
+    virtual ~TextMeasure() = default;
+    virtual float width(const std::string& text, float size, bool bold) const = 0;
+};
 
 struct DrawCmd {
     enum class Kind { Rect, Text } kind = Kind::Rect;

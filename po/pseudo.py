@@ -13,14 +13,23 @@ ACCENTS = str.maketrans(
 
 
 def pseudo(text):
+    # Lines an English text breaks by hand (a paragraph) are one here: a longer language
+    # breaks them where its words fall, as the game wraps a text too wide for its box.
+    # Notices (their tabs mark where they may break) keep their lines.
+    if "\t" not in text and not text.endswith("\n") and text.count("\n") >= 4:
+        text = " ".join(text.split("\n"))
     out = []
     for line in text.split("\n"):
-        pieces = re.split(r"(\{[a-z]+\}|\t)", line)
-        letters = sum(len(p) for p in pieces if p and not p.startswith("{") and p != "\t")
-        done = "".join(p if p.startswith("{") or p == "\t" else p.translate(ACCENTS) for p in pieces)
-        # About 40 % more: padding after the words, inside the brackets.
-        pad = "~" * round(letters * 0.4)
-        out.append("[" + done + pad + "]" if line else line)
+        pieces = re.split(r"(\{[a-z]+\}|\t| )", line)
+        done = ""
+        for p in pieces:
+            if p.startswith("{") or p in ("\t", " ", ""):
+                done += p
+            else:
+                # About 40 % more: padding after each word, so that a line still breaks
+                # between words.
+                done += p.translate(ACCENTS) + "~" * round(len(p) * 0.4)
+        out.append("[" + done + "]" if line else line)
     return "\n".join(out)
 
 

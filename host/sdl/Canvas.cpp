@@ -113,6 +113,21 @@ const Canvas::Line* Canvas::line(const std::string& text, int size, bool bold) {
     return stored.texture ? &stored : nullptr;
 }
 
+float Canvas::width(const std::string& text, float size, bool bold) const {
+    const int px = std::max(1, static_cast<int>(std::lround(size))); // as drawText draws it
+    std::string key = std::to_string(px) + (bold ? 'b' : 'r') + text;
+    auto it = widths_.find(key);
+    if (it != widths_.end()) return static_cast<float>(it->second);
+    int w = 0;
+    if (SDL_Surface* s = text_.render(text, px, bold)) {
+        w = s->w;
+        SDL_FreeSurface(s);
+    }
+    if (widths_.size() > kMaxCachedTexts) widths_.clear(); // the texts of long ago
+    widths_.emplace(std::move(key), w);
+    return static_cast<float>(w);
+}
+
 void Canvas::evict() {
     if (texts_.size() <= kMaxCachedTexts) return;
     // Drop what the last frames did not use, oldest first, down to three quarters.

@@ -34,7 +34,7 @@ RoundedRect roundedRect(const PixelRect& box, float radius);
 // covers, from 0 to 1 (sampled 4 x 4 within the pixel).
 float discCoverage(int r, int x, int y);
 
-class Canvas {
+class Canvas : public TextMeasure {
   public:
     // Returns "" or what is missing (a font, or FreeType itself). What the text's layout
     // gets round (a font drawn without its layout, letters no font has) goes to `log`.
@@ -48,6 +48,9 @@ class Canvas {
     // The renderer lost its textures (a device reset): the lines are rendered anew.
     void dropTextures();
     size_t cachedTexts() const { return texts_.size(); }
+    // How wide a line is drawn at a font size, in pixels: the painter's measure for
+    // setting a text that is too wide for its box smaller (the renderer is not needed).
+    float width(const std::string& text, float size, bool bold) const override;
 
   private:
     struct Line {
@@ -66,9 +69,10 @@ class Canvas {
 
     SDL_Renderer* renderer_ = nullptr;
     std::string regularFile_, boldFile_;
-    TextRaster text_;
+    mutable TextRaster text_; // (measuring renders a line, as drawing does)
     std::map<std::string, Line> texts_;
     std::map<int, SDL_Texture*> discs_;
+    mutable std::map<std::string, int> widths_; // measured lines, by size, weight and text
     long frame_ = 0;
 };
 

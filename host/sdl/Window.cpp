@@ -231,6 +231,10 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
     return problem;
 }
 
+const TextMeasure* Window::textMeasure() const {
+    return canvas_.get();
+}
+
 void Window::attach(Engine& engine) {
     frame_ = std::make_unique<FramePath>(engine);
     frame_->setRest(rest_);

@@ -53,6 +53,9 @@ class Window {
                      const WindowIdentity& identity = {});
     // The engine the window shows and feeds; its screen size follows the window.
     void attach(Engine& engine);
+    // How the window draws text wide, for the engine's painter (Services::textMeasure);
+    // none before open().
+    const TextMeasure* textMeasure() const;
 
     // Handles every waiting event: input for the engine, resizes, exposes, the close
     // button. `other` sees each event the window has no use for.
