@@ -15,6 +15,14 @@ Catalogue& currentCatalogue() {
     return current ? *current : englishCatalogue();
 }
 
+const char* tr(const char* msgid) {
+    return currentCatalogue().text(msgid);
+}
+
+const char* trn(const char* singular, const char* pluralForm, unsigned long n) {
+    return currentCatalogue().plural(singular, pluralForm, n);
+}
+
 CatalogueInUse::CatalogueInUse(Catalogue* catalogue) : before_(current), set_(catalogue) {
     if (set_) current = catalogue;
 }

@@ -51,13 +51,9 @@ class CatalogueInUse {
 };
 
 // The text a player reads, in the current catalogue's language.
-inline const char* tr(const char* msgid) {
-    return currentCatalogue().text(msgid);
-}
+const char* tr(const char* msgid);
 // The form for the count n, in the current catalogue's language ("{n} move" / "{n} moves").
-inline const char* trn(const char* singular, const char* pluralForm, unsigned long n) {
-    return currentCatalogue().plural(singular, pluralForm, n);
-}
+const char* trn(const char* singular, const char* pluralForm, unsigned long n);
 
 // One named value for format(): a name and its text or number.
 struct TextArg {
@@ -65,7 +61,7 @@ struct TextArg {
     TextArg(std::string_view n, const char* v) : name(n), value(v) {}
     TextArg(std::string_view n, const std::string& v) : name(n), value(v) {}
     TextArg(std::string_view n, long long v) : name(n), value(std::to_string(v)) {}
-    TextArg(std::string_view n, int v) : TextArg(n, static_cast<long long>(v)) {}
+    TextArg(std::string_view n, int v) : name(n), value(std::to_string(v)) {}
     TextArg(std::string_view n, unsigned v) : TextArg(n, static_cast<long long>(v)) {}
     TextArg(std::string_view n, long v) : TextArg(n, static_cast<long long>(v)) {}
     TextArg(std::string_view n, unsigned long v) : TextArg(n, static_cast<long long>(v)) {}

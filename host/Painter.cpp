@@ -42,96 +42,36 @@ const Rgba& chosen(const Rgba& look, const Rgba& otherwise) {
 
 namespace {
 
-// The label's lines, each at most `room` wide at font size `size`: a line wider than that
-// is broken at its last space that leaves the part before it in the room (a word wider
-// than the room alone stays whole on its line).
-std::vector<std::string> wrapped(const std::string& label, float room, float size, bool bold,
-                                 const TextMeasure& measure) {
-    std::vector<std::string> out;
-    for (size_t start = 0; start <= label.size();) {
-        size_t nl = label.find('\n', start);
-        size_t end = nl == std::string::npos ? label.size() : nl;
-        std::string rest = label.substr(start, end - start);
-        while (measure.width(rest, size, bold) > room) {
-            size_t cut = std::string::npos;
-            for (size_t sp = rest.find(' '); sp != std::string::npos; sp = rest.find(' ', sp + 1)) {
-                if (measure.width(rest.substr(0, sp), size, bold) > room) break;
-                cut = sp;
-            }
-            if (cut == std::string::npos) break;
-            out.push_back(rest.substr(0, cut));
-            rest.erase(0, cut + 1);
-        }
-        out.push_back(std::move(rest));
-        start = end + 1;
-    }
-    return out;
-}
-
 void pushText(Emitter& out, const SceneObject& o, PixelRect box, const std::string& label,
               Rgba color, float lineHeight, bool bold, const TextMeasure* measure, float inset) {
     // A label wider than its box is set smaller to fit it (with `inset` free at each side),
     // down to the legible size, and below that wrapped at its spaces.
     float size = lineHeight * kTextOfLine;
-    static thread_local std::vector<std::string> fitted;
-    fitted.clear();
-    if (measure && !label.empty()) {
-        float widest = 0;
-        for (size_t start = 0; start <= label.size();) {
-            size_t nl = label.find('\n', start);
-            size_t end = nl == std::string::npos ? label.size() : nl;
-            widest = std::max(widest, measure->width(label.substr(start, end - start), size, bold));
-            start = end + 1;
-        }
-        if (widest > box.w) {
-            const float room = std::max(1.0f, box.w - 2 * inset);
-            const float least = std::min(size, kLegibleTextPx);
-            float smaller = std::max(least, std::floor(size * room / widest));
-            // Smaller by whole pixels (as the back ends draw them) while a line is still
-            // too wide or the wrapped lines are taller than the box.
-            auto spills = [&] {
-                const float tall =
-                    nearest(smaller / kTextOfLine) * static_cast<float>(fitted.size());
-                if (tall > std::max(box.h, lineHeight)) return true;
-                for (const std::string& l : fitted)
-                    if (measure->width(l, smaller, bold) > room) return true;
-                return false;
-            };
-            fitted = wrapped(label, room, smaller, bold, *measure);
-            while (smaller > least && spills()) {
-                smaller = std::max(least, smaller - 1);
-                fitted = wrapped(label, room, smaller, bold, *measure);
-            }
-            lineHeight = nearest(smaller / kTextOfLine);
-            size = smaller;
-        }
+    const std::string* text = &label;
+    static thread_local std::string fitted;
+    if (measure && !label.empty() &&
+        measure->fit(label, box.w, std::max(1.0f, box.w - 2 * inset), box.h, bold, size, fitted)) {
+        lineHeight = nearest(size / kTextOfLine);
+        text = &fitted;
     }
-    auto line = [&](float y, const std::string& from, size_t start, size_t length) {
-        DrawCmd& t = out.next();
-        t.kind = DrawCmd::Kind::Text;
-        t.box = {box.x, y, box.w, lineHeight};
-        t.color = color;
-        t.radius = 0;
-        t.text.assign(from, start, length);
-        t.textSize = size;
-        t.bold = bold;
-        t.source = &o;
-    };
     // Lines are stacked and centred in the box.
-    if (!fitted.empty()) {
-        float y = box.y + (box.h - lineHeight * static_cast<float>(fitted.size())) * 0.5f;
-        for (const std::string& l : fitted) {
-            if (!l.empty()) line(y, l, 0, l.size());
-            y += lineHeight;
+    size_t lines = 1 + static_cast<size_t>(std::count(text->begin(), text->end(), '\n'));
+    float total = lineHeight * static_cast<float>(lines);
+    float y = box.y + (box.h - total) * 0.5f;
+    for (size_t start = 0; start <= text->size();) {
+        size_t nl = text->find('\n', start);
+        size_t end = nl == std::string::npos ? text->size() : nl;
+        if (end > start) {
+            DrawCmd& t = out.next();
+            t.kind = DrawCmd::Kind::Text;
+            t.box = {box.x, y, box.w, lineHeight};
+            t.color = color;
+            t.radius = 0;
+            t.text.assign(*text, start, end - start);
+            t.textSize = size;
+            t.bold = bold;
+            t.source = &o;
         }
-        return;
-    }
-    size_t lines = 1 + static_cast<size_t>(std::count(label.begin(), label.end(), '\n'));
-    float y = box.y + (box.h - lineHeight * static_cast<float>(lines)) * 0.5f;
-    for (size_t start = 0; start <= label.size();) {
-        size_t nl = label.find('\n', start);
-        size_t end = nl == std::string::npos ? label.size() : nl;
-        if (end > start) line(y, label, start, end - start);
         y += lineHeight;
         start = end + 1;
     }

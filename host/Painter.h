@@ -36,6 +36,13 @@ class TextMeasure {
   public:
     virtual ~TextMeasure() = default;
     virtual float width(const std::string& text, float size, bool bold) const = 0;
+    // Fits `label` (lines parted by '\n', drawn at font size `size`) to a box `boxWidth`
+    // wide and `boxHeight` high: false where every line is `boxWidth` wide or less, and
+    // nothing changes; else `size` becomes the size it is set at and `fitted` its lines
+    // (parted by '\n'), each `room` wide or less where a size of kLegibleTextPx allows.
+    // (TextFit.cpp: only a back end that measures links it.)
+    virtual bool fit(const std::string& label, float boxWidth, float room, float boxHeight,
+                     bool bold, float& size, std::string& fitted) const;
 };
 
 struct DrawCmd {

@@ -203,14 +203,10 @@ int Narrator::openLevels() const {
 // The board told by its tiles of the chosen colour: "Level 7. 5 of 16 tiles orange. Par 4."
 enum class Told { Screen, ScreenPar, LaidOut };
 static std::string tilesOf16(Told told, int lit, const std::string& screen = {}, int par = 0) {
-    const unsigned long n = static_cast<unsigned long>(lit);
-    const char* words = told == Told::Screen ? trn("{screen}. {lit} of 16 tiles {colour}.",
-                                                   "{screen}. {lit} of 16 tiles {colour}.", n)
+    const char* words = told == Told::Screen ? tr("{screen}. {lit} of 16 tiles {colour}.")
                         : told == Told::ScreenPar
-                            ? trn("{screen}. {lit} of 16 tiles {colour}. Par {par}.",
-                                  "{screen}. {lit} of 16 tiles {colour}. Par {par}.", n)
-                            : trn("The board is laid out again. {lit} of 16 tiles {colour}.",
-                                  "The board is laid out again. {lit} of 16 tiles {colour}.", n);
+                            ? tr("{screen}. {lit} of 16 tiles {colour}. Par {par}.")
+                            : tr("The board is laid out again. {lit} of 16 tiles {colour}.");
     return format(
         words, {{"screen", screen}, {"lit", lit}, {"colour", colourWord(quad::sc)}, {"par", par}});
 }
@@ -279,16 +275,14 @@ void Narrator::update() {
     const bool won = LvlManager::DText && LvlManager::DText->renderer.visible;
     if (won && !wasWon_) {
         const int moves = counter_ ? counter_->moves() : moves_;
-        const unsigned long count = static_cast<unsigned long>(moves);
-        const char* said =
-            !counter_ ? trn("Solved in {moves} move!", "Solved in {moves} moves!", count)
-            : counter_->best() < 0 ? trn("Solved in {moves} move, par {par}!",
-                                         "Solved in {moves} moves, par {par}!", count)
-                                   : trn("Solved in {moves} move, par {par}, best {best}!",
-                                         "Solved in {moves} moves, par {par}, best {best}!", count);
-        a.say(format(said, {{"moves", moves},
-                            {"par", counter_ ? counter_->par() : 0},
-                            {"best", counter_ ? counter_->best() : 0}}));
+        const int par = counter_ ? counter_->par() : 0, best = counter_ ? counter_->best() : -1;
+        const std::string solved = format(trn("Solved in {moves} move", "Solved in {moves} moves",
+                                              static_cast<unsigned long>(moves)),
+                                          {{"moves", moves}});
+        a.say(format(!counter_  ? tr("{solved}!")
+                     : best < 0 ? tr("{solved}, par {par}!")
+                                : tr("{solved}, par {par}, best {best}!"),
+                     {{"solved", solved}, {"par", par}, {"best", best}}));
     }
     const int open = openLevels();
     if (seen_ && open > lastOpen_) {

@@ -21,9 +21,9 @@ void setFace(qf::SceneObject* button, bool on, const qf::Rgba& face, const qf::R
 
 // Appends `words` and then `n` in decimal.
 // One more phrase of a line of phrases parted by dots: "4 moves · par 3 · best 4".
-void addPhrase(std::string& text, const std::string& phrase) {
+void addPhrase(std::string& text, const char* words, const char* name = nullptr, int n = 0) {
     if (!text.empty()) text += " \xC2\xB7 ";
-    text += phrase;
+    text += name ? qf::format(words, {{name, n}}) : std::string(words);
 }
 
 } // namespace
@@ -105,17 +105,16 @@ void MoveCounter::recordWin() {
         gameObject().engine().prefs().setInt(bestKey(level_), moves_);
     }
     std::string text;
-    addPhrase(text, qf::format(qf::trn("{moves} move", "{moves} moves",
-                                       static_cast<unsigned long>(moves_)),
-                               {{"moves", moves_}}));
-    addPhrase(text, qf::format(qf::tr("par {par}"), {{"par", par_}}));
+    addPhrase(text, qf::trn("{moves} move", "{moves} moves", static_cast<unsigned long>(moves_)),
+              "moves", moves_);
+    addPhrase(text, qf::tr("par {par}"), "par", par_);
     newBest_ = newBest;
     if (newBest)
         addPhrase(text, qf::tr("new best!"));
     else if (hinted_)
         addPhrase(text, qf::tr("with hints: no best"));
     else if (best_ >= 0)
-        addPhrase(text, qf::format(qf::tr("best {best}"), {{"best", best_}}));
+        addPhrase(text, qf::tr("best {best}"), "best", best_);
     if (winNote) {
         winNote->renderer.label = std::move(text);
         winNote->renderer.visible = true;
@@ -166,9 +165,9 @@ int MoveCounter::redoTile() const {
 
 void MoveCounter::refresh() {
     std::string line;
-    addPhrase(line, qf::format(qf::tr("Moves {moves}"), {{"moves", moves_}}));
-    addPhrase(line, qf::format(qf::tr("Par {par}"), {{"par", par_}}));
-    if (best_ >= 0) addPhrase(line, qf::format(qf::tr("Best {best}"), {{"best", best_}}));
+    addPhrase(line, qf::tr("Moves {moves}"), "moves", moves_);
+    addPhrase(line, qf::tr("Par {par}"), "par", par_);
+    if (best_ >= 0) addPhrase(line, qf::tr("Best {best}"), "best", best_);
     gameObject().renderer.label = std::move(line);
     gameObject().renderer.visible = level_ != 0;
     setFace(undoButton, canUndo(), buttonColor, offColor);

@@ -20,9 +20,9 @@ void setShown(qf::SceneObject* o, bool shown) {
 }
 
 // One more phrase of a line of phrases parted by dots: "4 moves · par 3 · best 4".
-void addPhrase(std::string& text, const std::string& phrase) {
+void addPhrase(std::string& text, const char* words, const char* name = nullptr, int n = 0) {
     if (!text.empty()) text += " \xC2\xB7 ";
-    text += phrase;
+    text += name ? qf::format(words, {{name, n}}) : std::string(words);
 }
 
 } // namespace
@@ -115,11 +115,10 @@ std::string ResultCard::cardText() const {
                                             : qf::tr("{name} solved"),
                                   {{"name", name}});
     std::string counts;
-    addPhrase(counts, qf::format(qf::trn("{moves} move", "{moves} moves",
-                                         static_cast<unsigned long>(r.moves)),
-                                 {{"moves", r.moves}}));
-    addPhrase(counts, qf::format(qf::tr("par {par}"), {{"par", r.par}}));
-    if (r.best >= 0) addPhrase(counts, qf::format(qf::tr("best {best}"), {{"best", r.best}}));
+    addPhrase(counts, qf::trn("{moves} move", "{moves} moves", static_cast<unsigned long>(r.moves)),
+              "moves", r.moves);
+    addPhrase(counts, qf::tr("par {par}"), "par", r.par);
+    if (r.best >= 0) addPhrase(counts, qf::tr("best {best}"), "best", r.best);
     return text + "\n" + counts;
 }
 
