@@ -118,11 +118,7 @@ float Canvas::width(const std::string& text, float size, bool bold) const {
     std::string key = std::to_string(px) + (bold ? 'b' : 'r') + text;
     auto it = widths_.find(key);
     if (it != widths_.end()) return static_cast<float>(it->second);
-    int w = 0;
-    if (SDL_Surface* s = text_.render(text, px, bold)) {
-        w = s->w;
-        SDL_FreeSurface(s);
-    }
+    const int w = text_.measure(text, px, bold).width;     // shaped, as render draws it
     if (widths_.size() > kMaxCachedTexts) widths_.clear(); // the texts of long ago
     widths_.emplace(std::move(key), w);
     return static_cast<float>(w);

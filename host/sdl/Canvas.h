@@ -69,7 +69,7 @@ class Canvas : public TextMeasure {
 
     SDL_Renderer* renderer_ = nullptr;
     std::string regularFile_, boldFile_;
-    mutable TextRaster text_; // (measuring renders a line, as drawing does)
+    mutable TextRaster text_; // (measuring shapes a line, as drawing does)
     std::map<std::string, Line> texts_;
     std::map<int, SDL_Texture*> discs_;
     mutable std::map<std::string, int> widths_; // measured lines, by size, weight and text
