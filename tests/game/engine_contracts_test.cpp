@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -114,11 +115,13 @@ TEST_F(EngineTest, RoutinesGoWithTheirSceneAndUnloadHooksRun) {
     load([&](qf::Scene& s) { s.create("w").addComponent<Waiter>().out = &seen; });
     engine.step(0.1f);
     EXPECT_EQ(engine.routineCount(), 1u);
-    int hooks = 0;
-    engine.addSceneUnloadHook([&] { ++hooks; });
+    // (The hook runs again when the fixture's engine goes, after this body: its count
+    // lives as long as the hook.)
+    auto hooks = std::make_shared<int>(0);
+    engine.addSceneUnloadHook([hooks] { ++*hooks; });
     engine.registerScene("Other", [](qf::Scene& s) { s.create("x"); });
     ASSERT_TRUE(engine.loadScene("Other"));
-    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(*hooks, 1);
     EXPECT_EQ(engine.routineCount(), 0u);
     EXPECT_EQ(engine.scene().find("w"), nullptr);
     EXPECT_NE(engine.scene().find("x"), nullptr);
