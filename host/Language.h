@@ -6,6 +6,8 @@
 // names, log lines, store keys) are never translated.
 #pragma once
 
+#include "NumberText.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -60,8 +62,8 @@ struct TextArg {
     TextArg(std::string_view n, std::string_view v) : name(n), value(v) {}
     TextArg(std::string_view n, const char* v) : name(n), value(v) {}
     TextArg(std::string_view n, const std::string& v) : name(n), value(v) {}
-    TextArg(std::string_view n, long long v) : name(n), value(std::to_string(v)) {}
-    TextArg(std::string_view n, int v) : name(n), value(std::to_string(v)) {}
+    TextArg(std::string_view n, long long v) : name(n) { appendInt(value, v); }
+    TextArg(std::string_view n, int v) : TextArg(n, static_cast<long long>(v)) {}
     TextArg(std::string_view n, unsigned v) : TextArg(n, static_cast<long long>(v)) {}
     TextArg(std::string_view n, long v) : TextArg(n, static_cast<long long>(v)) {}
     TextArg(std::string_view n, unsigned long v) : TextArg(n, static_cast<long long>(v)) {}
