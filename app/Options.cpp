@@ -35,6 +35,8 @@ std::string usage(const std::string& scriptsDoc) {
                "  --no-ads          no banner, and interstitials never load\n"
                "  --no-rest         run every frame in full, even when nothing moves (a check\n"
                "                    that resting changes nothing)\n"
+               "  --reduced-motion  less motion: screens change and the title shows at once,\n"
+               "                    tiles turn at once\n"
                "  --seed N          seed the random levels (0 to 4294967295)\n"
                "  --ad-cap SECONDS  at most one interstitial per SECONDS of play, and none in\n"
                "                    the first SECONDS (default 90; 0: no cap; scripts: no cap\n"

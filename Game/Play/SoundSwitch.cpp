@@ -4,6 +4,7 @@
 #include "Scripts/TouchInput.h"
 
 #include "host/Engine.h"
+#include "host/Language.h"
 
 void SoundSwitch::start() {
     applyStored();
@@ -25,5 +26,5 @@ void SoundSwitch::toggle() {
 
 void SoundSwitch::show(bool on) {
     engine().setSoundOn(on);
-    gameObject().renderer.label = on ? "Sound: on" : "Sound: off";
+    gameObject().renderer.label = on ? qf::tr("Sound: on") : qf::tr("Sound: off");
 }
