@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace qf::sdl {
 
@@ -22,6 +23,29 @@ namespace {
 double seconds() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// A press: the event whose frame the player waits to see.
+bool pressWaiting() {
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP) > 0 ||
+           SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP) > 0 ||
+           SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FINGERDOWN, SDL_FINGERUP) > 0;
+}
+
+// Sleeps until the next frame is due at `next` (seconds()), unless a press comes first:
+// true then, and that frame runs at once (the one that shows the press), not up to a
+// frame's period later. Other events met on the way (the pointer moving, the sound's
+// news) are taken in as they come.
+bool pressBefore(Window& window, const std::function<void(const SDL_Event&)>& events, double next) {
+    for (double now = seconds(); next > now; now = seconds()) {
+        int ms = static_cast<int>(std::ceil((next - now) * 1000.0));
+        if (!SDL_WaitEventTimeout(nullptr, ms)) return false; // the frame is due
+        if (pressWaiting()) return true;
+        window.pump(events);
+        if (window.closed()) return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -55,7 +79,13 @@ int play(Window& window, Engine& engine, SdlAudio& audio) {
         }
         next += period;
         if (next < now - period) next = now; // fell behind (a stall): no rush to catch up
-        if (next > now) SDL_Delay(static_cast<Uint32>((next - now) * 1000.0));
+        if (next > now && pressBefore(window, events, next)) {
+            // The frame due at `next`, early: its step is the one it would have had, and
+            // the frames after it keep their times.
+            dt = static_cast<float>(std::clamp(next - last, 0.0, 0.1));
+            last = next;
+            continue;
+        }
         now = seconds();
         // A long stall (a dragged window, a suspended laptop) counts as a tenth of a second.
         dt = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
