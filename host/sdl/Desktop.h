@@ -30,7 +30,8 @@ class StdoutLog : public Log {
 void audioEvent(SdlAudio& audio, const SDL_Event& e);
 
 // Plays the engine in the window until the window closes or the game quits: the
-// engine's target frame rate (60 when it sets none) kept by sleeping, each frame's time
+// engine's target frame rate (60 when it sets none) kept by sleeping, a key, button or
+// finger press waking it to run the frame that shows it at once, each frame's time
 // step measured, sound on once the first frame is on the screen (the device opened by
 // the first sound that plays); at
 // rest, no frames at all: it sleeps until input comes or something is due.
