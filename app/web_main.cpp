@@ -32,6 +32,7 @@ struct Page {
     qf::SeededRandom random;
     qf::web::WebAudio audio;
     qf::web::NewTabUrls urls;
+    qf::web::PageCatalogue catalogue; // the player's language, when not English
     std::unique_ptr<qf::ads::SimulatedAds> ads;
     std::unique_ptr<qf::Engine> engine;
     std::unique_ptr<qf::web::WebHost> host;
@@ -121,8 +122,14 @@ int main() {
     if (capParam[0] && qf::parseFloat(capParam, cap) && cap >= 0)
         adOptions.setCap(static_cast<double>(cap));
     page->ads = std::make_unique<qf::ads::SimulatedAds>(adOptions);
-    qf::Services services{&page->log,   &page->prefs, &page->random,
-                          &page->audio, &page->urls,  page->ads.get()};
+    // The player's language is in place before the scene is built: its first texts are in it.
+    qf::Services services{&page->log,
+                          &page->prefs,
+                          &page->random,
+                          &page->audio,
+                          &page->urls,
+                          page->ads.get(),
+                          page->catalogue.load() ? &page->catalogue : nullptr};
     page->engine = std::make_unique<qf::Engine>(services, qf::RuntimePlatform::Web, 390, 844);
     page->host = std::make_unique<qf::web::WebHost>(*page->engine);
     page->host->fitCanvas(); // the scene starts on the real screen size

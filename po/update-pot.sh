@@ -4,9 +4,9 @@
 # The template has no creation date, so that the same sources give the same file.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$root/po/quadflip.pot}
+out=$(realpath -m "${1:-$root/po/quadflip.pot}")
 cd "$root"
-mapfile -t sources < <(find Scripts Admob Game Scenes app -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
+mapfile -t sources < <(find Scripts Admob Game Scenes app host/web -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
 sources+=(host/Services.cpp)
 # (xgettext warns of every text with a sign beyond ASCII, such as the "·" of the key
 # list; the texts are UTF-8 on purpose, so those warnings are left out.)
@@ -21,6 +21,13 @@ xgettext -j -L Desktop --add-location=file --no-wrap -o "$out.raw" \
   packaging/org.example.quadflip.desktop.in
 xgettext -j --its=/usr/share/gettext/its/metainfo.its --add-location=file --no-wrap -o "$out.raw" \
   packaging/org.example.quadflip.metainfo.xml.in
+# The page's own labels that a screen reader says (web/index.html's aria-label values),
+# which the page puts in the player's language once its catalogue is in (web_lib.js).
+page=$(mktemp -d)
+mkdir -p "$page/web"
+grep -o 'aria-label="[^"]*"' web/index.html | sed 's/^aria-label=\(".*"\)$/N_(\1);/' >"$page/web/index.html"
+(cd "$page" && xgettext -j -L C --keyword= --keyword=N_ --add-location=file --no-wrap -o "$out.raw" web/index.html)
+rm -rf "$page"
 sed -e '1,/^$/{
     s/^# SOME DESCRIPTIVE TITLE\./# The player'"'"'s texts of quadflip./
     s/^# This file is distributed under the same license as the quadflip package\./# This file is distributed under the MIT License, as the game is./

@@ -2,9 +2,10 @@
 # Builds the web page into one folder ready for any static host (default web/dist; see
 # scripts/bundle-web.sh for what is in it) and the same as dist/quadflip-web-VERSION.tar.gz.
 # Prints the page's size (html + js + service worker + wasm, each gzip -9: what a visit
-# loads) and fails when it is over the budget in scripts/page-budget (or QF_PAGE_BUDGET=BYTES,
-# for this build); then the developer's page's (dev.html, the same game with the script
-# runner), which no visit loads and no budget holds.
+# loads) and fails when it is over the budget in scripts/page-budget (or
+# QF_PAGE_BUDGET=BYTES, for this build); then each language's catalogue, which a page in
+# that language loads besides, and the developer's page's (dev.html, the same game with
+# the script runner), which no visit loads and no budget holds.
 #   scripts/build-web.sh [OUT_DIR]
 # Needs Debian's emscripten (scripts/setup-deps.sh web). Nothing is downloaded: the
 # compiler's library cache is Debian's, frozen, seen through a folder of links.
@@ -86,6 +87,10 @@ wasm=$(gz "$out"/quadflip.*.wasm)
 sw=$(gz "$out/sw.js")
 total=$((html + js + sw + wasm))
 echo "web page in $out: $total bytes gzip -9 (html $html + js $js + service worker $sw + wasm $wasm; budget $budget)"
+# Each language's catalogue, which only a page in that language fetches (beside the page).
+for f in "$out"/lang/*.json; do
+  [ -f "$f" ] && echo "catalogue $(basename "$f" .json): $(gz "$f") bytes gzip -9 ($(wc -c <"$f") bytes), fetched only by a page in that language"
+done
 dev_html=$(gz "$out/dev.html")
 dev_js=$(gz "$out"/quadflip-dev.*.js)
 dev_wasm=$(gz "$out"/quadflip-dev.*.wasm)

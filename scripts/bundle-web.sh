@@ -5,6 +5,9 @@
 #                                         host or browser may keep them for ever
 #   index.html, sw.js, the manifest, the icons and pages
 #                                         fixed names, to be checked again on each visit
+#   lang/LL.json, lang/privacy.LL.html    each language's catalogue (from po/LL.po, as the
+#                                         desktop's) and privacy page, fetched only by a
+#                                         page in that language; fixed names
 #   _headers                              those two cache rules, for hosts that read it
 #   dev.html, quadflip-dev.HASH.js, quadflip-dev.HASH.wasm
 #                                         the developer's page (given DEV_JS and DEV_WASM):
@@ -55,8 +58,32 @@ for f in web/*.html web/*.svg web/*.png web/*.ico web/*.css web/*.webmanifest; d
 done
 # The privacy page's list of what is kept, written from the store's keys.
 cmake -DPAGE=web/privacy.html -DKEYS=Game/Rules/StoreKeys.h -DOUT="$out/privacy.html" -P scripts/privacy-page.cmake
+# The catalogues of the player's languages, made from the same po/LL.po files as the
+# desktop's (checked by msgfmt), each named by its language's BCP 47 tag (pt_BR.po: pt-BR,
+# en@pseudo.po: en-x-pseudo); then their privacy pages, from web/privacy.html and
+# po/privacy/LL.po (scripts/web-languages.py).
+command -v msgfmt >/dev/null || { echo "bundle-web: msgfmt is missing: bash scripts/setup-deps.sh web" >&2; exit 1; }
+mkdir -p "$out/lang"
+langs=
+for po in po/*.po; do
+  [ -f "$po" ] || continue
+  tag=$(basename "$po" .po | sed -e 's/_/-/g' -e 's/@/-x-/')
+  python3 scripts/web-languages.py catalogue "$po" "$out/lang/$tag.json" || { echo "bundle-web: no catalogue for the page from $po" >&2; exit 1; }
+  langs="$langs${langs:+ }$tag"
+done
+QF_PRIVACY_PAGE="$out/privacy.html" python3 scripts/web-languages.py privacy "$out/lang" $langs
+# The chooser of the player's language (web/language.js), folded by terser, in each page
+# that needs it, with this build's languages.
+chooser=$(sed "s/@LANGS@/$langs/" web/language.js | NODE_PATH=${NODE_PATH:-/usr/share/nodejs} terser --compress passes=2 --mangle)
+inline() {
+  swap "$1" '<script src="language.js"></script>' '<script>@CHOOSER@</script>'
+  CHOOSER=$chooser awk '{ i = index($0, "@CHOOSER@"); if (i) $0 = substr($0, 1, i - 1) ENVIRON["CHOOSER"] substr($0, i + 9); print }' "$1" >"$1.tmp"
+  mv "$1.tmp" "$1"
+}
+inline "$out/privacy.html"
 # The page's own script as served: its comment lines are for the source, as the worker's.
 sed '/^ *\/\/ /d' web/index.html >"$out/index.html"
+inline "$out/index.html"
 # The page asks for both at once (its links), and hands the compiled wasm to the code.
 swap "$out/index.html" 'href="quadflip.js"' "href=\"$js_name\""
 swap "$out/index.html" 'href="quadflip.wasm"' "href=\"$wasm_name\""
@@ -96,7 +123,8 @@ inner=$(sed -e 's/^<svg[^>]*>//' -e 's/<\/svg>$//' web/favicon.svg)
 printf '%s' "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\"><rect width=\"64\" height=\"64\" fill=\"#fff\"/><g transform=\"translate(10.24 10.24) scale(0.68)\">$inner</g></svg>" |
   rsvg-convert -w 512 -h 512 -o "$out/icon-maskable-512.png"
 
-files=$(cd "$out" && ls | LC_ALL=C sort)
+files=$(cd "$out" && find . -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort)
+lang_files=$(cd "$out" && find lang -type f | LC_ALL=C sort)
 # The developer's page: index.html with the code that runs scripts in place of the
 # player's; not in the worker's list (made after it).
 dev_files=
@@ -106,7 +134,7 @@ if [ -n "$dev_js" ]; then
   sed -e "s/$js_name/$code_name/g" -e "s/$player_wasm/$wasm_name/g" "$out/index.html" >"$out/dev.html"
   grep -q -F "href=\"$code_name\"" "$out/dev.html" || { echo "bundle-web: dev.html does not load $code_name" >&2; exit 1; }
 fi
-build=$( (cd "$out" && cat $files) | cat - web/sw.js | sha256sum | cut -c1-12)
+build=$( (cd "$out" && cat $files $lang_files) | cat - web/sw.js | sha256sum | cut -c1-12)
 list=$(printf '%s\n' $files | sed "s/.*/'&'/" | paste -sd, | sed 's/,/, /g')
 # The worker as served: its comments are for the source.
 sed '/^ *\/\//d' web/sw.js >"$out/sw.js"
@@ -129,7 +157,7 @@ rm "$out/sw.js.head" "$out/sw.js.body"
   printf '/*\n'
   printf '  %s\n' "Content-Security-Policy: frame-ancestors 'none'" "X-Frame-Options: DENY" \
     "X-Content-Type-Options: nosniff" "Referrer-Policy: no-referrer"
-  for f in / $files sw.js $dev_files; do
+  for f in / $files sw.js $dev_files $lang_files; do
     case "$f" in
       quadflip.*.js|quadflip.*.wasm|quadflip-dev.*.js|quadflip-dev.*.wasm) rule="public, max-age=31536000, immutable" ;;
       *) rule="no-cache" ;;

@@ -25,7 +25,7 @@ for group in "${want[@]}"; do
     # The page is played in the three engines of phones' browsers: Chromium, Firefox ESR
     # (over WebDriver BiDi, which it speaks itself) and WebKitGTK (through WebKitWebDriver,
     # in a window on Xvfb).
-    web) pkgs+=(emscripten binaryen terser nodejs npm chromium python3 librsvg2-bin
+    web) pkgs+=(gettext emscripten binaryen terser nodejs npm chromium python3 librsvg2-bin
                 firefox-esr webkit2gtk-driver xvfb xauth) ;;
     fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;
     # The Debian package: building it, checking it (hardening-check is devscripts'), and

@@ -1,12 +1,50 @@
 // Saves a picture of each screen of the page, as a phone shows it (390 x 844 CSS
-// pixels, touch), into docs/web/. Run after scripts/build-web.sh:
-//   node web/screenshots.js [OUT_DIR]
+// pixels, touch), into docs/web/, and each screen in German, Japanese and Arabic
+// (14-LANG-*.png). Run after scripts/build-web.sh:
+//   node web/screenshots.js [OUT_DIR] [--languages]   (--languages: only those)
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./test/helpers.js');
 
-const out = path.resolve(process.argv[2] || path.join(__dirname, '..', 'docs', 'web'));
+const args = process.argv.slice(2);
+const onlyLanguages = args.includes('--languages');
+const out = path.resolve(args.filter((a) => a !== '--languages')[0] || path.join(__dirname, '..', 'docs', 'web'));
+
+// Each screen in a language other than English, as a phone shows it: the title, how to
+// play, the levels (one locked level's note), a board and the card after its win.
+async function languages(browser, server, shot) {
+  for (const lang of ['de', 'ja', 'ar']) {
+    const context = await browser.newContext(h.PHONE);
+    await context.addInitScript(() => {
+      if (!sessionStorage.getItem('set')) {
+        localStorage.setItem('Save', '3');
+        sessionStorage.setItem('set', '1');
+      }
+    });
+    const page = await context.newPage();
+    await h.open(page, server.url + `?ads=off&lang=${lang}`);
+    const go = async (name, changeNo) => {
+      await h.run(page, `tap ${name}\nframes 300`);
+      await h.settled(page, changeNo);
+    };
+    await page.waitForTimeout(2500); // the title's colour animation
+    await shot(page, `14-${lang}-1-title`);
+    await go('How', 666);
+    await shot(page, `14-${lang}-2-how-to-play`);
+    await go('Back', 888);
+    await go('Play', 777);
+    await h.run(page, 'tap LevelR\nframes 30');
+    await shot(page, `14-${lang}-3-levels-locked`);
+    await go('Level2', 2);
+    await h.run(page, 'tap quad0\nframes 30');
+    await shot(page, `14-${lang}-4-board`);
+    await h.run(page, 'tap quad0\ntap quad3\ntap quad9\nframes 30');
+    await h.until(page, 'card', /^card level 2 /);
+    await shot(page, `14-${lang}-5-card`);
+    await context.close();
+  }
+}
 
 async function main() {
   fs.mkdirSync(out, { recursive: true });
@@ -19,6 +57,8 @@ async function main() {
     console.log(`${name}.png`);
   };
   try {
+    await languages(browser, server, shot);
+    if (onlyLanguages) return;
     const context = await browser.newContext(h.PHONE);
     const page = await context.newPage();
     await h.open(page, server.url);

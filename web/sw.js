@@ -11,6 +11,10 @@ var OURS = 'quadflip-' + self.registration.scope + '-';
 var CACHE = OURS + BUILD;
 var FILES = ['@FILES@'];
 var CODE = '@CODE@';
+// A language's own files (lang/: the game's catalogue LL.json, the privacy page
+// privacy.LL.html) are not among the build's: only a page in that language fetches them,
+// and it asks each worker of its build, and the next build's as it installs, to keep them.
+var LANG = /\/lang\/[^/]+$/;
 
 self.addEventListener('install', function (event) {
   var scope = self.registration.scope;
@@ -54,6 +58,13 @@ self.addEventListener('install', function (event) {
 
 self.addEventListener('message', function (event) {
   if (event.data === 'quadflip: take over') self.skipWaiting();
+  // A page plays in a language (the tag, "pt-BR"): its files are kept.
+  var lang = /^quadflip: keep ([\w-]+)$/.exec(event.data);
+  if (lang) event.waitUntil(caches.open(CACHE).then(function (cache) {
+    return Promise.all(['lang/' + lang[1] + '.json', 'lang/privacy.' + lang[1] + '.html'].map(function (name) {
+      return cache.match(name).then(function (hit) { return hit || cache.add(name); });
+    }));
+  }));
 });
 
 self.addEventListener('activate', function (event) {
@@ -70,7 +81,7 @@ self.addEventListener('fetch', function (event) {
   // The page's own address may carry a query (?ads=off): it is still the page. A page
   // of its own (the privacy page) is itself; any other address is the game.
   var lookup = caches.match(req, {ignoreSearch: true, cacheName: CACHE}).then(function (hit) {
-    return hit || (req.mode === 'navigate' ? caches.match('index.html', {cacheName: CACHE}) : undefined);
+    return hit || (req.mode === 'navigate' && !LANG.test(url.pathname) ? caches.match('index.html', {cacheName: CACHE}) : undefined);
   });
   event.respondWith(lookup.then(function (hit) { return hit || fetch(req); }));
 });

@@ -207,6 +207,29 @@ bool NewTabUrls::open(const std::string& url) {
     return true;
 }
 
+// ---- the player's language ----
+
+bool PageCatalogue::load() {
+    int rtl = 0;
+    const int size = qf_js_catalogue(tag_, sizeof tag_, &rtl, nullptr);
+    if (size <= 0) return false;
+    words_ = new char[static_cast<std::size_t>(size)]; // for as long as the page lives
+    qf_js_catalogue(tag_, sizeof tag_, &rtl, words_);
+    rightToLeft_ = rtl != 0;
+    return true;
+}
+
+const char* PageCatalogue::text(const char* msgid) const {
+    const int at = words_ ? qf_js_text(msgid, 0, 0) : -1;
+    return at < 0 ? msgid : words_ + at;
+}
+
+const char* PageCatalogue::plural(const char* singular, const char* pluralForm,
+                                  unsigned long n) const {
+    const int at = words_ ? qf_js_text(singular, 1, n) : -1;
+    return at >= 0 ? words_ + at : n == 1 ? singular : pluralForm;
+}
+
 // ---- the page's events (web_lib.js listens and calls these) ----
 
 namespace {
@@ -314,7 +337,11 @@ void WebHost::runFrame(float dt, const std::vector<Touch>& topLeftTouches) {
 void WebHost::afterFrame(const FrameResult& result) {
     if (frame_.engine().quitRequested()) {
         ended_ = true;
-        qf_js_show_ended();
+        const Catalogue& words = frame_.engine().catalogue();
+        qf_js_show_ended(words.text(N_("quadflip has closed")),
+                         words.text(N_("Touch or press Enter to play again")),
+                         words.text(N_("Play again")),
+                         words.text(N_("quadflip has closed. Play again?")));
         return;
     }
     if (const bool covered = frame_.engine().ads().coversGame(); covered != covered_) {
@@ -373,7 +400,7 @@ void WebHost::draw() {
             qf_js_draw_rect(c.box.x, c.box.y, c.box.w, c.box.h, c.radius, packed(c.color));
         else
             qf_js_draw_text(c.text.c_str(), c.box.x + c.box.w * 0.5f, c.box.y + c.box.h * 0.5f,
-                            c.textSize, c.bold ? 1 : 0, packed(c.color));
+                            c.textSize, c.bold ? 1 : 0, packed(c.color), c.box.w);
     }
     drawn_ = true;
     ++redraws_;

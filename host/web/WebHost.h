@@ -6,6 +6,7 @@
 #include "host/Basic.h"
 #include "host/FramePath.h"
 #include "host/KeyFocus.h"
+#include "host/Language.h"
 
 #include <map>
 #include <string>
@@ -65,6 +66,27 @@ class WebAudio : public RecordingAudio {
 class NewTabUrls : public RecordingUrls {
   public:
     bool open(const std::string& url) override;
+};
+
+// The catalogue of the language the page chose (index.html: ?lang=, else the browser's
+// languages), made at build time from the game's po/LL.po (scripts/web-languages.py) and
+// fetched before the game starts, so that its first picture is in that language. The page
+// holds its texts; their words are here, in one block, for as long as the page lives.
+class PageCatalogue : public Catalogue {
+  public:
+    // Takes the page's catalogue: true when the game speaks its language (the page's lang
+    // and dir follow), false for English (chosen, or no catalogue could be had).
+    bool load();
+    const char* text(const char* msgid) const override;
+    const char* plural(const char* singular, const char* pluralForm,
+                       unsigned long n) const override;
+    std::string_view language() const override { return tag_; }
+    bool rightToLeft() const override { return rightToLeft_; }
+
+  private:
+    char* words_ = nullptr; // the page's catalogue lives as long as the page
+    char tag_[24] = "en";
+    bool rightToLeft_ = false;
 };
 
 // Runs the engine in the page: one frame per animation frame, with the real time

@@ -35,7 +35,10 @@ void qf_js_covered(int covered);
 // Colours are 0xRRGGBBAA.
 void qf_js_draw_clear(unsigned color);
 void qf_js_draw_rect(float x, float y, float w, float h, float radius, unsigned color);
-void qf_js_draw_text(const char* text, float cx, float cy, float size, int bold, unsigned color);
+// A text's line centred at cx, cy in a box `width` wide: set smaller where the browser's
+// font makes it wider than the box (down to the legible 12 CSS pixels).
+void qf_js_draw_text(const char* text, float cx, float cy, float size, int bold, unsigned color,
+                     float width);
 // Listens to the canvas's touches and mouse, the page's keys, the window's size and
 // the page's visibility (calling qf_pointer, qf_key, qf_resize), and starts the animation frames
 // (qf_frame), which stop while the game is at rest.
@@ -53,9 +56,19 @@ void qf_js_wake();
 // say: an announcement for the live region, which holds the newest alone.
 void qf_js_mirror(int kind, int id, float x, float y, float w, float h, const char* words);
 void qf_js_say(const char* line);
-// The game has ended: says so on the canvas and in the mirror, whose one control "Play
-// again" (Enter, Space, or a touch on the canvas) starts it again.
-void qf_js_show_ended();
+// The game has ended: says so on the canvas (title, then line) and in the mirror, whose one
+// control (its words `again`: Enter, Space, or a touch on the canvas) starts it again; the
+// live region says `said`.
+void qf_js_show_ended(const char* title, const char* line, const char* again, const char* said);
+
+// The language the page chose into tag (size bytes) and whether it is written right to
+// left into rtl; when words is not null, its catalogue's words into it, each ended by a 0.
+// Returns the words' bytes (0: no catalogue, the game speaks English). With a catalogue,
+// the page takes its language (lang, dir), opens its own pages in it and keeps it offline.
+int qf_js_catalogue(char* tag, int size, int* rtl, char* words);
+// Where in those words the translation of msgid is (counted: the form for the count n), or
+// -1 where the catalogue has none.
+int qf_js_text(const char* msgid, int counted, unsigned long n);
 
 // The value of a query parameter of the page's address ("" when absent).
 void qf_js_query(const char* name, char* buf, int size);

@@ -49,7 +49,7 @@ void WebHost::mirror() {
     std::vector<Touchable> all;
     if (covered) {
         qf_js_mirror(AdButton, kAdClose, vx, vy, static_cast<float>(vp.width),
-                     static_cast<float>(vp.height), "Close ad");
+                     static_cast<float>(vp.height), engine.catalogue().text(N_("Close ad")));
     } else {
         all = touchablesInView(engine, true);
         for (const Touchable& t : all)

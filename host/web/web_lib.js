@@ -254,6 +254,8 @@ mergeInto(LibraryManager.library, {
   qf_js_open_url__deps: ['$QF'],
   qf_js_open_url: function(url) {
     var u = UTF8ToString(url);
+    // A page of the game's own (no scheme: the privacy page) opens in the game's language.
+    if (QF.lang && !/^[a-z]+:/i.test(u)) u += (u.indexOf('?') < 0 ? '?' : '&') + 'lang=' + QF.lang;
     // The touch that asked for it has landed but not lifted yet: the tab opens on the lift.
     if (navigator.userActivation && !navigator.userActivation.isActive) QF.pendingUrl = u;
     else window.open(u, '_blank', 'noopener,noreferrer');
@@ -302,6 +304,7 @@ mergeInto(LibraryManager.library, {
     }
     // For the benchmarks too: pictures drawn, and the animation frame of the last.
     api['draws'] = (api['draws'] || 0) + 1;
+    api['overflow'] = []; // this picture's texts wider than their boxes (qf_js_draw_text)
     api['drawnInFrame'] = QF.frames;
     if (api['answeredInFrame'] === -1) api['answeredInFrame'] = QF.frames;
     var ctx = QF.context();
@@ -331,13 +334,21 @@ mergeInto(LibraryManager.library, {
   },
 
   qf_js_draw_text__deps: ['$QF'],
-  qf_js_draw_text: function(text, cx, cy, size, bold, color) {
-    var ctx = QF.context();
+  qf_js_draw_text: function(text, cx, cy, size, bold, color, width) {
+    var ctx = QF.context(), t = UTF8ToString(text), least = 12 * devicePixelRatio, wide;
+    var font = function() {
+      ctx.font = (bold ? 'bold ' : '') + size + 'px ' + QF.font;
+      return (wide = ctx.measureText(t).width) > width;
+    };
+    // A line wider than its box in the browser's font (a language's longer words) is set
+    // smaller, down to the legible 12 CSS pixels, never cut; one that does not fit even
+    // then is noted for the layout test (window.quadflip.overflow).
+    if (font() && size > least) size = Math.max(least, size * width / wide), font();
+    if (wide > width + 1) window['quadflip']['overflow'].push(t);
     ctx.fillStyle = QF.css(color);
-    ctx.font = (bold ? 'bold ' : '') + size + 'px ' + QF.font;
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
-    ctx.fillText(UTF8ToString(text), cx, cy);
+    ctx.fillText(t, cx, cy);
   },
 
   qf_js_wake__deps: ['$QF'],
@@ -435,8 +446,46 @@ mergeInto(LibraryManager.library, {
     requestAnimationFrame(QF.wake);
   },
 
+  // The page's catalogue (index.html fetched it: scripts/web-languages.py says what is in
+  // it): its language into tag, and its words, each ended by a 0, into words when given;
+  // the page keeps where each text's words are (QF.words), and its counts' forms (QF.forms).
+  // With a catalogue the page says its language (its lang, and its direction, which the
+  // canvas's text and the mirror follow), opens its own pages in it, and has the service
+  // worker keep its files for offline play.
+  qf_js_catalogue__deps: ['$QF'],
+  qf_js_catalogue: function(tag, size, rtl, words) {
+    var c = Module['qfWords'], at = 0, put = function(s) {
+      var bytes = new TextEncoder().encode(s + '\0');
+      if (words) HEAPU8.set(bytes, words + at);
+      return (at += bytes.length) - bytes.length;
+    };
+    QF.put(Module['qfLang'] || 'en', tag, size);
+    if (!c) return 0;
+    var html = document.documentElement;
+    QF.lang = html.lang = Module['qfLang'];
+    // The page's own labels (index.html's, in the catalogue too) as a screen reader says them.
+    html.querySelectorAll('[aria-label]').forEach(function(e) {
+      var t = c['t'][e.getAttribute('aria-label')];
+      if (typeof t == 'string') e.setAttribute('aria-label', t);
+    });
+    html.dir = (HEAP32[rtl >> 2] = c['r']) ? 'rtl' : 'ltr';
+    QF.forms = c['p'];
+    QF.words = {};
+    for (var k in c['t']) QF.words[k] = Array.isArray(c['t'][k]) ? c['t'][k].map(put) : put(c['t'][k]);
+    return at;
+  },
+
+  qf_js_text__deps: ['$QF'],
+  qf_js_text: function(msgid, counted, n) {
+    var w = QF.words[UTF8ToString(msgid)];
+    n >>>= 0;
+    if (counted) w = Array.isArray(w) ? w[QF.forms[n < 200 ? n : 100 + n % 100]] : -1;
+    return Array.isArray(w) || w === undefined ? -1 : w;
+  },
+
   qf_js_show_ended__deps: ['$QF'],
-  qf_js_show_ended: function() {
+  qf_js_show_ended: function(title, line, again, said) {
+    title = UTF8ToString(title);
     var ctx = QF.context();
     var c = QF.canvas;
     var dpr = window.devicePixelRatio || 1;
@@ -446,9 +495,9 @@ mergeInto(LibraryManager.library, {
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     ctx.font = 'bold ' + Math.round(22 * dpr) + 'px ' + QF.font;
-    ctx.fillText('quadflip has closed', c.width / 2, c.height / 2 - 18 * dpr);
+    ctx.fillText(title, c.width / 2, c.height / 2 - 18 * dpr);
     ctx.font = Math.round(16 * dpr) + 'px ' + QF.font;
-    ctx.fillText('Touch or press Enter to play again', c.width / 2, c.height / 2 + 18 * dpr);
+    ctx.fillText(UTF8ToString(line), c.width / 2, c.height / 2 + 18 * dpr);
     // The game has stopped for good: the tests and the page's own code can tell.
     if (window['quadflip']) window['quadflip']['ended'] = true;
     // The mirror says so too, and its one control plays again.
@@ -460,14 +509,14 @@ mergeInto(LibraryManager.library, {
     };
     ['t', 'm', 'at', 'am'].forEach(function(id) { document.getElementById(id).replaceChildren(); });
     QF.mirror = 0;
-    document.getElementById('t').append(text('H1', 'quadflip has closed'));
-    var again = QF.again = text('BUTTON', 'Play again');
+    document.getElementById('t').append(text('H1', title));
+    again = QF.again = text('BUTTON', UTF8ToString(again));
     again.style.cssText = 'left:0;top:0;width:100vw;height:100vh';
     again.onclick = function() { location.reload(); };
     document.getElementById('m').append(again);
     again.focus();
     var said = document.getElementById('said');
-    said.replaceChildren(text('P', 'quadflip has closed. Play again?'));
+    said.replaceChildren(text('P', UTF8ToString(said)));
     // A touch that lands from now on: the finger or button that closed the game may
     // still be down, and its lift starts nothing.
     var landed = false;
@@ -597,11 +646,15 @@ mergeInto(LibraryManager.library, {
     // next start is wholly the new one. The developer's page (no `offline`) is always the host's.
     if (!offline || !('serviceWorker' in navigator) || location.protocol == 'file:') return;
     var off = function(e) { console.warn('quadflip: offline play is off: ' + e); };
-    var offer = function(worker) { if (worker) worker.postMessage('quadflip: take over'); };
+    // A worker is asked to keep the files of the page's language, and a new build's worker,
+    // before it takes over, too.
+    var keep = function(worker) { if (QF.lang) worker.postMessage('quadflip: keep ' + QF.lang); };
+    var offer = function(worker) { if (worker) keep(worker), worker.postMessage('quadflip: take over'); };
     requestAnimationFrame(function() { setTimeout(function() {
       try {
         navigator.serviceWorker.register('sw.js').then(function(reg) {
           offer(reg.waiting);
+          navigator.serviceWorker.ready.then(function(ready) { keep(ready.active); });
           reg.addEventListener('updatefound', function() {
             var worker = reg.installing;
             worker.addEventListener('statechange', function() {
