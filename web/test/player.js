@@ -121,7 +121,7 @@ function playerSuite(engine) {
         document.addEventListener('securitypolicyviolation', (e) => window.violations.push(`${e.violatedDirective} ${e.blockedURI}`));
         return document.querySelector('meta[http-equiv=Content-Security-Policy]').content;
       });
-      assert.match(policy, /^default-src 'self'; script-src 'self' 'sha256-[A-Za-z0-9+/]{43}=' 'wasm-unsafe-eval'; style-src 'self' 'sha256-[A-Za-z0-9+/]{43}='; object-src 'none'; base-uri 'none'/);
+      assert.match(policy, /^default-src 'self'; script-src 'self'( 'sha256-[A-Za-z0-9+/]{43}=')+ 'wasm-unsafe-eval'; style-src 'self' 'sha256-[A-Za-z0-9+/]{43}='; object-src 'none'; base-uri 'none'/);
       await clickOn(page, 'Play');
       await hasControl(page, 'Level 1');
       await clickOn(page, 'Level 1');
