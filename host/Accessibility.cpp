@@ -58,6 +58,7 @@ void Accessibility::clear() {
     describer_ = nullptr;
     firstChoices_ = {};
     arrival_.reset();
+    focusAsked_.clear();
 }
 
 } // namespace qf

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qf {
@@ -61,6 +62,11 @@ class Accessibility {
     void setFirstChoices(std::span<const std::string_view> names) { firstChoices_ = names; }
     std::span<const std::string_view> firstChoices() const { return firstChoices_; }
 
+    // The game asks that the keyboard's focus go to this object (the tile a hint marks),
+    // where it can be touched; taken once, after the step that asked.
+    void askFocus(std::string name) { focusAsked_ = std::move(name); }
+    std::string takeFocusAsked() { return std::exchange(focusAsked_, std::string()); }
+
     // A line for a screen reader's polite live region ("Level 3. 5 of 16 tiles orange.").
     void say(std::string line);
     // Lines said so far in this run, counted from the first; the latest few are kept.
@@ -80,6 +86,7 @@ class Accessibility {
     const Describer* describer_ = nullptr;
     std::span<const std::string_view> firstChoices_;
     std::optional<Vec3> arrival_;
+    std::string focusAsked_;
     std::vector<std::string> said_; // the latest lines, the last one numbered saidCount_ - 1
     long saidCount_ = 0;
 };

@@ -129,12 +129,19 @@ Touch FramePath::toScreen(Touch t) const {
     return t;
 }
 
+void FramePath::notePointerPresses() {
+    if (pointers_.presses() == pointerPresses_) return;
+    pointerPresses_ = pointers_.presses();
+    focus_.pointerUsed();
+}
+
 FrameResult FramePath::run(float dt) {
-    if (pointers_.presses() != pointerPresses_) {
-        pointerPresses_ = pointers_.presses();
-        focus_.pointerUsed();
-    }
-    return run(dt, pointers_.takeFrame());
+    notePointerPresses();
+    return step(dt, pointers_.takeFrame(), false);
+}
+
+FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
+    return step(dt, windowTouches, true);
 }
 
 // Finger ids from the platform are small; the keyboard's stays clear of them.
@@ -142,6 +149,9 @@ constexpr int kKeyboardFinger = 1000;
 
 void FramePath::key(Key k, bool down) {
     stale_ = true; // the focus ring may move: the next frame paints
+    // A click that came before this key, its frame not run yet, is older than the key:
+    // the ring this key shows stays.
+    notePointerPresses();
     if (k == Key::Escape) {
         engine_.setKeyHeld(KeyCode::Escape, down);
         // On Android it is the back key, the game's own; elsewhere the screen's way back.
@@ -209,12 +219,13 @@ void FramePath::keyTouches(std::vector<Touch>& touches) {
     }
 }
 
-FrameResult FramePath::run(float dt, const std::vector<Touch>& windowTouches) {
+FrameResult FramePath::step(float dt, const std::vector<Touch>& windowTouches, bool pointed) {
     // The scene told of a wide layout after the window's size came (its scene was built
     // after the window opened): the frame takes that shape now.
     if (framed_ && engine_.wideAspect() != wideAspect_) fitScreen();
-    for (const Touch& t : windowTouches)
-        if (t.phase == TouchPhase::Began) focus_.pointerUsed();
+    if (pointed)
+        for (const Touch& t : windowTouches)
+            if (t.phase == TouchPhase::Began) focus_.pointerUsed();
     if (windowTouches.empty() && keyQueue_.empty() && waiting_.empty() && !keyHeld_ &&
         canRest(dt)) {
         engine_.rest(dt);

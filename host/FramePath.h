@@ -132,6 +132,12 @@ class FramePath {
     // A step of dt would change nothing, and nothing outside the engine asks for a paint.
     bool canRest(float dt) const;
     FrameResult restResult() const;
+    // The pointers' presses since the last look hide the focus ring, in the order they
+    // came among the keys (a key after a click shows the ring again).
+    void notePointerPresses();
+    // One frame with these touches; `pointed`: their presses hide the ring (already
+    // noted when they came from the pointers).
+    FrameResult step(float dt, const std::vector<Touch>& windowTouches, bool pointed);
 
     // The keyboard's finger: a touch on the focused object while Enter or Space is down.
     void keyTouches(std::vector<Touch>& touches);

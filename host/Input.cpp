@@ -29,4 +29,15 @@ const char* keyName(Key k) {
     return "?";
 }
 
+Key keyCap(Key k) {
+    switch (k) {
+    case Key::ShiftTab:
+        return Key::Tab;
+    case Key::ShiftU:
+        return Key::U;
+    default:
+        return k;
+    }
+}
+
 } // namespace qf

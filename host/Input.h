@@ -48,5 +48,10 @@ constexpr Key kLastKey = Key::CtrlY;
 // "shift+u", "h", "r", "ctrl+z", "ctrl+y".
 std::optional<Key> keyNamed(std::string_view name);
 const char* keyName(Key k);
+// The key on the keyboard that k is pressed on: Shift+Tab is Tab's, Shift+U is U's (Ctrl+Z
+// and Ctrl+Y are the only keys on Z and Y). A key's release is that key's, whatever the
+// modifiers are when it comes: the platforms deliver Ctrl+Z's Z let go after Ctrl as the
+// release of Ctrl+Z, Shift+U's U after Shift as U's.
+Key keyCap(Key k);
 
 } // namespace qf

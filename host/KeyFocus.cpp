@@ -161,7 +161,7 @@ std::optional<KeyFocus::Press> KeyFocus::key(const Engine& engine, Key k, bool d
         return p;
     }
     if (!down) {
-        if ((acts || stands) && pressed_ && pressedBy_ == k) {
+        if ((acts || stands) && pressed_ && keyCap(pressedBy_) == keyCap(k)) {
             pressed_ = false;
             return lastPress_;
         }
@@ -194,9 +194,18 @@ void KeyFocus::focusOn(const Touchable& t) {
     focused_ = t.object->name;
 }
 
-void KeyFocus::afterStep(const Engine& engine) {
-    if (!engaged_) return;
+void KeyFocus::afterStep(Engine& engine) {
+    const std::string asked = engine.accessibility().takeFocusAsked();
+    if (!engaged_ && asked.empty()) return;
     std::vector<Touchable> all = touchablesInView(engine, false);
+    // The game showed the player something to touch (a hint's tile): the focus goes there,
+    // and the ring with it when a key asked (H, or Enter on Hint).
+    if (const Touchable* t = asked.empty() ? nullptr : findNamed(all, asked); t && t->enabled) {
+        focused_ = asked;
+        chosen_ = engaged_ = true;
+        ringShown_ = ringShown_ || pressed_;
+    }
+    if (!engaged_) return;
     // Still moving: the picture goes on changing for one more step at least.
     arriving_ = !sameTouchables(all, last_);
     // Another screen, from the first step of its glide (or another choice of what can be

@@ -51,7 +51,8 @@ class KeyFocus {
     void focusOn(const Touchable& t);
     // After each step: when another screen is on its way (what can be touched, seen
     // from where the view comes to rest, is new), the focus goes to its first choice.
-    void afterStep(const Engine& engine);
+    // The focus the game asked for (Accessibility::askFocus) is taken then.
+    void afterStep(Engine& engine);
     // A finger or the mouse touched the screen: the ring hides until the next key.
     void pointerUsed() { ringShown_ = false; }
 

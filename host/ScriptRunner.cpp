@@ -180,7 +180,7 @@ constexpr Want kKey[] = {
     {Want::KeyName, 0, 0, "",
      "unknown key %s (left, right, up, down, tab, shift+tab, enter, space, escape, u, shift+u, "
      "h, r, ctrl+z, ctrl+y)"},
-    wantOneOf("down up", "key state must be down or up: %s")};
+    wantOneOf("down up up-alone", "key state must be down, up or up-alone: %s")};
 constexpr Want kPrefs[] = {kAnyWord, wantWhole(-2147483648.0, 2147483647.0,
                                                "stored value must be a 32-bit whole number: %s")};
 
@@ -375,7 +375,12 @@ const ScriptRunner::Entry ScriptRunner::kCommands[] = {
     builtin("tap", 1, 1, nullptr, [](const Call& c) { return c.runner.tap(c.args[0]); }),
     builtin("key", 2, 2, kKey,
             [](const Call& c) {
-                c.runner.driver_.key(*keyNamed(c.args[0]), wordIndex(c.args[1], "down") == 0);
+                const Key k = *keyNamed(c.args[0]);
+                const int state = wordIndex(c.args[1], "down up up-alone");
+                if (state == 2)
+                    c.runner.driver_.keyUpAlone(k);
+                else
+                    c.runner.driver_.key(k, state == 0);
                 return std::string();
             }),
     builtin("prefs", 2, 2, kPrefs,

@@ -44,6 +44,9 @@ class ScriptDriver {
     virtual void key(Key k, bool down) {
         if (k == Key::Escape) engine().setKeyHeld(KeyCode::Escape, down);
     }
+    // The key goes up after the Shift or Ctrl it was pressed with was let go: its release
+    // comes alone, as the platform then delivers it (Shift+U's as U's).
+    virtual void keyUpAlone(Key k) { key(keyCap(k), false); }
     // The name of the object the keyboard focus is on, or empty.
     virtual std::string focused() { return ""; }
     // Where the game's screen begins in the window, in screen pixels (a window or a

@@ -281,8 +281,27 @@ static std::optional<Key> keyOf(const SDL_KeyboardEvent& e) {
     default:
         break;
     }
-    // The letters that stand for buttons: U, Shift+U, H, R; Ctrl+Z and Ctrl+Y.
+    // The letters that stand for buttons: U, Shift+U, H, R; Ctrl+Z and Ctrl+Y. A letter's
+    // release is taken whatever the modifiers are by then (Ctrl let go before Z, say): the
+    // game knows which press it ends (keyCap).
+    const bool up = e.type == SDL_KEYUP;
     const bool ctrl = e.keysym.mod & (KMOD_CTRL | KMOD_GUI), shift = e.keysym.mod & KMOD_SHIFT;
+    if (up) {
+        switch (e.keysym.sym) {
+        case SDLK_u:
+            return Key::U;
+        case SDLK_h:
+            return Key::H;
+        case SDLK_r:
+            return Key::R;
+        case SDLK_z:
+            return Key::CtrlZ;
+        case SDLK_y:
+            return Key::CtrlY;
+        default:
+            return std::nullopt;
+        }
+    }
     if (e.keysym.mod & KMOD_ALT) return std::nullopt;
     switch (e.keysym.sym) {
     case SDLK_u:

@@ -39,12 +39,22 @@ void WindowDriver::inject(const std::vector<Touch>& touches) {
     }
 }
 
-void WindowDriver::key(Key k, bool down) {
+void WindowDriver::push(bool down, SDL_Keycode sym, Uint16 mod) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.timestamp = SDL_GetTicks();
     e.key.windowID = window_.id();
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    // Taken at once, as a key between two frames is: the next line of the script sees it.
+    window_.pump(hook_);
+}
+
+namespace {
+SDL_Keycode symOf(Key k) {
     SDL_Keycode sym = SDLK_ESCAPE;
     switch (k) {
     case Key::Left:
@@ -89,14 +99,25 @@ void WindowDriver::key(Key k, bool down) {
         sym = SDLK_y;
         break;
     }
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-    e.key.keysym.mod = k == Key::ShiftTab || k == Key::ShiftU ? KMOD_LSHIFT
-                       : k == Key::CtrlZ || k == Key::CtrlY   ? KMOD_LCTRL
-                                                              : KMOD_NONE;
-    SDL_PushEvent(&e);
-    // Taken at once, as a key between two frames is: the next line of the script sees it.
-    window_.pump(hook_);
+    return sym;
+}
+
+Uint16 modOf(Key k) {
+    return k == Key::ShiftTab || k == Key::ShiftU ? KMOD_LSHIFT
+           : k == Key::CtrlZ || k == Key::CtrlY   ? KMOD_LCTRL
+                                                  : KMOD_NONE;
+}
+} // namespace
+
+void WindowDriver::key(Key k, bool down) {
+    push(down, symOf(k), modOf(k));
+}
+
+void WindowDriver::keyUpAlone(Key k) {
+    const Uint16 mod = modOf(k);
+    if (mod == KMOD_LSHIFT) push(false, SDLK_LSHIFT, KMOD_NONE);
+    if (mod == KMOD_LCTRL) push(false, SDLK_LCTRL, KMOD_NONE);
+    push(false, symOf(k), KMOD_NONE);
 }
 
 void WindowDriver::pace(float dt) {

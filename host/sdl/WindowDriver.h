@@ -25,6 +25,8 @@ class WindowDriver : public ScriptDriver {
     void pause(double seconds) override;
     // A script's key becomes an SDL key event in the window's queue, as a player's.
     void key(Key k, bool down) override;
+    // Its Shift or Ctrl goes up first (a key event of its own), then the key, no modifier held.
+    void keyUpAlone(Key k) override;
     std::string focused() override { return window_.focused(); }
     void screenOrigin(float& x, float& y) const override {
         x = static_cast<float>(window_.viewport().x);
@@ -36,6 +38,8 @@ class WindowDriver : public ScriptDriver {
     void setEventHook(std::function<void(const SDL_Event&)> hook) { hook_ = std::move(hook); }
 
   private:
+    // One SDL key event in the window's queue, taken at once.
+    void push(bool down, SDL_Keycode sym, Uint16 mod);
     void inject(const std::vector<Touch>& touches);
     std::string windowCommand(ScriptRunner::Args args);
     // The actions of `window ...`, `print window` and `print screenshot PATH`.

@@ -418,15 +418,21 @@ mergeInto(LibraryManager.library, {
     // stays in the game. Enter and Space act on what the game's focus is on (the page's
     // follows it in the same call), never by themselves on the control that the page's
     // focus is on; held, they act once. After the game has closed, they play again. The
-    // letters stand for buttons: U (Shift+U), H, R alone, Z and Y with Ctrl.
+    // letters stand for buttons: U (Shift+U), H, R alone, Z and Y with Ctrl. A key's release
+    // is taken whatever the modifiers are by then (Ctrl let go before Z, say): the game knows
+    // which press it ends. The keys still down when the page loses the keyboard are let go.
     var names = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Tab', 0, 'Enter', ' ', 'Escape',
                  'u', 0, 'h', 'r', 'z', 'y'];
     var Tab = 4, ShiftTab = 5, Enter = 6, Space = 7, U = 9, R = 12;
+    var held = {};
     var onKey = function(event) {
       var name = event.key.length == 1 ? event.key.toLowerCase() : event.key;
       var key = names.indexOf(name), down = event.type == 'keydown';
-      if (key < 0 || event.altKey || (event.ctrlKey || event.metaKey) != key > R) return;
-      if ((key == Tab || key == U) && event.shiftKey) ++key; // ShiftTab, ShiftU
+      if (key < 0) return;
+      if (down && (event.altKey || (event.ctrlKey || event.metaKey) != key > R)) return;
+      if (down && (key == Tab || key == U) && event.shiftKey) ++key; // ShiftTab, ShiftU
+      if (down) held[name] = key;
+      else delete held[name];
       event.preventDefault();
       if (QF.ended) {
         if (down && (key == Enter || key == Space)) location.reload();
@@ -438,6 +444,11 @@ mergeInto(LibraryManager.library, {
     };
     window.addEventListener('keydown', onKey);
     window.addEventListener('keyup', onKey);
+    window.addEventListener('blur', function() {
+      for (var name in held) if (!QF.ended) _qf_key(held[name], false);
+      held = {};
+      QF.wake();
+    });
     document.addEventListener('visibilitychange', function() {
       if (!document.hidden) QF.wake();
     });

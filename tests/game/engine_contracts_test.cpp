@@ -261,7 +261,7 @@ TEST_F(RunnerTest, BadLinesAreNamedAndNothingAfterThemRuns) {
         {"touch began x 2\n", "script:1: touch position must be a number: 'x'"},
         {"key f1 down\n", "script:1: unknown key 'f1' (left, right, up, down, tab, shift+tab, "
                           "enter, space, escape, u, shift+u, h, r, ctrl+z, ctrl+y)"},
-        {"key escape pressed\n", "script:1: key state must be down or up: 'pressed'"},
+        {"key escape pressed\n", "script:1: key state must be down, up or up-alone: 'pressed'"},
         {"print\n", "script:1: 'print' needs what to print"},
         {"print weather\n", "script:1: unknown thing to print 'weather'"},
         {"print object\n", "script:1: 'print object' takes 1 argument, got 0"},

@@ -796,6 +796,19 @@ TEST(WindowKeys, ShortcutsPressTheirButtons) {
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
 }
 
+// A key's release in the window whatever the modifiers are when it comes, as SDL's own
+// events (Ctrl or Shift let go before the letter, and after it): tests/scripts/keys_release.qf,
+// its every expectation checked by the runner; H puts the focus on the tile it marks.
+TEST(WindowKeys, ReleasesTakenWhateverTheModifiers) {
+    requireDisplay();
+    ScratchDir dir;
+    std::ifstream in(QF_SOURCE_DIR "/tests/scripts/keys_release.qf");
+    std::stringstream script;
+    script << in.rdbuf();
+    GameRun run = runGame(dir, script.str());
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+}
+
 // Keys alone play the window: the scripted play of level 1 by keys, its every
 // expectation checked by the runner, then the focus ring on a tile in either mode,
 // dark outside and white inside, just round the tile.

@@ -125,3 +125,67 @@ test(`Enter twice within 100 ms of Play plays, and touches nothing else of the t
     });
   assert.deepEqual(failed, [], `${failed.length} of ${RUNS} tries failed`);
 });
+
+test(`a click in the page's margin, then the keys of level 1 win it (${RUNS} fresh starts)`, async () => {
+  // The first Enter shows the ring on Play: the click came before it, however soon.
+  const keys = ['Enter', 'Enter', 'Enter', 'ArrowDown', 'ArrowDown', 'ArrowRight', 'Space'];
+  const failed = await eachFreshStart(RUNS, (run) => `run ${run}`, async (run, page, seen) => {
+    const frame = await page.evaluate(() => {
+      const b = document.getElementById('canvas').getBoundingClientRect();
+      return { left: b.left, top: b.top, width: b.width, height: b.height };
+    });
+    // Left of the game's 3:4 frame, centred in the wider canvas.
+    const margin = (frame.width - (frame.height * 3) / 4) / 2;
+    assert.ok(margin > 20, `no margin beside the game (${JSON.stringify(frame)})`);
+    await page.mouse.click(frame.left + margin / 2, frame.top + frame.height / 2);
+    for (const k of keys) await page.keyboard.press(k);
+    await h.until(page, 'prefs Save', /^prefs Save 1$/, 15000);
+    assert.equal(await h.print(page, 'prefs Best1'), 'prefs Best1 1', 'won in one touch on a tile');
+    assert.deepEqual(seen.problems, []);
+  });
+  assert.deepEqual(failed, [], `${failed.length} of ${RUNS} runs failed`);
+});
+
+test('a key let go after its Ctrl or Shift, or before, ends its press; H puts the focus on its tile', async () => {
+  const context = await browser.newContext(h.DESKTOP);
+  try {
+    const page = await context.newPage();
+    const seen = h.watch(page);
+    await h.open(page, server.url);
+    await h.run(page, "tap Play\nframes 200\ntap Level1\nframes 200\ntap quad0\ntap quad1");
+    const moves = async (n, hints = 0) =>
+      assert.equal(await h.until(page, 'moves', new RegExp(`^moves ${n} `)), `moves ${n} par 1 best none hints ${hints}`);
+    await moves(2);
+    const k = page.keyboard;
+    // Each pair: the press with its modifier let go first, then the other way round; after
+    // each, a plain letter still acts.
+    const cases = [
+      { what: 'Ctrl+Z, Ctrl first', keys: async () => { await k.down('Control'); await k.down('z'); await k.up('Control'); await k.up('z'); }, moves: 1 },
+      { what: 'U after it', keys: () => k.press('u'), moves: 0 },
+      { what: 'Shift+U, Shift first', keys: async () => { await k.down('Shift'); await k.down('U'); await k.up('Shift'); await k.up('u'); }, moves: 1 },
+      { what: 'Ctrl+Y, Ctrl first', keys: async () => { await k.down('Control'); await k.down('y'); await k.up('Control'); await k.up('y'); }, moves: 2 },
+      { what: 'Ctrl+Z, Z first', keys: async () => { await k.down('Control'); await k.down('z'); await k.up('z'); await k.up('Control'); }, moves: 1 },
+      { what: 'Shift+U, U first', keys: async () => { await k.down('Shift'); await k.down('U'); await k.up('U'); await k.up('Shift'); }, moves: 2 },
+      { what: 'U after them', keys: () => k.press('u'), moves: 1 },
+    ];
+    for (const c of cases) {
+      await c.keys();
+      await h.frames(page, 3);
+      assert.match(await h.print(page, 'moves'), new RegExp(`^moves ${c.moves} `), c.what);
+    }
+    await k.press('h');
+    await h.until(page, 'hint', /^hint quad\d+$/);
+    const hint = (await h.print(page, 'hint')).split(' ')[1];
+    assert.equal(await h.print(page, 'focus'), `focus ${hint}`, 'the focus is not on the marked tile');
+    // The page's focus is on the tile's control too, and Enter touches it.
+    assert.match(await page.evaluate(() => document.activeElement.textContent), /^Tile, row .*, hinted$/);
+    await k.press('Enter');
+    await moves(2, 1);
+    // Esc is still the way back to the levels.
+    await k.press('Escape');
+    await h.until(page, 'state', /^state changeNo=0 .*LvlChangerEnabler=0/);
+    assert.deepEqual(seen.problems, []);
+  } finally {
+    await context.close();
+  }
+});
