@@ -30,6 +30,12 @@ std::string Accessibility::readable(std::string s) {
             i += 3;
         } else if (four && s[i + 1] == '\xE2' && (s[i + 2] == '\x86' || s[i + 2] == '\x87')) {
             i += 3;
+        } else if (s[i] == '\xC3' && i + 1 < s.size() && s[i + 1] == '\x97') {
+            // The multiplication sign: "320×50" is 320 by 50; alone it is a close button's.
+            const bool between = to > 0 && s[to - 1] >= '0' && s[to - 1] <= '9';
+            std::string rest = (between ? " by " : "the close button") + s.substr(i + 2);
+            s.resize(to);
+            return s + readable(std::move(rest));
         } else {
             s[to++] = s[i];
         }

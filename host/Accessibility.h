@@ -75,8 +75,9 @@ class Accessibility {
     std::vector<std::string> saidSince(long from) const;
 
     // A text as it reads: the middle dot that parts its pieces on the screen ("Moves 3 ·
-    // Par 4") is a pause, and an arrow that points at something ("The random level ↘") is
-    // not read at all.
+    // Par 4") is a pause, an arrow that points at something ("The random level ↘") is
+    // not read at all, and a multiplication sign reads as words ("320×50": 320 by 50; a
+    // lone one, "tap × to close", is the close button).
     static std::string readable(std::string s);
 
     // Everything the game set, gone (its scene was unloaded).

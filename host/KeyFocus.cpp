@@ -73,26 +73,125 @@ std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled)
         t.enabled = o->collider->enabled;
         out.push_back(t);
     }
-    // Reading order: by rows from the top; objects whose centres lie within half a
-    // height of a row's first one share its row, and a row reads from the left.
-    // Objects at the same height (or place in a row) keep the scene's order.
-    stableSort(out.begin(), out.end(),
-               [](const Touchable& a, const Touchable& b) { return a.cy < b.cy; });
-    for (auto start = out.begin(); start != out.end();) {
-        const float top = start->cy, band = start->box.h * 0.5f;
-        auto end = std::find_if(start + 1, out.end(),
-                                [&](const Touchable& t) { return t.cy - top > band; });
-        stableSort(start, end, [](const Touchable& a, const Touchable& b) { return a.cx < b.cx; });
+    // What a panel covers is out of reach (the panel takes its touches); where it covers
+    // any, the panels' own controls come first, then the rest of the screen, in reading
+    // order (objects at the same place keep the scene's order).
+    const std::vector<Cover> over = covers(engine);
+    if (!over.empty()) {
+        const size_t all = out.size();
+        std::erase_if(out, [&](Touchable& t) {
+            const Cover::Place p = placeAmong(engine, over, *t.object);
+            t.onPanel = p == Cover::Place::OnPanel;
+            return p == Cover::Place::Under;
+        });
+        if (out.size() == all)
+            for (Touchable& t : out)
+                t.onPanel = false;
+    }
+    std::vector<ReadAt> at;
+    for (const Touchable& t : out)
+        at.push_back({t.cx, t.cy, t.box.h, t.onPanel, at.size()});
+    readingOrder(at);
+    std::vector<Touchable> sorted(out.size());
+    for (size_t i = 0; i < at.size(); ++i)
+        sorted[i] = out[at[i].index];
+    return sorted;
+}
+
+void readingOrder(std::vector<ReadAt>& items) {
+    stableSort(items.begin(), items.end(), [](const ReadAt& a, const ReadAt& b) {
+        return a.first != b.first ? a.first : a.cy < b.cy;
+    });
+    for (auto start = items.begin(); start != items.end();) {
+        const float top = start->cy, band = start->h * 0.5f;
+        const bool first = start->first;
+        auto end = std::find_if(std::next(start), items.end(), [&](const ReadAt& t) {
+            return t.first != first || t.cy - top > band;
+        });
+        stableSort(start, end, [](const ReadAt& a, const ReadAt& b) { return a.cx < b.cx; });
         start = end;
     }
+}
+
+namespace {
+
+// An object's box in world units: its renderer's, or its collider's where that is larger.
+void worldBox(const SceneObject& o, float& x0, float& y0, float& x1, float& y1) {
+    float w = o.renderer.width, h = o.renderer.height;
+    if (o.collider) {
+        w = std::max(w, o.collider->width);
+        h = std::max(h, o.collider->height);
+    }
+    x0 = o.position.x - w * 0.5f;
+    x1 = o.position.x + w * 0.5f;
+    y0 = o.position.y - h * 0.5f;
+    y1 = o.position.y + h * 0.5f;
+}
+
+} // namespace
+
+std::vector<Cover> covers(const Engine& engine) {
+    std::vector<Cover> out;
+    if (!engine.hasScene()) return out;
+    size_t order = 0;
+    for (const auto& o : engine.scene().objects()) {
+        ++order;
+        const Renderer& r = o->renderer;
+        if (!o->active || !r.visible || r.shape == Shape::Text || r.material.color.a <= 0.5f ||
+            !o->collider || !o->collider->enabled)
+            continue;
+        Cover c{o.get(), r.layer, order, 0, 0, 0, 0, false};
+        worldBox(*o, c.x0, c.y0, c.x1, c.y1);
+        out.push_back(c);
+    }
+    // Only those that lie over something smaller than themselves are panels.
+    order = 0;
+    for (const auto& o : engine.scene().objects()) {
+        ++order;
+        if (!o->active || !o->renderer.visible) continue;
+        for (Cover& c : out)
+            c.over = c.over || c.covers(*o, order);
+    }
+    std::erase_if(out, [](const Cover& c) { return !c.over; });
     return out;
+}
+
+bool Cover::covers(const SceneObject& o, size_t orderOfO) const {
+    if (&o == object) return false;
+    const int under = o.renderer.layer;
+    if (under > layer || (under == layer && orderOfO > order)) return false;
+    const float cx = o.position.x, cy = o.position.y;
+    if (cx < x0 || cx > x1 || cy < y0 || cy > y1) return false;
+    float ox0 = 0, oy0 = 0, ox1 = 0, oy1 = 0;
+    worldBox(o, ox0, oy0, ox1, oy1);
+    return (ox1 - ox0) * (oy1 - oy0) < (x1 - x0) * (y1 - y0);
+}
+
+Cover::Place placeAmong(const Engine& engine, const std::vector<Cover>& over,
+                        const SceneObject& o) {
+    if (over.empty()) return Cover::Place::Clear;
+    size_t order = 0;
+    for (const auto& each : engine.scene().objects()) {
+        ++order;
+        if (each.get() == &o) break;
+    }
+    Cover::Place place = Cover::Place::Clear;
+    for (const Cover& c : over) {
+        if (c.covers(o, order)) return Cover::Place::Under;
+        if (&o == c.object || (o.position.x >= c.x0 && o.position.x <= c.x1 &&
+                               o.position.y >= c.y0 && o.position.y <= c.y1))
+            place = Cover::Place::OnPanel;
+    }
+    return place;
 }
 
 void KeyFocus::focusFirst(const std::vector<Touchable>& all, const Engine& engine) {
     chosen_ = false;
+    // A panel that covers part of the screen: one of its controls (they come first).
+    const bool panel = !all.empty() && all.front().onPanel;
     for (std::string_view name : engine.accessibility().firstChoices()) {
         const Touchable* t = findNamed(all, name);
-        if (t && t->enabled) {
+        if (t && t->enabled && (t->onPanel || !panel)) {
             focused_ = std::string(name);
             return;
         }

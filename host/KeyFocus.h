@@ -7,6 +7,7 @@
 #include "Input.h"
 #include "Painter.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,13 +25,48 @@ struct Touchable {
     PixelRect box;        // its collider's area on the screen
     float cx = 0, cy = 0; // its centre: where a touch for it lands
     bool enabled = true;  // false: there, but a touch would pass through (a locked button)
+    bool onPanel = false; // one of the controls of a panel that covers others (Cover)
 };
 
 // Every active object with a collider whose centre is on the screen, in reading
 // order (rows from the top, each from the left). Disabled ones only when asked. While
 // the view glides to another screen (Accessibility::arrival), those of that screen,
 // where they are now.
+// What a panel (the result card, the ending) covers is left out; the panels' own controls
+// come first.
 std::vector<Touchable> touchablesInView(const Engine& engine, bool withDisabled);
+
+// Where an item is read from: its centre and height (screen pixels, y down), whether it
+// goes before the rest (a covering panel's), and its place in the list it came from.
+struct ReadAt {
+    float cx = 0, cy = 0, h = 0;
+    bool first = false;
+    size_t index = 0;
+};
+// Reading order, as the screen is read, the items put `first` before the others: by rows
+// from the top; items whose centres lie within half a height of a row's first one share
+// its row, and a row reads from the left. Items at the same height (or place in a row)
+// keep the order they came in.
+void readingOrder(std::vector<ReadAt>& items);
+
+// A panel over the screen: an object drawn as a box, opaque, taking touches (its collider),
+// over some smaller object whose centre it holds. What it covers is out of the keys' and
+// the screen readers' reach while it shows.
+struct Cover {
+    const SceneObject* object = nullptr;
+    int layer = 0;
+    size_t order = 0;                     // its place in the scene, from 1
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // its box, world units
+    bool over = false;                    // it lies over something
+    // o (at `order` in the scene) is drawn under it and its centre lies in it, o smaller.
+    bool covers(const SceneObject& o, size_t orderOfO) const;
+    enum class Place { Clear, Under, OnPanel };
+};
+// The panels of the screen now (the objects of every screen: what is in view is sorted
+// out by the caller).
+std::vector<Cover> covers(const Engine& engine);
+// Under a panel, on one (the panel itself, or drawn over it within its box), or clear.
+Cover::Place placeAmong(const Engine& engine, const std::vector<Cover>& over, const SceneObject& o);
 // How far (screen pixels, x right, y down) the view has still to glide: what is drawn at
 // (x, y) now will stand at (x - dx, y - dy). Zero while the view stands still.
 void arrivalShift(const Engine& engine, float& dx, float& dy);

@@ -344,6 +344,8 @@ void WebHost::afterFrame(const FrameResult& result) {
                          words.text(N_("quadflip has closed. Play again?")));
         return;
     }
+    // What the game said before the ad came, in the frame that brought it, is still said.
+    const bool coveredBefore = covered_;
     if (const bool covered = frame_.engine().ads().coversGame(); covered != covered_) {
         covered_ = covered;
         qf_js_covered(covered ? 1 : 0); // the page takes it with the picture drawn below
@@ -356,12 +358,14 @@ void WebHost::afterFrame(const FrameResult& result) {
         mirror();
 #endif
     const Accessibility& a = frame_.engine().accessibility();
-    if (a.saidCount() != said_) {
+    // Nothing is said from under a full-screen ad: what the game said meanwhile is said
+    // once the ad has closed.
+    if (a.saidCount() != said_ && !(coveredBefore && covered_)) {
         // What a frame said is one announcement: the live region holds the newest alone.
         std::string all;
         for (const std::string& line : a.saidSince(said_)) {
             if (!all.empty()) all += all.back() == '.' || all.back() == '!' ? " " : ". ";
-            all += line;
+            all += Accessibility::readable(line);
         }
         qf_js_say(all.c_str());
         said_ = a.saidCount();

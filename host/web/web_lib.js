@@ -539,7 +539,8 @@ mergeInto(LibraryManager.library, {
     c.addEventListener('mouseup', lifted);
   },
 
-  // The mirror over the canvas (see WebJs.h). Each control stands for one object of the
+  // The mirror over the canvas (see WebJs.h), in reading order: the game's buttons and
+  // texts in #m, a full-screen ad's in #ad. Each control stands for one object of the
   // game (its id) for its whole life, so that the page's focus never passes to another
   // object while a screen changes; the texts are reused in place, their words changed
   // only where they differ.
@@ -547,13 +548,13 @@ mergeInto(LibraryManager.library, {
   qf_js_mirror: function(kind, id, x, y, w, h, words) {
     var mirror = QF.mirror;
     if (!mirror) {
-      // By kind: the holders of the buttons, texts, the ad's texts and its close button.
+      // By kind: the holders of the game's items, the ad's texts and its close button.
       var holder = function(name) { return document.getElementById(name); };
       mirror = QF.mirror = {
-        holders: ['m', 'm', 'm', 't', 't', 'at', 'am'].map(holder),
+        holders: ['m', 'm', 'm', 'm', 'm', 'at', 'am'].map(holder),
         controls: {}, // by id
         round: 0,     // the picture being mirrored
-        filled: {}    // by holder's id: its texts so far in this picture, or its last control
+        last: {}      // by holder's id: the item placed last in this picture
       };
       // The page's focus or a screen reader's click on a control: the game's focus goes
       // to its object, and the click touches it.
@@ -574,12 +575,16 @@ mergeInto(LibraryManager.library, {
             controls[key].remove();
             delete controls[key];
           }
-        [3, 5].forEach(function(textKind) { // the holders of texts: #t, #at
-          var box = mirror.holders[textKind];
-          while (box.children.length > (mirror.filled[box.id] || 0)) box.lastChild.remove();
+        [0, 5].forEach(function(at) { // the holders of texts: #m, #at
+          var box = mirror.holders[at];
+          for (var item = box.firstChild; item;) {
+            var next = item.nextSibling;
+            if (item.round != mirror.round) item.remove();
+            item = next;
+          }
         });
         mirror.round++;
-        mirror.filled = {};
+        mirror.last = {};
       }
       var focused = controls[id];
       if (focused && document.activeElement !== focused) {
@@ -590,29 +595,24 @@ mergeInto(LibraryManager.library, {
       return;
     }
     var box = mirror.holders[kind], element, isText = kind > 2 && kind < 6;
+    // In reading order: right after the one before it (moved only where it is not).
+    var after = mirror.last[box.id], next = after ? after.nextSibling : box.firstChild;
     if (isText) {
-      var index = mirror.filled[box.id] || 0, tag = kind == 4 ? 'H1' : 'P';
-      mirror.filled[box.id] = index + 1;
-      element = box.children[index];
-      if (!element || element.tagName != tag) {
-        var made = document.createElement(tag);
-        element ? box.replaceChild(made, element) : box.appendChild(made);
-        element = made;
-      }
+      var tag = kind == 4 ? 'H1' : 'P';
+      element = next && next.qfId === undefined && next.tagName == tag ? next : document.createElement(tag);
     } else {
       element = controls[id];
       if (!element) {
         element = controls[id] = document.createElement('BUTTON');
         element.qfId = id;
       }
-      element.round = mirror.round;
-      // In reading order: right after the one before it (moved only where it is not).
-      var after = mirror.filled[box.id], next = after ? after.nextSibling : box.firstChild;
-      if (element !== next) box.insertBefore(element, next);
-      mirror.filled[box.id] = element;
-      element.disabled = kind == 1;
-      element.setAttribute('aria-disabled', kind == 2);
+      // Locked, or doing nothing now: there and read, not to be used (one way for both, so
+      // that a reader says the same of each).
+      element.setAttribute('aria-disabled', kind == 1 || kind == 2);
     }
+    if (element !== next) box.insertBefore(element, next);
+    mirror.last[box.id] = element;
+    element.round = mirror.round;
     var ratio = devicePixelRatio;
     element.style.cssText = 'left:' + x / ratio + 'px;top:' + y / ratio + 'px;width:' + w / ratio +
                             'px;height:' + h / ratio + 'px';

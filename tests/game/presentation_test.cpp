@@ -116,3 +116,23 @@ TEST(GameSceneButton, LoadsTheGameSceneAfresh) {
 }
 
 } // namespace
+
+// The page reads a text as the player would: no symbol read out as a symbol.
+TEST(ReadableText, SymbolsReadAsWords) {
+    const struct {
+        const char* drawn;
+        const char* read;
+    } cases[] = {
+        {"Moves 3 \xC2\xB7 Par 4", "Moves 3, Par 4"},
+        {"The random level \xE2\x86\x98\ndeals a new board", "The random level\ndeals a new board"},
+        {"Test Ad \xC2\xB7 banner 320\xC3\x97"
+         "50",
+         "Test Ad, banner 320 by 50"},
+        {"interstitial \xC2\xB7 tap \xC3\x97 to close",
+         "interstitial, tap the close button to close"},
+        {"\xC3\x97", "the close button"},
+        {"no symbol", "no symbol"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qf::Accessibility::readable(c.drawn), c.read) << c.drawn;
+}

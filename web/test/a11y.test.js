@@ -63,7 +63,7 @@ const button = (page, name) => page.getByRole('button', { name, exact: true });
 
 // A button's label is the button's alone: the screen's texts leave it out.
 async function textsLeaveOut(page, labels) {
-  const texts = await page.locator('#t p').allTextContents();
+  const texts = await page.locator('#m p').allTextContents();
   assert.deepEqual(texts.filter((t) => labels.includes(t)), [], `the texts: ${JSON.stringify(texts)}`);
 }
 
@@ -141,8 +141,8 @@ test('a screen reader finds the controls by name, plays level 1 and hears what c
   await textsLeaveOut(page, ['Play', 'How to play', 'Exit']);
   await button(page, 'How to play').dispatchEvent('click');
   await h.eventually(page, 'the how-to text', async () =>
-    (await page.locator('#t').textContent()).includes('How to play'));
-  const howTo = await page.locator('#t p').allTextContents();
+    (await page.locator('#m').textContent()).includes('How to play'));
+  const howTo = await page.locator('#m p').allTextContents();
   assert.ok(howTo.length >= 3, `the how-to screen's lines: ${JSON.stringify(howTo)}`);
 
   await page.getByRole('button', { name: /^Back/ }).dispatchEvent('click');
@@ -300,7 +300,7 @@ test('headings, no glyphs, the ad apart from the game, one announcement at a tim
   await hears(page, 'quadflip. Play, How to play, Exit.');
   // The title's letters are one heading, the game's name.
   await h.eventually(page, 'the title heading', async () => (await headings()).join() === 'quadflip');
-  const texts = await page.locator('#t > *').allTextContents();
+  const texts = await page.locator('#m > :not(button)').allTextContents();
   assert.ok(!texts.some((t) => ['Q', 'U', 'A', 'D', 'FLIP'].includes(t)), JSON.stringify(texts));
   // The test banner is an advertisement, in a region of its own, not the game's content.
   const ad = page.getByRole('region', { name: 'Advertisement' });
@@ -309,7 +309,7 @@ test('headings, no glyphs, the ad apart from the game, one announcement at a tim
 
   await click('How to play');
   await h.eventually(page, 'the how-to heading', async () => (await headings()).join() === 'How to play');
-  const howTo = await page.locator('#t > *').allTextContents();
+  const howTo = await page.locator('#m > :not(button)').allTextContents();
   assert.ok(!howTo.some((t) => t.includes('\u25CF')), `a glyph read out: ${JSON.stringify(howTo)}`);
   await page.getByRole('button').first().dispatchEvent('click');
   await button(page, 'Play').waitFor({ state: 'attached' });
@@ -352,6 +352,92 @@ test('after Exit, Play again is the one control, the keys reach it and Enter pla
   await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
   await page.waitForFunction(() => window.quadflip && window.quadflip.ready);
   await button(page, 'Play').waitFor({ state: 'attached' });
+  noProblems(seen);
+  await context.close();
+});
+
+// The reader's copy of the page, as a reader walks it: each item's words and its box's
+// centre in CSS pixels, in the tree's order.
+const readerItems = (page) => page.evaluate(() => [...document.querySelectorAll('#m > *')].map((e) => {
+  const b = e.getBoundingClientRect();
+  return { words: e.textContent, tag: e.tagName, x: b.x + b.width / 2, y: b.y + b.height / 2, h: b.height,
+           disabled: e.disabled, aria: e.getAttribute('aria-disabled') };
+}));
+
+// Top to bottom, each row from the left: an item is never above the one before it by more
+// than half its height, nor left of it in the same row.
+function inReadingOrder(items, where) {
+  for (let i = 1; i < items.length; ++i) {
+    const a = items[i - 1], b = items[i];
+    const sameRow = Math.abs(b.y - a.y) <= Math.max(a.h, b.h) / 2;
+    assert.ok(sameRow ? b.x >= a.x - 1 : b.y > a.y, `${where}: "${b.words}" read after "${a.words}"`);
+  }
+}
+
+for (const dark of [false, true]) {
+  test(`the reader's copy of every screen reads top to bottom${dark ? ', dark mode' : ''}; locked levels read one way`, async () => {
+    const { context, page, seen } = await fresh(h.PHONE, '', dark ? { mode: '1' } : {});
+    const click = (name) => button(page, name).dispatchEvent('click');
+    await hears(page, 'quadflip. Play, How to play, Exit.');
+    inReadingOrder(await readerItems(page), 'the title');
+    await click('How to play');
+    await h.eventually(page, 'the how-to screen', async () => (await page.getByRole('button').count()) === 1);
+    inReadingOrder(await readerItems(page), 'how to play');
+    await page.getByRole('button').dispatchEvent('click');
+    await button(page, 'Play').waitFor({ state: 'attached' });
+    await click('Play');
+    await hears(page, `Levels. 1 of ${h.LEVELS + 1} open.`);
+    const levels = await readerItems(page);
+    inReadingOrder(levels, 'the level select');
+    // Locked: read as unavailable, the one way (no `disabled` beside aria-disabled).
+    const locked = levels.filter((i) => /locked/.test(i.words));
+    assert.ok(locked.length >= h.LEVELS - 1, JSON.stringify(levels.map((i) => i.words)));
+    assert.deepEqual([...new Set(locked.map((i) => `${i.disabled} ${i.aria}`))], ['false true']);
+    await click('Level 1');
+    await hears(page, 'Level 1. 7 of 16 tiles orange. Par 1.');
+    await h.eventually(page, 'the board at rest', async () =>
+      (await readerItems(page)).some((i) => i.words.startsWith('make all')));
+    const board = await readerItems(page);
+    inReadingOrder(board, 'the board');
+    // The heading before the counts, the top buttons before the line at the foot.
+    const at = (w) => board.findIndex((i) => i.words.startsWith(w));
+    assert.ok(at('Level 1') < at('Moves') && at('Levels') < at('make all'), JSON.stringify(board.map((i) => i.words)));
+    assert.ok(!board.some((i) => /[·↘×]/.test(i.words)), 'a symbol read out');
+    noProblems(seen);
+    await context.close();
+  });
+}
+
+test('the ending covers levels 1 to 12: they are out of the tree and of Tab, its own control first', async () => {
+  const { context, page, seen } = await fresh(h.PHONE, '', { Save: '14', Best1: '1', Best2: '5' });
+  await h.run(page, 'tap Play\nframes 200\ntap Level15\nframes 200\n' +
+                    ['quad1', 'quad3', 'quad4', 'quad8', 'quad12', 'quad13'].map((t) => `tap ${t}\n`).join(''));
+  // After the interstitial (closed by its control's centre), the ending.
+  await h.until(page, 'ads', /interstitial=shown/);
+  await page.locator('#said').evaluate(() => { window.heard = []; });
+  const close = await page.getByRole('button', { name: 'Close ad' }).boundingBox();
+  assert.ok(close.width >= 44 && close.height >= 44, `the close control is ${JSON.stringify(close)}`);
+  assert.ok(close.width < 200 && close.height < 200, `the close control covers the screen: ${JSON.stringify(close)}`);
+  // Nothing said from under the ad, and only the ad in the tree.
+  assert.deepEqual(await said(page), []);
+  assert.deepEqual((await readerItems(page)), []);
+  await page.touchscreen.tap(close.x + close.width / 2, close.y + close.height / 2);
+  await h.until(page, 'ads', /interstitial=(loading|ready)/);
+  await hears(page, 'All 15 levels solved!');
+  await h.eventually(page, 'the ending in the tree', async () => (await readerItems(page)).length > 0 &&
+    (await readerItems(page))[0].words.startsWith('All 15 levels solved!'));
+  const items = await readerItems(page);
+  const words = items.map((i) => i.words);
+  for (let n = 1; n <= 12; ++n)
+    assert.ok(!words.some((w) => new RegExp(`^Level ${n}(,|$)`).test(w)), `covered Level ${n} read: ${JSON.stringify(words)}`);
+  assert.ok(words.some((w) => w.startsWith('Level 13')) && words.includes('Back'), JSON.stringify(words));
+  // Tab: the ending first, the levels it leaves in view, Back and Home.
+  const walked = [];
+  for (let i = 0; i < 8; ++i) {
+    await page.keyboard.press('Tab');
+    walked.push((await h.print(page, 'focus')).slice('focus '.length));
+  }
+  assert.deepEqual(walked, ['Ending', 'Level13', 'Level14', 'Level15', 'LevelR', 'Back', 'Home', 'Ending']);
   noProblems(seen);
   await context.close();
 });
