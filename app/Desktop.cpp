@@ -88,7 +88,7 @@ int runDesktop(const Options& opt) {
     const bool scripted = !opt.script.empty();
     qf::StdioOut out(stdout), err(stderr);
     qf::ScriptLog scriptLog(out);
-    qf::sdl::StdoutLog playLog;
+    qf::sdl::StdoutLog playLog(opt.verbose);
     qf::Log& log = scripted ? static_cast<qf::Log&>(scriptLog) : playLog;
     ScriptText script;
     if (scripted) {

@@ -37,6 +37,8 @@ std::string usage(const std::string& scriptsDoc) {
                "                    that resting changes nothing)\n"
                "  --reduced-motion  less motion: screens change and the title shows at once,\n"
                "                    tiles turn at once\n"
+               "  --verbose         print the engine's log while playing in the window (a\n"
+               "                    scripted or headless run always prints it)\n"
                "  --seed N          seed the random levels (0 to 4294967295)\n"
                "  --ad-cap SECONDS  at most one interstitial per SECONDS of play, and none in\n"
                "                    the first SECONDS (default 90; 0: no cap; scripts: no cap\n"
@@ -62,6 +64,7 @@ enum : int {
     kNoAds,
     kNoRest,
     kReducedMotion,
+    kVerbose,
     kSeed,
     kAdCap,
     kVersion,
@@ -78,6 +81,7 @@ const option kLong[] = {
     {"ad-cap", required_argument, nullptr, kAdCap},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
+    {"verbose", no_argument, nullptr, kVerbose},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -131,6 +135,9 @@ std::string parseOptions(int argc, char** argv, Options& out) {
             break;
         case kReducedMotion:
             out.reducedMotion = true;
+            break;
+        case kVerbose:
+            out.verbose = true;
             break;
         case kScript:
             out.script = value;

@@ -14,6 +14,7 @@ struct Options {
     bool noAds = false;
     bool noRest = false;               // every frame steps and paints, even when nothing moves
     bool reducedMotion = false;        // glides and fades at their end at once, tiles turn at once
+    bool verbose = false;              // a played window prints the engine's log
     std::string script;                // "" none, "-" standard input
     std::string prefs;                 // "" the default place
     std::optional<std::uint32_t> seed; // random source seed, for replays

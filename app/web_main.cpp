@@ -109,6 +109,9 @@ EMSCRIPTEN_KEEPALIVE int qf_last_exit_code() {
 
 int main() {
     page = new Page;
+#if !QF_PAGE_SCRIPTS
+    page->log.shown = false; // the engine's log is the developer's page's
+#endif
     page->random.seed(static_cast<std::uint32_t>(qf_js_seed()));
     char adsParam[16];
     qf_js_query("ads", adsParam, sizeof adsParam);
@@ -134,6 +137,7 @@ int main() {
     page->host = std::make_unique<qf::web::WebHost>(*page->engine);
     page->host->fitCanvas(); // the scene starts on the real screen size
     if (!game::startGame(*page->engine)) {
+        page->log.shown = true; // a page that cannot start says so
         page->log.error("quadflip: the game scene could not be loaded");
         return 1;
     }

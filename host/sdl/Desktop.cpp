@@ -6,7 +6,8 @@
 
 namespace qf::sdl {
 
-void StdoutLog::line(const char* level, std::string_view text) {
+void StdoutLog::line(const char* level, std::string_view text) const {
+    if (!shown_) return;
     std::fprintf(stdout, "%s%.*s\n", level, static_cast<int>(text.size()), text.data());
     std::fflush(stdout);
 }

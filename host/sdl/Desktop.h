@@ -15,14 +15,18 @@
 
 namespace qf::sdl {
 
-// The log of a game as a player runs it: one line each, flushed, on standard output.
+// The log of a game as a player runs it: the developer's (--verbose), one line each,
+// flushed, on standard output; else nothing (what concerns the player is told in the
+// game, or by the program itself at its start and exit).
 class StdoutLog : public Log {
   public:
+    explicit StdoutLog(bool shown = true) : shown_(shown) {}
     void info(std::string_view text) override { line("[info] ", text); }
     void error(std::string_view text) override { line("[error] ", text); }
 
   private:
-    static void line(const char* level, std::string_view text);
+    void line(const char* level, std::string_view text) const;
+    bool shown_;
 };
 
 // The window's other events that the sound wants: its output device went away, or

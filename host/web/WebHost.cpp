@@ -15,14 +15,12 @@ namespace qf::web {
 // ---- log ----
 
 void ConsoleLog::info(std::string_view text) {
-    std::string s(text);
-    qf_js_console(0, s.c_str());
+    if (shown) qf_js_console(0, std::string(text).c_str());
     if (also) also->info(text);
 }
 
 void ConsoleLog::error(std::string_view text) {
-    std::string s(text);
-    qf_js_console(2, s.c_str());
+    if (shown) qf_js_console(2, std::string(text).c_str());
     if (also) also->error(text);
 }
 

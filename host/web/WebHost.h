@@ -21,6 +21,10 @@ class ConsoleLog : public Log {
     void info(std::string_view text) override;
     void error(std::string_view text) override;
     Log* also = nullptr;
+    // On the console: the developer's page's log. The player's page shows none of it
+    // (what concerns the player is told in the game; the store's troubles on the console
+    // apart).
+    bool shown = true;
 };
 
 // localStorage as the integer store, under the game's own keys. A value that is not

@@ -88,6 +88,8 @@ int startGame(const ScratchDir& dir, const std::string& script, const GameOption
         std::ofstream(scriptPath) << script;
         args.push_back("--script");
         args.push_back(scriptPath);
+    } else if (!options.player) {
+        args.push_back("--verbose");
     }
     args.insert(args.end(), options.args.begin(), options.args.end());
 

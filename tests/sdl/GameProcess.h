@@ -25,6 +25,9 @@ struct GameOptions {
     std::map<std::string, std::string> env; // added to the test's environment
     std::vector<std::string> unset;         // then taken out of it
     bool headless = false;                  // no display needed
+    // A played game (no script) as the developer runs it, with --verbose (the engine's log
+    // on stdout), unless this is a player's start.
+    bool player = false;
 };
 
 // A scratch folder that is removed with the object.

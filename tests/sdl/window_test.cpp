@@ -380,6 +380,35 @@ bool waitForText(const std::string& path, const std::string& text, int seconds) 
 
 } // namespace
 
+// A player's start (no script, no --verbose) prints nothing of the engine's log: not the
+// ads' loads and their "No fill", not the level's number, not the sound's news; with
+// --verbose the same start prints them.
+TEST(WindowSurvives, APlayersStartPrintsNoLog) {
+    requireDisplay();
+    for (bool player : {true, false}) {
+        ScratchDir dir;
+        GameOptions o;
+        o.args = {"--prefs", dir.file("prefs.db")};
+        o.env["QF_REPORT_FIRST_FRAME"] = "1";
+        o.player = player;
+        int pid = startGame(dir, "", o);
+        ASSERT_GT(pid, 0);
+        bool shown = waitForText(dir.file("stderr"), "first frame presented", 30);
+        kill(pid, SIGTERM);
+        GameRun run = finishGame(dir, pid, 20);
+        EXPECT_TRUE(shown) << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        if (player) {
+            EXPECT_EQ(run.out, "") << "a player's start printed the log";
+            // What stderr holds is the program's own lines to the player (and this test's
+            // start stamps), none of the log's.
+            EXPECT_EQ(run.err.find("["), std::string::npos) << run.err;
+        } else {
+            EXPECT_NE(run.out.find("[info] Loading banner ad.\n"), std::string::npos) << run.out;
+        }
+    }
+}
+
 // The game as a player starts it (no script), and a script's window, both end
 // cleanly when the desktop asks them to (SIGTERM is SDL's quit, as the close button).
 TEST(WindowSurvives, TerminateClosesCleanly) {

@@ -111,3 +111,31 @@ test('two copies on one host, /a/quadflip/ and /b/quadflip/, both play offline',
     fs.rmSync(root, { recursive: true, force: true });
   }
 });
+
+// The engine's log is the developer's: the player's page writes none of it to the console
+// (not the ads' loads, their "No fill" or "not ready", not the level's number), through a
+// start and a level won; the developer's page writes it as ever.
+test("a player's page writes nothing of the engine's log to the console; the developer's page does", async () => {
+  for (const file of ['index.html', 'dev.html']) {
+    const context = await browser.newContext(h.PHONE);
+    try {
+      const page = await context.newPage();
+      const seen = h.watch(page);
+      await h.open(page, server.url, file);
+      const heard = (words) => page.locator('#said p', { hasText: words }).waitFor({ state: 'attached' });
+      await heard('quadflip. Play');
+      // Played by the keys, which wait for each screen to arrive.
+      for (const k of ['Tab', 'Enter', 'Enter', 'ArrowDown', 'ArrowDown', 'ArrowRight', 'Space'])
+        await page.keyboard.press(k);
+      await heard('Level 2 is open.');
+      if (file === 'index.html') {
+        assert.deepEqual(seen.logs, [], "the player's console");
+        assert.deepEqual(seen.problems, []);
+      } else {
+        assert.ok(seen.logs.includes('Loading banner ad.'), JSON.stringify(seen.logs));
+      }
+    } finally {
+      await context.close();
+    }
+  }
+});
