@@ -121,6 +121,17 @@ constexpr float kLevelScale =
 constexpr float kLevelCell = kCell * kLevelScale;
 constexpr float kLevelPitch = kPitch * kLevelScale;
 constexpr float kLevelTop = 1.75f + (kCell - kLevelCell) / 2; // the first row's centre
+// A locked level's sign, scaled with its button: the body, the shackle standing out of
+// its top, and how far the body's centre sits from the button's towards its upper right
+// corner. The shackle's top and the body's right edge keep a twentieth of the button
+// inside it.
+constexpr float kLockBodyW = 0.20f * kLevelScale, kLockBodyH = 0.13f * kLevelScale;
+constexpr float kLockShackleW = 0.12f * kLevelScale, kLockShackleH = 0.15f * kLevelScale;
+constexpr float kLockShackleRise = 0.065f * kLevelScale;
+constexpr float kLockAt = 0.16f * kLevelScale;
+static_assert(kLockAt + kLockShackleRise + kLockShackleH / 2 <= kLevelCell * 0.45f &&
+                  kLockAt + kLockBodyW / 2 <= kLevelCell * 0.45f,
+              "the lock sign stays inside its button");
 // The small board of the how-to screen.
 constexpr float kMini = 0.34f, kMiniPitch = 0.39f;
 
@@ -332,27 +343,30 @@ constexpr Piece kScene[] = {
         .with(Bold | Hidden)
         .run(0, kLevelCount, kLevelPitch, 1)
         .cornered(0.26f * kLevelScale),
-    // The lock signs of locked levels: a shackle, and over its lower half the body.
-    box("Shackle", kLevels, 0, kLevelTop + 0.11f, 0.18f, 0.24f, kLocked, "")
+    // The lock signs of locked levels: a shackle, and over its lower half the body, in the
+    // upper right corner of the button and inside it, scaled with it (kLock*).
+    box("Shackle", kLevels, 0, kLevelTop + kLockShackleRise, kLockShackleW, kLockShackleH, kLocked,
+        "")
         .onLayer(2)
         .with(Hidden)
         .run(1, kLevelCount - 1, kLevelPitch, 1)
-        .cornered(0.22f),
-    box("ShackleR", kLevels, 0, kLevelTop + 0.11f, 0.18f, 0.24f, kLocked, "")
+        .cornered(kLockAt),
+    box("ShackleR", kLevels, 0, kLevelTop + kLockShackleRise, kLockShackleW, kLockShackleH, kLocked,
+        "")
         .onLayer(2)
         .with(Hidden)
         .run(kLevelCount, 1, kLevelPitch, -1)
-        .cornered(0.22f),
-    box("Lock", kLevels, 0, kLevelTop, 0.3f, 0.2f, kMuted, "")
+        .cornered(kLockAt),
+    box("Lock", kLevels, 0, kLevelTop, kLockBodyW, kLockBodyH, kMuted, "")
         .onLayer(3)
         .with(Hidden)
         .run(1, kLevelCount - 1, kLevelPitch, 1)
-        .cornered(0.22f),
-    box("LockR", kLevels, 0, kLevelTop, 0.3f, 0.2f, kMuted, "")
+        .cornered(kLockAt),
+    box("LockR", kLevels, 0, kLevelTop, kLockBodyW, kLockBodyH, kMuted, "")
         .onLayer(3)
         .with(Hidden)
         .run(kLevelCount, 1, kLevelPitch, -1)
-        .cornered(0.22f),
+        .cornered(kLockAt),
     text("LevelsHint", kLevels, 0, -1.32f, 3.2f, 0.4f, N_("win a level to open the next"), kMuted,
          0.24f),
     // A touch on a locked level says which level opens it, in the hint's place.

@@ -1,6 +1,7 @@
 #include "LockSigns.h"
 
 #include "Scripts/LvlChangerTrigger.h"
+#include "Scripts/LvlManager.h"
 
 #include "host/Engine.h"
 #include "host/Language.h"
@@ -11,6 +12,14 @@ static_assert(LockSigns::kSlots <= 32, "one bit a slot");
 
 std::string LockSigns::noteFor(int slot) {
     const int opener = openerOf(slot);
+    // Level n's win raises the progress to n: the one after it is the first still to win.
+    const int first = LvlManager::SaveGame + 1;
+    if (first >= 1 && first < opener)
+        return first + 1 < opener
+                   ? qf::format(qf::tr("Win level {first} first, then levels {next} to {opener}"),
+                                {{"first", first}, {"next", first + 1}, {"opener", opener}})
+                   : qf::format(qf::tr("Win level {first} first, then level {opener}"),
+                                {{"first", first}, {"opener", opener}});
     return opener == kLevelCount ? qf::format(qf::tr("Win level {opener} to open the random level"),
                                               {{"opener", opener}})
                                  : qf::format(qf::tr("Win level {opener} to open level {level}"),

@@ -28,7 +28,9 @@ class LockSigns : public qf::Component {
     bool hasUpdate() const override { return true; }
     bool idle() const override;
 
-    // "Win level 3 to open level 4", "Win level 15 to open the random level".
+    // "Win level 3 to open level 4", "Win level 15 to open the random level"; where the
+    // level that opens it is locked too, the first level still to win comes first ("Win
+    // level 2 first, then level 3", "Win level 2 first, then levels 3 to 15").
     static std::string noteFor(int slot);
     // The level whose win opens slot `slot`'s button.
     static constexpr int openerOf(int slot) { return slot + 1; }
