@@ -112,7 +112,7 @@ void MoveCounter::recordWin() {
     if (newBest)
         addPhrase(text, qf::tr("new best!"));
     else if (hinted_)
-        addPhrase(text, qf::tr("with hints: no best"));
+        addPhrase(text, qf::tr("no best with a hint"));
     else if (best_ >= 0)
         addPhrase(text, qf::tr("best {best}"), "best", best_);
     if (winNote) {

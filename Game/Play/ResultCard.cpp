@@ -110,7 +110,7 @@ std::string ResultCard::cardText() const {
     const std::string name = LvlChangerTrigger::isFixedLevel(r.level)
                                  ? qf::format(qf::tr("Level {level}"), {{"level", r.level}})
                                  : std::string(qf::tr("Random level"));
-    std::string text = qf::format(r.newBest ? qf::tr("{name}: new best!")
+    std::string text = qf::format(r.newBest ? qf::tr("{name} solved: a new best!")
                                   : r.hint  ? qf::tr("{name} solved with a hint")
                                             : qf::tr("{name} solved"),
                                   {{"name", name}});
@@ -118,7 +118,8 @@ std::string ResultCard::cardText() const {
     addPhrase(counts, qf::trn("{moves} move", "{moves} moves", static_cast<unsigned long>(r.moves)),
               "moves", r.moves);
     addPhrase(counts, qf::tr("par {par}"), "par", r.par);
-    if (r.best >= 0) addPhrase(counts, qf::tr("best {best}"), "best", r.best);
+    // A new best is these moves: said once, in the first line.
+    if (r.best >= 0 && !r.newBest) addPhrase(counts, qf::tr("best {best}"), "best", r.best);
     return text + "\n" + counts;
 }
 

@@ -205,7 +205,7 @@ TEST(Moves, TheWinNoteSaysHowItWent) {
          -1,
          true,
          {3, 9},
-         "2 moves \xC2\xB7 par 2 \xC2\xB7 with hints: no best",
+         "2 moves \xC2\xB7 par 2 \xC2\xB7 no best with a hint",
          -1},
     };
     for (const Case& c : cases) {
