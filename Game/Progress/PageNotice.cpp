@@ -5,13 +5,18 @@
 #include "host/Engine.h"
 
 std::string PageNotice::messageFor(const qf::OpenTrouble& t, const qf::Catalogue& in) {
-    // TRANSLATORS: a tab marks where a line may break in a narrow notice; keep the line breaks.
+    // TRANSLATORS: a tab marks where a line may break in a narrow notice.
     const char* words = t.url == qf::settings::kPrivacyUrl
-                            ? N_("The privacy page could not be opened:\tno browser showed "
-                                 "it.\nThe system says:\t{why}.")
-                            : N_("The page {url} could not be opened:\tno browser showed it.\nThe "
-                                 "system says:\t{why}.");
-    return qf::format(in.text(words), {{"url", t.url}, {"why", t.why}});
+                            ? N_("The privacy page could not be opened:\tno browser showed it.")
+                            : N_("The page {url} could not be opened:\tno browser showed it.");
+    return qf::format(in.text(words), {{"url", t.url}});
+}
+
+std::string PageNotice::logLineFor(const qf::OpenTrouble& t) {
+    std::string line = messageFor(t, qf::englishCatalogue());
+    for (char& ch : line)
+        if (ch == '\n' || ch == '\t') ch = ' ';
+    return line + " The system says: " + t.why + ".";
 }
 
 void PageNotice::start() {
@@ -23,12 +28,8 @@ void PageNotice::update() {
     const qf::OpenTrouble& t = engine().urls().trouble();
     if (t.changes != seen_) {
         seen_ = t.changes;
-        const std::string words = messageFor(t);
-        std::string line = messageFor(t, qf::englishCatalogue());
-        for (char& ch : line)
-            if (ch == '\n' || ch == '\t') ch = ' ';
-        engine().log().error(line);
-        look_.setLabel(words);
+        engine().log().error(logLineFor(t));
+        look_.setLabel(messageFor(t));
         shownFor_ = 0;
         panel->renderer.visible = true;
     }

@@ -1,7 +1,7 @@
 // Tells the player when a page the game asked for could not be shown (no browser took
 // it, the opener failed, the game's own copy is missing): a notice in the save notice's
-// look for a few seconds, and the same words in the log. What the privacy button does
-// stays as it is; this only watches what became of the page.
+// look for a few seconds, and the same words in the log with the system's own. What the privacy
+// button does stays as it is; this only watches what became of the page.
 #pragma once
 
 #include "NoticePanel.h"
@@ -29,9 +29,11 @@ class PageNotice : public qf::Component {
     bool idle() const override;
 
     // The notice's words for this failure, the page named as the player knows it, in the
-    // catalogue's language (the log's line is English).
+    // catalogue's language; the log's line (English) adds what the system said (an
+    // opener's exit status, say), which is the developer's and not the player's.
     static std::string messageFor(const qf::OpenTrouble& trouble,
                                   const qf::Catalogue& in = qf::currentCatalogue());
+    static std::string logLineFor(const qf::OpenTrouble& trouble);
 
   private:
     unsigned long seen_ = 0;
