@@ -108,7 +108,10 @@ class AdsSdk {
     virtual bool closeButton(int /*screenWidth*/, int /*screenHeight*/, PixelRect& /*out*/) const {
         return false;
     }
-    virtual void drawOverlay(int /*screenWidth*/, int /*screenHeight*/, Emitter& /*out*/) const {}
+    // Draws the SDK's own views over the game; `dark`: the game shows its dark mode (a test
+    // ad follows it).
+    virtual void drawOverlay(int /*screenWidth*/, int /*screenHeight*/, bool /*dark*/,
+                             Emitter& /*out*/) const {}
     virtual bool takeTouches(std::vector<Touch>& /*touches*/, int /*screenWidth*/,
                              int /*screenHeight*/, bool /*bannerTakes*/) {
         return coversGame();

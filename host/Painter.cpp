@@ -235,7 +235,7 @@ void paint(const Engine& engine, DisplayList& list, FlipMotion* motion) {
     }
 
     // The ads, drawn over the game by the ads SDK's side.
-    engine.ads().drawOverlay(w, h, out);
+    engine.ads().drawOverlay(w, h, dark, out);
     out.finish();
 }
 

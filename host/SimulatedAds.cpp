@@ -475,9 +475,13 @@ PixelRect adCloseRect(int w, int h) {
 
 namespace {
 
+// The test banner in the game's light mode, and in its dark one (both inks well over 4.5:1
+// on their paper).
 constexpr Rgba kBannerPaper{0.93f, 0.93f, 0.90f, 1}, kBannerEdge{0.75f, 0.75f, 0.72f, 1},
-    kBannerInk{0.25f, 0.25f, 0.25f, 1}, kCurtain{0.12f, 0.13f, 0.16f, 1}, kWhite{1, 1, 1, 1},
-    kGrey{0.8f, 0.8f, 0.8f, 1}, kCrossInk{0.1f, 0.1f, 0.1f, 1};
+    kBannerInk{0.25f, 0.25f, 0.25f, 1}, kDarkBannerPaper{0.16f, 0.17f, 0.19f, 1},
+    kDarkBannerEdge{0.33f, 0.34f, 0.37f, 1}, kDarkBannerInk{0.84f, 0.84f, 0.82f, 1},
+    kCurtain{0.12f, 0.13f, 0.16f, 1}, kWhite{1, 1, 1, 1}, kGrey{0.8f, 0.8f, 0.8f, 1},
+    kCrossInk{0.1f, 0.1f, 0.1f, 1};
 
 // One box of the overlay: a rectangle with corners of `radius`, or with `text`, a line
 // `size` pixels high.
@@ -495,16 +499,16 @@ void put(Emitter& out, const PixelRect& box, const Rgba& color, const char* text
 
 } // namespace
 
-void SimulatedAds::drawOverlay(int w, int h, Emitter& out) const {
+void SimulatedAds::drawOverlay(int w, int h, bool dark, Emitter& out) const {
     AdOverlay ad = overlay();
     float s = dpScale(w, h);
     auto px = [s](float dp) { return nearest(dp * s); };
     float fw = static_cast<float>(w), fh = static_cast<float>(h);
     if (ad.bannerVisible) {
         PixelRect b = bannerRect(w, h);
-        put(out, b, kBannerPaper);
-        put(out, {b.x, b.y, b.w, px(2)}, kBannerEdge);
-        put(out, b, kBannerInk,
+        put(out, b, dark ? kDarkBannerPaper : kBannerPaper);
+        put(out, {b.x, b.y, b.w, px(2)}, dark ? kDarkBannerEdge : kBannerEdge);
+        put(out, b, dark ? kDarkBannerInk : kBannerInk,
             "Test Ad \xC2\xB7 banner 320\xC3\x97"
             "50",
             px(16));

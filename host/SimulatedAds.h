@@ -71,7 +71,7 @@ class SimulatedAds : public AdsSdk {
     bool coversGame() const override;
     // Draws the test banner at the bottom of the screen and the shown test
     // interstitial over everything, with its close button.
-    void drawOverlay(int screenWidth, int screenHeight, Emitter& out) const override;
+    void drawOverlay(int screenWidth, int screenHeight, bool dark, Emitter& out) const override;
     // A shown interstitial takes every touch, and one that lands on its close button
     // closes it; the banner takes those on it where `bannerTakes`.
     bool takeTouches(std::vector<Touch>& touches, int screenWidth, int screenHeight,

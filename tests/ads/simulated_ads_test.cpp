@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -258,10 +260,10 @@ TEST(SimulatedAds, TheBannerTakesTouchesOnItInAFrame) {
 // interstitial over everything with its cross where a tap closes it.
 TEST(SimulatedAds, DrawsItsTestAdsOverTheGame) {
     SimulatedAds sdk(opts());
-    auto draw = [&sdk] {
+    auto draw = [&sdk](bool dark = false) {
         qf::DisplayList list;
         qf::Emitter out(list);
-        sdk.drawOverlay(400, 800, out);
+        sdk.drawOverlay(400, 800, dark, out);
         out.finish();
         return list;
     };
@@ -276,6 +278,19 @@ TEST(SimulatedAds, DrawsItsTestAdsOverTheGame) {
     EXPECT_EQ(withBanner.cmds[0].box, qf::ads::bannerRect(400, 800));
     EXPECT_EQ(withBanner.cmds.back().text, "Test Ad \xC2\xB7 banner 320\xC3\x97"
                                            "50");
+    // In the game's dark mode the banner is dark too, its words at AA contrast in both.
+    auto luminance = [](const qf::Rgba& c) {
+        auto lin = [](float v) {
+            return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        };
+        return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+    };
+    for (bool dark : {false, true}) {
+        qf::DisplayList b = draw(dark);
+        const float paper = luminance(b.cmds.front().color), ink = luminance(b.cmds.back().color);
+        EXPECT_EQ(paper < 0.2f, dark) << "the banner's paper in " << (dark ? "dark" : "light");
+        EXPECT_GE((std::max(paper, ink) + 0.05f) / (std::min(paper, ink) + 0.05f), 4.5f) << dark;
+    }
 
     auto ad = loadOne(sdk, 1);
     ASSERT_TRUE(ad);
