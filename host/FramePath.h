@@ -50,7 +50,8 @@ FrameSize legibleFrame(const Engine& engine, float textPx, float targetPx);
 // What the game holds legible, in the unit in which the player sees sizes (points on
 // the desktop, CSS pixels on the page): every text this high, every target this wide
 // on its shorter side. The window's minimum and the page's fitted canvas both take it.
-inline constexpr float kLegibleTextPoints = 12.0f;
+// (The text's figure is the one the painter fits texts down to: kLegibleTextPx.)
+inline constexpr float kLegibleTextPoints = kLegibleTextPx;
 inline constexpr float kLegibleTargetPoints = 44.0f;
 // The smallest window at the game's legibility, in those units.
 inline FrameSize legibleFrame(const Engine& engine) {

@@ -27,6 +27,8 @@ struct PixelRect {
 // A text is drawn this high (its font size) for each pixel of its line's height.
 inline constexpr float kTextOfLine = 0.72f;
 // The smallest a text is set to fit its box (pixels of font size): smaller is not read.
+// The game's one figure for a legible text (kLegibleTextPoints in FramePath.h is it too,
+// in the player's unit, and the page fits its texts down to it).
 inline constexpr float kLegibleTextPx = 12.0f;
 
 // How wide a back end draws a line of text (pixels) at a font size of `size` pixels: its

@@ -402,7 +402,8 @@ void WebHost::draw() {
             qf_js_draw_rect(c.box.x, c.box.y, c.box.w, c.box.h, c.radius, packed(c.color));
         else
             qf_js_draw_text(c.text.c_str(), c.box.x + c.box.w * 0.5f, c.box.y + c.box.h * 0.5f,
-                            c.textSize, c.bold ? 1 : 0, packed(c.color), c.box.w);
+                            c.textSize, c.bold ? 1 : 0, packed(c.color), c.box.w,
+                            kLegibleTextPoints * pixelRatio_);
     }
     drawn_ = true;
     ++redraws_;

@@ -36,9 +36,9 @@ void qf_js_covered(int covered);
 void qf_js_draw_clear(unsigned color);
 void qf_js_draw_rect(float x, float y, float w, float h, float radius, unsigned color);
 // A text's line centred at cx, cy in a box `width` wide: set smaller where the browser's
-// font makes it wider than the box (down to the legible 12 CSS pixels).
+// font makes it wider than the box, down to `least` (the legible size, in canvas pixels).
 void qf_js_draw_text(const char* text, float cx, float cy, float size, int bold, unsigned color,
-                     float width);
+                     float width, float least);
 // Listens to the canvas's touches and mouse, the page's keys, the window's size and
 // the page's visibility (calling qf_pointer, qf_key, qf_resize), and starts the animation frames
 // (qf_frame), which stop while the game is at rest.

@@ -334,14 +334,14 @@ mergeInto(LibraryManager.library, {
   },
 
   qf_js_draw_text__deps: ['$QF'],
-  qf_js_draw_text: function(text, cx, cy, size, bold, color, width) {
-    var ctx = QF.context(), t = UTF8ToString(text), least = 12 * devicePixelRatio, wide;
+  qf_js_draw_text: function(text, cx, cy, size, bold, color, width, least) {
+    var ctx = QF.context(), t = UTF8ToString(text), wide;
     var font = function() {
       ctx.font = (bold ? 'bold ' : '') + size + 'px ' + QF.font;
       return (wide = ctx.measureText(t).width) > width;
     };
     // A line wider than its box in the browser's font (a language's longer words) is set
-    // smaller, down to the legible 12 CSS pixels, never cut; one that does not fit even
+    // smaller, down to the legible size (`least`, from the game), never cut; one that does not fit even
     // then is noted for the layout test (window.quadflip.overflow).
     if (font() && size > least) size = Math.max(least, size * width / wide), font();
     if (wide > width + 1) window['quadflip']['overflow'].push(t);
