@@ -102,13 +102,9 @@ test('Lighthouse scores accessibility 100 on every screen in both modes', async 
 });
 
 // Best practices on the player's page, which plays offline (its worker), under its own
-// Content-Security-Policy: all passed, and the policy holds against cross-site scripting.
-// The simulated ads' "No fill" (an interstitial asked for in the frequency cap's first
-// seconds) is still logged as an error: that audit is let through for it alone, and says so.
-const noFill = (a) => a.id === 'errors-in-console' && a.details.items.length > 0 &&
-  a.details.items.every((i) => /ad failed to load an ad with error : No fill$/.test(i.description));
-
-test('Lighthouse: best practices 100 and csp-xss passed on the player\'s page', async (t) => {
+// Content-Security-Policy: every audit passed (the page writes nothing of the engine's log
+// to the console), and the policy holds against cross-site scripting.
+test('Lighthouse: best practices 100 and csp-xss passed on the player\'s page', async () => {
   const { default: lighthouse } = await import('lighthouse');
   await withBrowser(async (port) => {
     const { lhr } = await lighthouse(`${server.url}index.html`, {
@@ -116,11 +112,10 @@ test('Lighthouse: best practices 100 and csp-xss passed on the player\'s page', 
     });
     const failed = Object.values(lhr.audits)
       .filter((a) => a.score !== null && a.score < 1 && ['binary', 'numeric'].includes(a.scoreDisplayMode));
-    const failing = failed.filter((a) => !noFill(a))
+    const failing = failed
       .map((a) => `${a.id}: ${a.title}${a.details && a.details.items ? ' ' + JSON.stringify(a.details.items).slice(0, 400) : ''}`);
     assert.deepEqual(failing, [], 'the best-practice audits that failed');
-    if (failed.some(noFill)) t.diagnostic('errors-in-console: only the ads\' "No fill" (known, let through)');
-    else assert.equal(lhr.categories['best-practices'].score, 1);
+    assert.equal(lhr.categories['best-practices'].score, 1);
     const csp = lhr.audits['csp-xss'];
     assert.ok(csp, 'no csp-xss audit in this Lighthouse');
     assert.equal(csp.score, 1, `csp-xss: ${JSON.stringify(csp.details && csp.details.items)}`);
