@@ -140,8 +140,8 @@ test('a screen reader finds the controls by name, plays level 1 and hears what c
   await page.getByText('flip a tile and its neighbours').waitFor({ state: 'attached' });
   await textsLeaveOut(page, ['Play', 'How to play', 'Exit']);
   await button(page, 'How to play').dispatchEvent('click');
-  await h.eventually(page, 'the how-to text', async () =>
-    (await page.locator('#m').textContent()).includes('How to play'));
+  // (The title's own button says "How to play" too: wait for the screen's lines themselves.)
+  await h.eventually(page, 'the how-to text', async () => (await page.locator('#m p').count()) >= 3);
   const howTo = await page.locator('#m p').allTextContents();
   assert.ok(howTo.length >= 3, `the how-to screen's lines: ${JSON.stringify(howTo)}`);
 
