@@ -242,4 +242,4 @@ for (const e of ENGINES) if (!OPEN[e]) throw new Error(`QF_ENGINES: no engine "$
 
 const openEngine = (name) => OPEN[name]();
 
-module.exports = { ENGINES, openEngine, chromium };
+module.exports = { ENGINES, openEngine, chromium, freePort };

@@ -5,7 +5,6 @@
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const net = require('node:net');
 const h = require('./helpers.js');
 
 let server;
@@ -13,15 +12,8 @@ h.useBrowser((s) => {
   server = s;
 });
 
-// A free port for the browser's DevTools protocol.
-const freePort = () => new Promise((resolve, reject) => {
-  const probe = net.createServer();
-  probe.on('error', reject);
-  probe.listen(0, '127.0.0.1', () => {
-    const { port } = probe.address();
-    probe.close(() => resolve(port));
-  });
-});
+// A free port for the browser's DevTools protocol (the engines' own finder).
+const { freePort } = require('./engines.js');
 
 // The audits that failed in a Lighthouse result, and its accessibility score.
 function judged(lhr, where) {
