@@ -24,6 +24,7 @@
 #include "Game/Progress/StoredProgress.h"
 #include "Game/Rules/Board.h"
 #include "Game/Rules/Levels.h"
+#include "Game/Screens/ScreenGlide.h"
 #include "Scripts/CamRatio.h"
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlChangerTrigger.h"
@@ -504,7 +505,7 @@ void watchMoves(SceneObject& o, MoveCounter& counter, MoveWatch::Kind kind, int 
     w.counter = &counter;
 }
 
-std::string wire(qf::Scene& s) {
+std::string wire(qf::Scene& s, std::span<const OwnScreen> own) {
     Parts parts(s);
     // ---- The camera: it is also the screen mover, so the view glides. ----
     SceneObject& cam = parts.named("Main Camera");
@@ -519,6 +520,14 @@ std::string wire(qf::Scene& s) {
     touch.clip = std::vector<qf::AudioClip>{{"win"}, {"tap"}};
     cam.addComponent<LvlChanger>();
     cam.addComponent<CamRatio>();
+    // The game's own screens: a touch on an opener glides there (after the mover's step).
+    auto& glide = cam.addComponent<ScreenGlide>();
+    glide.screens = own;
+    for (size_t i = 0; i < own.size(); ++i) {
+        auto& opener = parts.named(own[i].opener).addComponent<ScreenOpener>();
+        opener.glide = &glide;
+        opener.screen = static_cast<int>(i);
+    }
 
     // ---- Title and level select ----
     auto& night = parts.named("ModeSwitch").addComponent<NightMode>();
@@ -667,8 +676,8 @@ void makeGameObjects(qf::Scene& s) {
         make(s, p);
 }
 
-bool wireGameScene(qf::Scene& s) {
-    const std::string missing = wire(s);
+bool wireGameScene(qf::Scene& s, std::span<const OwnScreen> screens) {
+    const std::string missing = wire(s, screens);
     if (missing.empty()) return true;
     s.engine().log().error("the game scene cannot be built: it has no object named \"" + missing +
                            "\"");

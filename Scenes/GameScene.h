@@ -2,10 +2,12 @@
 #pragma once
 
 #include "Game/Rules/StoreKeys.h"
+#include "Game/Screens/OwnScreens.h"
 
 #include "host/Engine.h"
 
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,10 @@ inline constexpr qf::Rgba kSelectedColor{0.98f, 0.62f, 0.16f, 1.0f};
 // that the scene does not have: the error names it, and the scene is left empty.
 bool buildGameScene(qf::Scene& scene);
 // The two steps of buildGameScene: the objects of the scene table, then the components
-// that tie them together by their names.
+// that tie them together by their names, with the game's own screens (a test may hand
+// others, whose objects it added between the two steps).
 void makeGameObjects(qf::Scene& scene);
-bool wireGameScene(qf::Scene& scene);
+bool wireGameScene(qf::Scene& scene, std::span<const OwnScreen> screens = ownScreens());
 
 // Every game class's class-wide fields back to their first values: before the scene
 // is built, and after it is gone.

@@ -81,9 +81,9 @@ echo "check-layers: the engine's base headers include nothing above them"
 
 # The game's own floors. Each line: the files, and the folders they may not include.
 rules=(
-  "Game/Rules|app/ Scenes/ Scripts/ Admob/ Game/Play/ Game/Access/ Game/Progress/ Game/Layout/"
-  "Scripts Admob|app/ Scenes/ Game/Play/ Game/Access/ Game/Progress/ Game/Layout/"
-  "Game/Play Game/Access Game/Progress Game/Layout|app/ Scenes/"
+  "Game/Rules|app/ Scenes/ Scripts/ Admob/ Game/Play/ Game/Access/ Game/Progress/ Game/Layout/ Game/Screens/"
+  "Scripts Admob|app/ Scenes/ Game/Play/ Game/Access/ Game/Progress/ Game/Layout/ Game/Screens/"
+  "Game/Play Game/Access Game/Progress Game/Layout Game/Screens|app/ Scenes/"
 )
 # The rules' sources may read a tile's colours (Scripts/quad) to build the board value;
 # their headers stay on the engine alone.

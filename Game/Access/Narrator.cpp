@@ -5,6 +5,7 @@
 #include "Game/Play/MoveCounter.h"
 #include "Game/Play/ResultCard.h"
 #include "Game/Rules/Board.h"
+#include "Game/Screens/ScreenGlide.h"
 #include "Scripts/LvlChanger.h"
 #include "Scripts/LvlChangerTrigger.h"
 #include "Scripts/LvlManager.h"
@@ -74,6 +75,7 @@ void Narrator::start() {
         if (const MoveCounter* c = o->getComponent<MoveCounter>()) counter_ = c;
         if (const ResultCard* c = o->getComponent<ResultCard>()) card_ = c;
         if (const LockSigns* l = o->getComponent<LockSigns>()) lockNote_ = l->note;
+        if (const ScreenGlide* g = o->getComponent<ScreenGlide>()) glide_ = g;
     }
 }
 
@@ -228,9 +230,13 @@ std::string Narrator::screenLine() const {
                   {{"open", openLevels()}, {"count", kLevelButtons}});
 }
 
+int Narrator::ownShown() const {
+    return glide_ ? glide_->shown() : -1;
+}
+
 bool Narrator::idle() const {
     const bool won = LvlManager::DText && LvlManager::DText->renderer.visible;
-    return seen_ && LvlChangerTrigger::changeNo == lastChangeNo_ &&
+    return seen_ && LvlChangerTrigger::changeNo == lastChangeNo_ && ownShown() == lastOwn_ &&
            board().bits() == lastBoard_.bits() && won == wasWon_ && openLevels() == lastOpen_ &&
            cardShown() == wasCard_ && lockNote() == lastNote_;
 }
@@ -239,13 +245,19 @@ void Narrator::update() {
     qf::Accessibility& a = engine().accessibility();
     const int n = LvlChangerTrigger::changeNo;
     // Where the view glides to: the keys and the page's mirror offer that screen at once.
-    const qf::Vec3* to = LvlChanger::LvlChangerEnabler ? LvlChanger::targetFor(n) : nullptr;
+    const qf::Vec3* to = LvlChanger::LvlChangerEnabler ? LvlChanger::targetFor(n)
+                         : glide_                      ? glide_->arriving()
+                                                       : nullptr;
     a.setArrival(to ? std::optional<qf::Vec3>(*to) : std::nullopt);
     const Board now = board();
     const int lit = now.selectedCount();
+    const int own = ownShown();
     if (!seen_) {
         a.say(tr(kTitleLine)); // the game opens on its title
-    } else if (n != lastChangeNo_) {
+    } else if (own >= 0 && own != lastOwn_) {
+        // One of the game's own screens was chosen: its line, while it glides in.
+        a.say(tr(glide_->screens[static_cast<size_t>(own)].line));
+    } else if (n != lastChangeNo_ || own != lastOwn_) {
         // A screen was chosen (its board is laid out already): say it while it glides in.
         a.say(screenLine());
         moves_ = 0;
@@ -305,6 +317,7 @@ void Narrator::update() {
         redos_ = counter_->redos();
     }
     lastChangeNo_ = n;
+    lastOwn_ = own;
     wasWon_ = won;
     lastBoard_ = now;
     seen_ = true;

@@ -18,6 +18,7 @@
 
 class MoveCounter;
 class ResultCard;
+class ScreenGlide;
 
 class Narrator : public qf::Component, public qf::Accessibility::Describer {
   public:
@@ -45,11 +46,13 @@ class Narrator : public qf::Component, public qf::Accessibility::Describer {
     Board board() const; // as the tiles show it
     int openLevels() const;
     std::string screenLine() const;
+    int ownShown() const;         // the game's own screen in view or arriving, or -1
     bool cardShown() const;       // the result card or the ending
     std::string lockNote() const; // the answer to a touch on a locked level, while it shows
 
     bool seen_ = false; // the first frame has been seen
     int lastChangeNo_ = 0;
+    int lastOwn_ = -1; // the game's own screen last seen (ScreenGlide::shown)
     bool wasWon_ = false;
     Board lastBoard_;
     int lastOpen_ = -1;
@@ -61,4 +64,5 @@ class Narrator : public qf::Component, public qf::Accessibility::Describer {
     const MoveCounter* counter_ = nullptr; // moves, par and best, where the board has them
     const ResultCard* card_ = nullptr;
     const qf::SceneObject* lockNote_ = nullptr;
+    const ScreenGlide* glide_ = nullptr; // the game's own screens
 };

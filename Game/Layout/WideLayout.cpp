@@ -1,9 +1,11 @@
 #include "WideLayout.h"
 
+#include "Game/Screens/ScreenGlide.h"
 #include "Scripts/LvlChanger.h"
 
 #include "host/Engine.h"
 
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -43,7 +45,8 @@ constexpr Group kGroups[] = {
     {kHowTo, {"HowTile", nullptr, nullptr, nullptr}, 0, 0.965f, -3.15f, 1.45f, 1.0f},
 };
 
-constexpr short kKeep = 32767; // a place's field that stays as it is
+constexpr short kKeep = 32767;      // a place's field that stays as it is
+constexpr float kKeepPlace = 1e30f; // the same, in world units
 
 // One object's wide place, from its screen's centre, and its size (0: as it is), in
 // hundredths of a world unit: the screen is one of kScreens.
@@ -99,14 +102,22 @@ constexpr Place kPlaces[] = {
     {OnBoard, "BoardHint", 0, -210, 760, 45, kT},
 };
 
-// The screen an object of the tall layout stands on: the nearest centre.
-const Vec3& screenOf(const Vec3& p) {
+// The screen an object of the tall layout stands on: the nearest centre, of the design's
+// screens or the game's own (`*own` says which of those, else nullptr).
+const Vec3& screenOf(const Vec3& p, std::span<const OwnScreen> screens, const OwnScreen** own) {
     const Vec3* best = &kScreens[0];
     float bestD = 1e30f;
-    for (const Vec3& s : kScreens) {
+    *own = nullptr;
+    const auto nearer = [&](const Vec3& s) {
         const float dx = p.x - s.x, dy = p.y - s.y, d = dx * dx + dy * dy;
-        if (d < bestD) bestD = d, best = &s;
-    }
+        if (d >= bestD) return false;
+        bestD = d, best = &s;
+        return true;
+    };
+    for (const Vec3& s : kScreens)
+        nearer(s);
+    for (const OwnScreen& s : screens)
+        if (nearer(s.at)) *own = &s;
     return *best;
 }
 
@@ -149,6 +160,8 @@ void scaleSizes(qf::SceneObject& o, float k) {
 
 void WideLayout::awake() {
     engine().setWideAspect(kAspect);
+    for (const auto& o : engine().scene().objects())
+        if (const ScreenGlide* g = o->getComponent<ScreenGlide>()) own_ = g->screens;
 }
 
 bool WideLayout::idle() const {
@@ -167,10 +180,20 @@ void WideLayout::apply(bool wide) {
         const Vec3 at = o.position;
         // Screens are 5.96 apart or more, and an object in its wide place stays nearer its
         // own screen's centre than any other's: the nearest centre is its screen either way.
-        const Vec3& screen = screenOf(at);
-        const Place* place = nullptr;
-        for (const Place& p : kPlaces)
-            if (same(kScreens[p.screen], screen) && o.name == p.name) place = &p;
+        const OwnScreen* own = nullptr;
+        const Vec3& screen = screenOf(at, own_, &own);
+        std::optional<WidePlace> place; // in world units
+        const auto units = [](short hundredths) { return static_cast<float>(hundredths) / 100; };
+        if (own) {
+            for (const WidePlace& w : own->wide)
+                if (o.name == w.name) place = w;
+        } else {
+            for (const Place& p : kPlaces)
+                if (same(kScreens[p.screen], screen) && o.name == p.name)
+                    place = WidePlace{p.name,     p.x == kKeep ? kKeepPlace : units(p.x),
+                                      units(p.y), units(p.w),
+                                      units(p.h), units(p.text)};
+        }
         qf::Renderer& r = o.renderer;
         if (wide && place)
             tall_.push_back({&o, at, r.width, r.height, r.textSize,
@@ -190,12 +213,10 @@ void WideLayout::apply(bool wide) {
             }
         }
         if (!wide || !place) continue;
-        const auto units = [](short hundredths) { return static_cast<float>(hundredths) / 100; };
-        if (place->x != kKeep)
-            o.position = {screen.x + units(place->x), screen.y + units(place->y), at.z};
-        if (place->w > 0) r.width = units(place->w), r.height = units(place->h);
-        if (place->text > 0) r.textSize = units(place->text);
-        if (o.collider && place->w > 0) {
+        if (place->x != kKeepPlace) o.position = {screen.x + place->x, screen.y + place->y, at.z};
+        if (place->width > 0) r.width = place->width, r.height = place->height;
+        if (place->textSize > 0) r.textSize = place->textSize;
+        if (o.collider && place->width > 0) {
             o.collider->width = r.width;
             o.collider->height = r.height;
         }

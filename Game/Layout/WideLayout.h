@@ -4,7 +4,8 @@
 // columns of buttons. The tall places are the scene's own; this component moves the objects
 // to their wide places when the screen turns wide and back when it turns tall, so that the
 // game goes on where it was (level, moves, marks, focus: nothing but places and sizes
-// change). The screens' centres, where the view comes to rest, are the same in both.
+// change). The screens' centres, where the view comes to rest, are the same in both. The
+// game's own screens (OwnScreens.h) bring their wide places in their rows.
 //
 // The view is 7.2 world units high (the camera's size on a screen narrower than 3:2) and
 // kAspect times that wide. The title and the how-to screen stand 5.96 apart, less than a
@@ -12,8 +13,11 @@
 // rest neither shows a part of the other.
 #pragma once
 
+#include "Game/Screens/OwnScreens.h"
+
 #include "host/Scene.h"
 
+#include <span>
 #include <vector>
 
 class WideLayout : public qf::Component {
@@ -39,5 +43,6 @@ class WideLayout : public qf::Component {
         float width, height, textSize, colliderWidth, colliderHeight;
     };
     std::vector<Kept> tall_; // the objects placed one by one, as they stood when turned wide
+    std::span<const OwnScreen> own_; // the game's own screens (ScreenGlide's), with their places
     bool wide_ = false;
 };

@@ -3,6 +3,7 @@
 // down to the smallest window the desktop allows), no touchable object overlaps another
 // one, a text that is not its own, or the test banner at the bottom. A button added over
 // another, under the banner or across a label fails here, whatever the screenshots say.
+#include "../support/OwnScreenWalk.h"
 #include "Harness.h"
 
 #include "Game/Rules/Levels.h"
@@ -139,6 +140,21 @@ TEST(Layout, NoTouchableObjectOverlapsAnotherObjectOrTheBanner) {
         ASSERT_TRUE(g.tap("LevelR"));
         g.frames(150);
         look("random board");
+        // The game's own screens, each from the title.
+        if (!game::ownScreens().empty()) {
+            ASSERT_TRUE(g.tap("LevelMenu"));
+            g.frames(150);
+            ASSERT_TRUE(g.tap("Back"));
+            g.frames(150);
+            walkOwnScreens(
+                g, g.engine.scene(),
+                [&](const OwnScreen& screen) {
+                    const std::string found = overlaps(g.engine);
+                    if (!found.empty())
+                        all += std::string("on the ") + screen.name + " screen:\n" + found;
+                },
+                [&](const std::string& name) { all += "no " + name + " to touch\n"; });
+        }
         EXPECT_EQ(all, "") << "in " << s.what << " (" << s.w << "x" << s.h << ", the game's screen "
                            << frame.width << "x" << frame.height << ")";
     }

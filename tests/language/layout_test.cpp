@@ -4,6 +4,7 @@
 // pixels high, and no text lies over a button (not its own) or over the banner. Widths are
 // measured as the desktop window draws the lines, in its own font (the window's text
 // raster); where the desktop is not built, the test is skipped.
+#include "../support/OwnScreenWalk.h"
 #include "Scenes/GameScene.h"
 
 #include "host/Basic.h"
@@ -271,6 +272,19 @@ std::vector<std::string> layoutFaults(qf::Catalogue& catalogue) {
                 g.tap(tile);
             g.frames(200);
             checkScreen(g, "ending" + at, faults);
+        }
+        if (!game::ownScreens().empty()) {
+            // The game's own screens, each from the title.
+            Game g(catalogue, s.w, s.h, s.platform, 0);
+            g.frames(600);
+            walkOwnScreens(
+                g, g.engine->scene(),
+                [&](const OwnScreen& screen) {
+                    checkScreen(g, std::string(screen.name) + " screen" + at, faults);
+                },
+                [&](const std::string& name) {
+                    faults.push_back("no " + name + " to touch" + at);
+                });
         }
     }
     return faults;
