@@ -1,5 +1,5 @@
 // A screen of the game's own, beside those of its design: the game's scene with one more
-// screen (a heading and a "Back" button 12 units right of the title, opened by a button
+// screen (a heading and a "Back" button far from the others, opened by a button
 // on the how-to screen), played by touches. The glide there ends on the screen, rests,
 // says the screen's line, offers the arriving screen to the keys, lands at once with less
 // motion, takes the view from the screen mover mid-glide and gives it back on "Back";
@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr qf::Vec3 kCredits{3.96f, 10.0f, 0.0f};
+// Far from every screen of the game, its own among them.
+constexpr qf::Vec3 kCredits{40.0f, 40.0f, 0.0f};
 constexpr WidePlace kCreditsWide[] = {{"CreditsHeading", -1.5f, 2.0f, 4.0f, 0.6f, 0.5f}};
 constexpr OwnScreen kScreens[] = {
     {"Credits", kCredits, "CreditsButton", "Credits. Made by us.", kCreditsWide},
