@@ -176,6 +176,9 @@ qf::Reading Narrator::reading(const qf::SceneObject& o) const {
     if (n == "Title1") return {As::Heading, "quadflip"};
     if (n.starts_with("Title")) return {As::Unread, {}};
     if (n == "HowTitle" || n == "LevelsTitle" || n == "LevelName") return {As::Heading, {}};
+    if (glide_)
+        for (const OwnScreen& s : glide_->screens)
+            if (n == s.heading) return {As::Heading, {}};
     // The dot on the small board, and the marks (the level buttons' names say them). The
     // small board's tiles and the marks are numbered ("HowTile5", "Mark3"): by their prefix.
     if (n.starts_with("Mark") || n == "HowDot" ||

@@ -26,7 +26,7 @@ namespace {
 constexpr qf::Vec3 kCredits{40.0f, 40.0f, 0.0f};
 constexpr WidePlace kCreditsWide[] = {{"CreditsHeading", -1.5f, 2.0f, 4.0f, 0.6f, 0.5f}};
 constexpr OwnScreen kScreens[] = {
-    {"Credits", kCredits, "CreditsButton", "Credits. Made by us.", kCreditsWide},
+    {"Credits", kCredits, "CreditsButton", "Credits. Made by us.", "CreditsHeading", kCreditsWide},
 };
 
 struct OwnScreenGame {
@@ -128,6 +128,8 @@ TEST(OwnScreen, OpensFromItsButtonAndGoesBackToTheTitle) {
     EXPECT_TRUE(at(*g.engine.accessibility().arrival(), kCredits));
     EXPECT_EQ(g.offered(), std::vector<std::string>{"Back"});
     EXPECT_EQ(g.saidAfter(said), std::vector<std::string>{"Credits. Made by us."});
+    const qf::SceneObject* heading = g.engine.scene().find("CreditsHeading");
+    EXPECT_EQ(g.engine.accessibility().reading(*heading).as, qf::Reading::As::Heading);
     g.frames(400);
     EXPECT_TRUE(at(g.view(), kCredits)) << g.view().x << "," << g.view().y;
     EXPECT_FALSE(g.engine.accessibility().arrival().has_value());
