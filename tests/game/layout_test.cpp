@@ -6,6 +6,7 @@
 #include "../support/OwnScreenWalk.h"
 #include "Harness.h"
 
+#include "Game/Layout/WideLayout.h"
 #include "Game/Rules/Levels.h"
 
 #include "host/FramePath.h"
@@ -94,6 +95,7 @@ std::string overlaps(const qf::Engine& engine) {
 struct Shape {
     const char* what;
     int w, h;
+    bool wide = false;
 };
 
 } // namespace
@@ -112,10 +114,16 @@ TEST(Layout, NoTouchableObjectOverlapsAnotherObjectOrTheBanner) {
         {"a tall phone", 1080, 2340},
         {"a phone held sideways", 844, 390},
         {"a wide window", 1920, 1080},
+        // The same two in the frame and layout of a wide screen (WideLayout), as a window
+        // or a page shows them.
+        {"a phone held sideways, laid out wide", 844, 390, true},
+        {"a wide window, laid out wide", 1920, 1080, true},
     };
     for (const Shape& s : shapes) {
-        const qf::Viewport frame = qf::gameViewport(s.w, s.h);
+        const qf::Viewport frame =
+            s.wide ? qf::gameViewport(s.w, s.h, WideLayout::kAspect) : qf::gameViewport(s.w, s.h);
         GameHarness g(kLevelCount, frame.width, frame.height);
+        g.engine.setWideScreen(s.wide); // headless, a screen is wide only when told
         std::string all;
         auto look = [&](const char* screen) {
             const std::string found = overlaps(g.engine);
