@@ -521,12 +521,17 @@ std::string wire(qf::Scene& s, std::span<const OwnScreen> own) {
     cam.addComponent<LvlChanger>();
     cam.addComponent<CamRatio>();
     // The game's own screens: a touch on an opener glides there (after the mover's step).
-    auto& glide = cam.addComponent<ScreenGlide>();
-    glide.screens = own;
-    for (size_t i = 0; i < own.size(); ++i) {
-        auto& opener = parts.named(own[i].opener).addComponent<ScreenOpener>();
-        opener.glide = &glide;
-        opener.screen = static_cast<int>(i);
+    // Without any, nothing of their glide is built (nor linked into the page).
+    ScreenGlide* ownGlide = nullptr;
+    if (!own.empty()) {
+        auto& glide = cam.addComponent<ScreenGlide>();
+        ownGlide = &glide;
+        glide.screens = own;
+        for (size_t i = 0; i < own.size(); ++i) {
+            auto& opener = parts.named(own[i].opener).addComponent<ScreenOpener>();
+            opener.glide = &glide;
+            opener.screen = static_cast<int>(i);
+        }
     }
 
     // ---- Title and level select ----
@@ -635,7 +640,7 @@ std::string wire(qf::Scene& s, std::span<const OwnScreen> own) {
     }
     locks.note = &parts.named("LockNote");
     locks.levelsHint = &levelsHint;
-    parts.named("Narrator").addComponent<Narrator>();
+    parts.named("Narrator").addComponent<Narrator>().glide = ownGlide;
     parts.named("Shortcuts").addComponent<Shortcuts>();
     parts.named("NextLevelFocus").addComponent<NextLevelFocus>();
 
@@ -652,7 +657,7 @@ std::string wire(qf::Scene& s, std::span<const OwnScreen> own) {
     still.title = &lerp;
     still.mover = &cam;
 
-    parts.named("WideLayout").addComponent<WideLayout>();
+    parts.named("WideLayout").addComponent<WideLayout>().screens = own;
 
     SceneObject& notice = parts.named("SaveNotice");
     notice.addComponent<SaveNotice>().panel = &notice;

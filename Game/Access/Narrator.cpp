@@ -75,7 +75,6 @@ void Narrator::start() {
         if (const MoveCounter* c = o->getComponent<MoveCounter>()) counter_ = c;
         if (const ResultCard* c = o->getComponent<ResultCard>()) card_ = c;
         if (const LockSigns* l = o->getComponent<LockSigns>()) lockNote_ = l->note;
-        if (const ScreenGlide* g = o->getComponent<ScreenGlide>()) glide_ = g;
     }
 }
 
@@ -176,8 +175,8 @@ qf::Reading Narrator::reading(const qf::SceneObject& o) const {
     if (n == "Title1") return {As::Heading, "quadflip"};
     if (n.starts_with("Title")) return {As::Unread, {}};
     if (n == "HowTitle" || n == "LevelsTitle" || n == "LevelName") return {As::Heading, {}};
-    if (glide_)
-        for (const OwnScreen& s : glide_->screens)
+    if (glide)
+        for (const OwnScreen& s : glide->screens)
             if (n == s.heading) return {As::Heading, {}};
     // The dot on the small board, and the marks (the level buttons' names say them). The
     // small board's tiles and the marks are numbered ("HowTile5", "Mark3"): by their prefix.
@@ -234,7 +233,7 @@ std::string Narrator::screenLine() const {
 }
 
 int Narrator::ownShown() const {
-    return glide_ ? glide_->shown() : -1;
+    return glide ? glide->shown() : -1;
 }
 
 bool Narrator::idle() const {
@@ -249,7 +248,7 @@ void Narrator::update() {
     const int n = LvlChangerTrigger::changeNo;
     // Where the view glides to: the keys and the page's mirror offer that screen at once.
     const qf::Vec3* to = LvlChanger::LvlChangerEnabler ? LvlChanger::targetFor(n)
-                         : glide_                      ? glide_->arriving()
+                         : glide                       ? glide->arriving()
                                                        : nullptr;
     a.setArrival(to ? std::optional<qf::Vec3>(*to) : std::nullopt);
     const Board now = board();
@@ -259,7 +258,7 @@ void Narrator::update() {
         a.say(tr(kTitleLine)); // the game opens on its title
     } else if (own >= 0 && own != lastOwn_) {
         // One of the game's own screens was chosen: its line, while it glides in.
-        a.say(tr(glide_->screens[static_cast<size_t>(own)].line));
+        a.say(tr(glide->screens[static_cast<size_t>(own)].line));
     } else if (n != lastChangeNo_ || own != lastOwn_) {
         // A screen was chosen (its board is laid out already): say it while it glides in.
         a.say(screenLine());

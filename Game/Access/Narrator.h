@@ -22,6 +22,9 @@ class ScreenGlide;
 
 class Narrator : public qf::Component, public qf::Accessibility::Describer {
   public:
+    // A scene value: the glide to the game's own screens, where it has any.
+    const ScreenGlide* glide = nullptr;
+
     void awake() override;
     void start() override;
     void update() override;
@@ -64,5 +67,4 @@ class Narrator : public qf::Component, public qf::Accessibility::Describer {
     const MoveCounter* counter_ = nullptr; // moves, par and best, where the board has them
     const ResultCard* card_ = nullptr;
     const qf::SceneObject* lockNote_ = nullptr;
-    const ScreenGlide* glide_ = nullptr; // the game's own screens
 };

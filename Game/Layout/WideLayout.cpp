@@ -1,6 +1,5 @@
 #include "WideLayout.h"
 
-#include "Game/Screens/ScreenGlide.h"
 #include "Scripts/LvlChanger.h"
 
 #include "host/Engine.h"
@@ -160,8 +159,6 @@ void scaleSizes(qf::SceneObject& o, float k) {
 
 void WideLayout::awake() {
     engine().setWideAspect(kAspect);
-    for (const auto& o : engine().scene().objects())
-        if (const ScreenGlide* g = o->getComponent<ScreenGlide>()) own_ = g->screens;
 }
 
 bool WideLayout::idle() const {
@@ -181,7 +178,7 @@ void WideLayout::apply(bool wide) {
         // Screens are 5.96 apart or more, and an object in its wide place stays nearer its
         // own screen's centre than any other's: the nearest centre is its screen either way.
         const OwnScreen* own = nullptr;
-        const Vec3& screen = screenOf(at, own_, &own);
+        const Vec3& screen = screenOf(at, screens, &own);
         std::optional<WidePlace> place; // in world units
         const auto units = [](short hundredths) { return static_cast<float>(hundredths) / 100; };
         if (own) {

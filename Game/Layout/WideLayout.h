@@ -24,6 +24,8 @@ class WideLayout : public qf::Component {
   public:
     // Width over height of the game's frame on a wide screen: 8 x 7.2 world units.
     static constexpr float kAspect = 10.0f / 9.0f;
+    // A scene value: the game's own screens, with their wide places.
+    std::span<const OwnScreen> screens;
 
     void awake() override;
     void start() override { update(); }
@@ -43,6 +45,6 @@ class WideLayout : public qf::Component {
         float width, height, textSize, colliderWidth, colliderHeight;
     };
     std::vector<Kept> tall_; // the objects placed one by one, as they stood when turned wide
-    std::span<const OwnScreen> own_; // the game's own screens (ScreenGlide's), with their places
+
     bool wide_ = false;
 };
