@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -333,6 +334,72 @@ TEST(LayoutFaults, APlantedOverlongTextIsNamedWithItsScreen) {
     EXPECT_NE(faults.front().find("'Undothelastmoveyoumade' (Undo) on the board at the "),
               std::string::npos)
         << faults.front();
+}
+
+// English, with every text it is asked for noted.
+class Noting : public qf::Catalogue {
+  public:
+    const char* text(const char* msgid) const override {
+        asked.insert(msgid);
+        return msgid;
+    }
+    const char* plural(const char* singular, const char* pluralForm,
+                       unsigned long n) const override {
+        asked.insert(singular);
+        asked.insert(pluralForm);
+        return n == 1 ? singular : pluralForm;
+    }
+    mutable std::set<std::string> asked;
+};
+
+// The texts of po/quadflip.pot, as the sources mark them (msgid and msgid_plural).
+std::set<std::string> templateTexts() {
+    std::ifstream pot(std::string(QF_SOURCE_DIR) + "/po/quadflip.pot");
+    std::set<std::string> out;
+    std::string text;
+    bool in = false;
+    const auto unquote = [](const std::string& line, size_t from, std::string& into) {
+        for (size_t i = line.find('"', from) + 1; i + 1 < line.size(); ++i) {
+            if (line[i] == '\\' && i + 2 < line.size()) {
+                const char c = line[++i];
+                into += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+            } else {
+                into += line[i];
+            }
+        }
+    };
+    for (std::string line; std::getline(pot, line);) {
+        if (in && !line.empty() && line[0] == '"') {
+            unquote(line, 0, text);
+            continue;
+        }
+        if (in) out.insert(text);
+        in = line.starts_with("msgid ") || line.starts_with("msgid_plural ");
+        text.clear();
+        if (in) unquote(line, line.find(' '), text);
+    }
+    if (in) out.insert(text);
+    return out;
+}
+
+// Every text the game asks of the catalogue on its walk through every screen (its own
+// screens among them) is one that the translators have: a text not marked with N_() or
+// tr(), or marked after the template was last made, is shown in English in every language.
+TEST(Catalogue, EveryTextShownOnTheWalkIsInTheTemplate) {
+    Noting noting;
+    layoutFaults(noting);
+    const std::set<std::string> known = templateTexts();
+    ASSERT_GT(known.size(), 50u) << "po/quadflip.pot not read";
+    std::string missing;
+    // Words: the title's capitals ("Q", "FLIP") and the signs ("●") read the same in
+    // every language, though they pass the catalogue as every label does.
+    const auto words = [](const std::string& t) {
+        return std::any_of(t.begin(), t.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    };
+    for (const std::string& t : noting.asked)
+        if (words(t) && !known.count(t)) missing += "  '" + t + "'\n";
+    EXPECT_EQ(missing, "") << "texts not in po/quadflip.pot: mark them with N_() or tr() and run "
+                              "bash po/update-pot.sh (docs/translating.md)";
 }
 
 } // namespace
