@@ -1,6 +1,6 @@
 // A screen of the game's own, beside those of its design: the game's scene with one more
 // screen (a heading and a "Back" button far from the others, opened by a button
-// on the how-to screen), played by touches. The glide there ends on the screen, rests,
+// on the title), played by touches. The glide there ends on the screen, rests,
 // says the screen's line, offers the arriving screen to the keys, lands at once with less
 // motion, takes the view from the screen mover mid-glide and gives it back on "Back";
 // on a wide screen its objects stand where its row says.
@@ -60,9 +60,9 @@ struct OwnScreenGame {
                 return &o;
             };
             add("CreditsHeading", {kCredits.x, kCredits.y + 2.5f, 0}, 3.2f, 0.6f);
-            add("CreditsButton", {LvlChanger::kHowToPlay.x, LvlChanger::kHowToPlay.y + 0.6f, 0},
-                2.2f, 0.6f)
-                ->collider = qf::Collider{true, game::kTouchLayer, 2.2f, 0.6f, 0.2f};
+            add("CreditsButton", {LvlChanger::kTitle.x - 1.6f, LvlChanger::kTitle.y + 3.1f, 0},
+                0.6f, 0.5f)
+                ->collider = qf::Collider{true, game::kTouchLayer, 0.6f, 0.5f, 0.2f};
             qf::SceneObject* back = add("Back", {kCredits.x, kCredits.y - 2.0f, 0}, 2.2f, 0.6f);
             back->collider = qf::Collider{true, game::kTouchLayer, 2.2f, 0.6f, 0.2f};
             back->addComponent<LvlChangerTrigger>();
@@ -120,7 +120,9 @@ TEST(OwnScreen, OpensFromItsButtonAndGoesBackToTheTitle) {
     OwnScreenGame g;
     g.tap("How");
     g.frames(200);
-    ASSERT_TRUE(near(g.view(), LvlChanger::kHowToPlay)); // the mover may end 1e-5 short
+    g.tap("Back"); // the title, by "Back": the change number that "Back" gives again below
+    g.frames(200);
+    ASSERT_TRUE(near(g.view(), LvlChanger::kTitle)); // the mover may end 1e-5 short
     long said = g.engine.accessibility().saidCount();
     g.tap("CreditsButton");
     // While it glides in, the keys and the mirror are offered the screen that comes.
@@ -150,9 +152,7 @@ TEST(OwnScreen, TakesTheViewFromTheMoverMidGlideAndLandsExactlyAtAnyFrameRate) {
         SCOPED_TRACE(dt);
         OwnScreenGame g;
         g.dt = dt;
-        g.tap("How");
-        g.frames(static_cast<int>(4.0f / dt));
-        g.tap("Back"); // the mover glides to the title ...
+        g.tap("Play"); // the mover glides to the level select ...
         g.frames(3);
         ASSERT_TRUE(LvlChanger::LvlChangerEnabler);
         g.tap("CreditsButton"); // ... and stops: the view is this glide's
@@ -165,8 +165,6 @@ TEST(OwnScreen, TakesTheViewFromTheMoverMidGlideAndLandsExactlyAtAnyFrameRate) {
 
 TEST(OwnScreen, LandsAtOnceWithLessMotion) {
     OwnScreenGame g(true);
-    g.tap("How");
-    g.frames(2);
     g.tap("CreditsButton");
     EXPECT_TRUE(at(g.view(), kCredits));
 }
