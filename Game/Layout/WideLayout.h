@@ -45,6 +45,5 @@ class WideLayout : public qf::Component {
         float width, height, textSize, colliderWidth, colliderHeight;
     };
     std::vector<Kept> tall_; // the objects placed one by one, as they stood when turned wide
-
     bool wide_ = false;
 };

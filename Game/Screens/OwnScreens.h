@@ -2,10 +2,11 @@
 // board, whose places the screen mover keeps): one row each says where the view stands for
 // it, the button that opens it, what a screen reader hears as it comes and reads as its
 // heading, and where its objects stand on a wide screen. A screen's place is a constant
-// here, which its row and its objects in the scene (Scenes/GameScene.cpp) both take. The glide
-// there (ScreenGlide), the line that is said, the wide places (WideLayout), the keys' and the page
-// mirror's view while it glides in (Narrator) and the walks of the layout tests all come from the
-// row; a "Back" button on the screen brings the title back as from the how-to screen.
+// here, which its row and its objects in the scene (Scenes/GameScene.cpp) both take. The
+// glide there (ScreenGlide), the line that is said, the wide places (WideLayout), the keys'
+// and the page mirror's view while it glides in (Narrator) and the walks of the layout
+// tests all come from the row; a "Back" button on the screen brings the title back as from
+// the how-to screen.
 #pragma once
 
 #include "host/Types.h"
