@@ -430,15 +430,47 @@ TextRaster::Line TextRaster::layOut(const std::string& utf8, int size, bool bold
         items.push_back({i, j, levels[i], scripts[i]});
         i = j;
     }
-    for (Item& it : items) {
+    // Each run's face is found for its script's own letters: the spaces, digits and stops
+    // in it are drawn in that face where it has them. One it lacks (a middle dot in a line
+    // of Arabic) stands apart in a face that has it, the game's first, rather than sending
+    // the whole run to some face that has both: the letters of a script keep one face,
+    // line after line.
+    auto inCommon = [&](size_t i) {
+        return common(hb_unicode_script(unicode, text[i])) && !invisible(text[i]);
+    };
+    auto lettersOf = [&](size_t from, size_t to, bool commonOnes) {
         std::vector<std::uint32_t> letters;
-        for (size_t i = it.first; i < it.last; ++i)
-            if (!invisible(text[i]) && text[i] != ' ' &&
+        for (size_t i = from; i < to; ++i)
+            if (!invisible(text[i]) && text[i] != ' ' && inCommon(i) == commonOnes &&
                 std::find(letters.begin(), letters.end(), text[i]) == letters.end())
                 letters.push_back(text[i]);
         std::sort(letters.begin(), letters.end());
-        it.face = faceFor(letters, static_cast<int>(it.script), bold, text);
+        return letters;
+    };
+    std::vector<Item> pieces;
+    for (const Item& it : items) {
+        std::vector<std::uint32_t> own = lettersOf(it.first, it.last, false);
+        if (own.empty()) {
+            pieces.push_back(it);
+            pieces.back().face = faceFor(lettersOf(it.first, it.last, true),
+                                         static_cast<int>(it.script), bold, text);
+            continue;
+        }
+        Face* face = faceFor(own, static_cast<int>(it.script), bold, text);
+        auto apart = [&](size_t i) { return inCommon(i) && text[i] != ' ' && !face->has(text[i]); };
+        for (size_t i = it.first; i < it.last;) {
+            size_t j = i + 1;
+            while (j < it.last && apart(j) == apart(i))
+                ++j;
+            Item piece{i, j, it.level, it.script, face};
+            if (apart(i))
+                piece.face =
+                    faceFor(lettersOf(i, j, true), static_cast<int>(HB_SCRIPT_COMMON), bold, text);
+            pieces.push_back(piece);
+            i = j;
+        }
     }
+    items = std::move(pieces);
     // The order they are seen in: from the highest level down to the lowest odd one,
     // each stretch at that level or above reversed.
     int high = 0, lowOdd = 1000;

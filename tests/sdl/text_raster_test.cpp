@@ -215,6 +215,31 @@ TEST(TextRaster, MixedLatinAndArabicStandInTheOrderTheyAreRead) {
     EXPECT_EQ(inside.runs.front().glyphs, alone.runs.front().glyphs);
 }
 
+// The result card's two lines in Arabic: the second parts its phrases with a middle dot,
+// which the Arabic face lacks. Its Arabic letters are still drawn in the face of the first
+// line (not in another face that happens to have both), the dot alone in the game's face.
+TEST(TextRaster, AStopTheScriptsFaceLacksLeavesItsLettersInThatFace) {
+    TextRaster& text = shaper();
+    TextRaster::Line first, second;
+    Surface(text.render("المرحلة 1: رقم قياسي جديد!", 24, false, &first));
+    Surface(text.render("1 نقلة \u00b7 المثالي 1", 24, false, &second));
+    ASSERT_FALSE(first.runs.empty());
+    const std::string arabic = first.runs[0].font;
+    for (const TextRaster::Run& r : first.runs)
+        EXPECT_EQ(r.font, arabic) << "one face for the whole first line, run from " << r.first;
+    EXPECT_NE(arabic.find("Arabic"), std::string::npos) << arabic;
+    int dots = 0;
+    for (const TextRaster::Run& r : second.runs) {
+        const bool dot = r.last - r.first == 1 && r.first == 7;
+        dots += dot;
+        if (dot)
+            EXPECT_NE(r.font.find(kGameFont), std::string::npos) << r.font;
+        else
+            EXPECT_EQ(r.font, arabic) << "run from " << r.first;
+    }
+    EXPECT_EQ(dots, 1) << "the dot stands apart";
+}
+
 // The layout's work is bounded: a font whose layout tables would have every glyph tried
 // against 32 000 subtables is drawn without them, and a text of more letters than are laid
 // out at once is drawn unlaid; each is said once.
