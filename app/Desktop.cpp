@@ -125,13 +125,16 @@ int runDesktop(const Options& opt) {
         qf::RecordingUrls recordedUrls;
         qf::SpawnUrlOpener browser(&log, "xdg-open",
                                    qf::SpawnUrlOpener::programPageFolders(QF_DATA_FROM_BIN));
-        qf::UrlOpener* urls = scripted ? static_cast<qf::UrlOpener*>(&recordedUrls) : &browser;
+        // The game's own pages in the language it speaks, where that page ships.
+        qf::PagesInLanguage urls(
+            scripted ? static_cast<qf::UrlOpener&>(recordedUrls) : browser,
+            qf::PagesInLanguage::Shipped::bind<&qf::SpawnUrlOpener::hasOwnPage>(browser));
         std::unique_ptr<qf::ads::SimulatedAds> ads = makeAds(opt, scripted);
         qf::Services services{&log,
                               prefs.get(),
                               &random,
                               &audio,
-                              urls,
+                              &urls,
                               ads.get(),
                               &qf::currentCatalogue(),
                               window.textMeasure()};

@@ -68,8 +68,10 @@ int runHeadless(const app::Options& opt) {
     qf::SeededRandom random(opt.seed.value_or(1u));
     qf::RecordingAudio audio;
     qf::RecordingUrls urls;
+    qf::PagesInLanguage pages(urls); // the game's own pages in the language it speaks
     qf::ads::SimulatedAds ads(qf::ads::SimulatedAdsOptions::scripted(!opt.noAds));
-    qf::Services services{&log, prefs.get(), &random, &audio, &urls, &ads, &qf::currentCatalogue()};
+    qf::Services services{
+        &log, prefs.get(), &random, &audio, &pages, &ads, &qf::currentCatalogue()};
     qf::Engine engine(services, qf::RuntimePlatform::Desktop, 1080, 1920);
     EndingDriver driver(engine);
     driver.setRest(!opt.noRest);

@@ -1,5 +1,7 @@
 #include "Basic.h"
 
+#include "Language.h"
+
 #include <algorithm>
 
 namespace qf {
@@ -40,6 +42,36 @@ bool RecordingUrls::open(const std::string& url) {
 
 const OpenTrouble& RecordingUrls::trouble() const {
     return forward ? forward->trouble() : UrlOpener::trouble();
+}
+
+std::string PagesInLanguage::pageIn(std::string_view page, std::string_view language) {
+    constexpr std::string_view html = ".html";
+    if (!isOwnPage(page) || language.empty()) return "";
+    const std::string_view base = language.substr(0, language.find('-'));
+    if (base == "en" ||
+        language.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ-") != std::string_view::npos)
+        return "";
+    std::string named(page.substr(0, page.size() - html.size()));
+    named += '.';
+    named += language;
+    named += html;
+    return named;
+}
+
+bool PagesInLanguage::open(const std::string& url) {
+    std::string page = pageIn(url, currentCatalogue().language());
+    if (page.empty() || (shipped_ && !shipped_(page))) page = url;
+    asked_ = url;
+    opened_ = page;
+    return inner_.open(page);
+}
+
+const OpenTrouble& PagesInLanguage::trouble() const {
+    const OpenTrouble& t = inner_.trouble();
+    trouble_ = t;
+    if (!opened_.empty() && t.url == opened_) trouble_.url = asked_;
+    return trouble_;
 }
 
 } // namespace qf

@@ -2,6 +2,7 @@
 // headless runner and wherever a back end has nothing better.
 #pragma once
 
+#include "Callback.h"
 #include "Services.h"
 
 #include <map>
@@ -47,6 +48,30 @@ class RecordingUrls : public UrlOpener {
     std::vector<std::string> opened;
     std::vector<std::string> refused;
     UrlOpener* forward = nullptr; // when set, each page recorded is handed on to it too
+};
+
+// Opens the program's own pages in the player's language: while the current catalogue
+// speaks a language other than English, an own page "NAME.html" is asked of `inner` as
+// "NAME.TAG.html" ("privacy.de.html", "privacy.pt-BR.html") where `shipped` says that page
+// is there (no `shipped`: every language's is); English, and a language for testing only
+// ("en@pseudo"), get the page as asked. Web pages pass as they are. Its trouble names
+// the page as the game asked for it.
+class PagesInLanguage : public UrlOpener {
+  public:
+    using Shipped = Callback<bool(const std::string& page)>;
+    explicit PagesInLanguage(UrlOpener& inner, Shipped shipped = {})
+        : inner_(inner), shipped_(shipped) {}
+    bool open(const std::string& url) override;
+    const OpenTrouble& trouble() const override;
+    // "NAME.TAG.html" for an own page in `language`; "" where English or a testing
+    // language reads the page as it is, or `page` is not an own page.
+    static std::string pageIn(std::string_view page, std::string_view language);
+
+  private:
+    UrlOpener& inner_;
+    Shipped shipped_;
+    std::string asked_, opened_; // the last own page asked for, and what was opened for it
+    mutable OpenTrouble trouble_;
 };
 
 struct LogLine {

@@ -1,7 +1,7 @@
 # Writes the privacy page with its list of what is kept on the player's device, one item
 # for each row of the store's keys (kStoreKeys in Game/Rules/StoreKeys.h), so that the
 # page names exactly the keys the game keeps and no one writes that list by hand.
-#   cmake -DPAGE=web/privacy.html -DKEYS=Game/Rules/StoreKeys.h -DOUT=OUT -P scripts/privacy-page.cmake
+#   cmake -DPAGE=web/privacy.html -DKEYS=Game/Rules/StoreKeys.h -DOUT=OUT [-DNO_CHOOSER=1] -P scripts/privacy-page.cmake
 foreach(var PAGE KEYS OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "privacy-page.cmake: -D${var}=... is needed")
@@ -46,5 +46,14 @@ if(at LESS 0)
   message(FATAL_ERROR "${PAGE}: no place for the list of what is kept (the line ${marker})")
 endif()
 string(REPLACE "${marker}\n" "${items}" page "${page}")
+# -DNO_CHOOSER=1: the program's own copy, which the program opens in its language itself,
+# leaves out the chooser of the reader's language.
+if(NO_CHOOSER)
+  set(chooser "<script src=\"language.js\"></script>\n<script>[^<]*</script>\n")
+  if(NOT page MATCHES "${chooser}")
+    message(FATAL_ERROR "${PAGE}: no chooser of the reader's language to leave out (<script src=\"language.js\">, then one script)")
+  endif()
+  string(REGEX REPLACE "${chooser}" "" page "${page}")
+endif()
 file(WRITE "${OUT}.new" "${page}")
 file(RENAME "${OUT}.new" "${OUT}")

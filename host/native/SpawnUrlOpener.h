@@ -42,6 +42,11 @@ class SpawnUrlOpener : public UrlOpener {
     // reportOn is set, at the start of a frame) a failure exit.
     const OpenTrouble& trouble() const override { return trouble_; }
 
+    // True when our own page `name` is in one of the page folders.
+    bool hasOwnPage(const std::string& name) const {
+        return !ownPageUrl(name, pageFolders_).empty();
+    }
+
     // Where the running program's own pages are: beside it (a build), then in its
     // installed data folder, `dataFromProgram` taken from the program's folder.
     static std::vector<std::string> programPageFolders(const std::string& dataFromProgram);

@@ -91,7 +91,7 @@ grep -q "quadflip - a tile-flipping touch puzzle" <<<"$page" || { echo "$page"; 
 [ -f "$share/games/quadflip/privacy.html" ] || fail "no privacy page at /usr/share/games/quadflip/privacy.html"
 for po in po/privacy/*.po; do
   tag=$(basename "$po" .po | tr _ -)
-  [ -f "$share/games/quadflip/lang/privacy.$tag.html" ] || fail "no privacy page in $tag at /usr/share/games/quadflip/lang/privacy.$tag.html"
+  [ -f "$share/games/quadflip/privacy.$tag.html" ] || fail "no privacy page in $tag at /usr/share/games/quadflip/privacy.$tag.html"
 done
 for f in copyright changelog.gz scripts.md; do
   [ -f "$share/doc/quadflip/$f" ] || fail "no /usr/share/doc/quadflip/$f"

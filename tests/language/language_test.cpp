@@ -1,5 +1,6 @@
 // The game's texts reach the player's language through tr()/trn(), and names and numbers
 // go into a text where its language puts them.
+#include "host/Basic.h"
 #include "host/Engine.h"
 #include "host/Language.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,60 @@ TEST(Tr, AProgramsOwnCatalogueBeforeAnyGame) {
         EXPECT_STREQ(qf::tr("usage"), "USAGE");
     }
     EXPECT_STREQ(qf::tr("usage"), "usage");
+}
+
+// The program's own pages open in the language the game speaks, where that page ships;
+// English and the layout's pseudo-language read the page as it is, and so does a web page.
+TEST(PagesInLanguage, AnOwnPageInTheGamesLanguage) {
+    struct Case {
+        const char* page;
+        const char* language;
+        const char* named;
+    } cases[] = {
+        {"privacy.html", "de", "privacy.de.html"},
+        {"privacy.html", "pt-BR", "privacy.pt-BR.html"},
+        {"privacy.html", "en", ""},
+        {"privacy.html", "en-GB", ""},
+        {"privacy.html", "en@pseudo", ""},
+        {"privacy.html", "", ""},
+        {"https://example.org/privacy.html", "de", ""},
+        {"../privacy.html", "de", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qf::PagesInLanguage::pageIn(c.page, c.language), c.named)
+            << c.page << " in " << c.language;
+}
+
+// What is opened, with the language's page there and not; a failure names the page the
+// game asked for, so that the game tells it by its own name.
+TEST(PagesInLanguage, OpensTheLanguagesPageWhereItShipsAndTellsTroubleByTheAskedName) {
+    struct Failing : qf::RecordingUrls {
+        bool open(const std::string& url) override {
+            RecordingUrls::open(url);
+            failed = {url, "no browser", failed.changes + 1};
+            return false;
+        }
+        const qf::OpenTrouble& trouble() const override { return failed; }
+        qf::OpenTrouble failed;
+    };
+    struct German : qf::Catalogue {
+        std::string_view language() const override { return "de"; }
+    } german;
+    qf::CatalogueInUse inUse(&german);
+    bool shipped = true;
+    auto isShipped = [&shipped](const std::string&) { return shipped; };
+    Failing inner;
+    qf::PagesInLanguage pages(inner, qf::PagesInLanguage::Shipped::to(isShipped));
+    pages.open("privacy.html");
+    shipped = false;
+    pages.open("privacy.html");
+    pages.open("https://example.org/");
+    EXPECT_EQ(inner.opened, (std::vector<std::string>{"privacy.de.html", "privacy.html",
+                                                      "https://example.org/"}));
+    shipped = true;
+    pages.open("privacy.html");
+    EXPECT_EQ(pages.trouble().url, "privacy.html");
+    EXPECT_EQ(pages.trouble().changes, 4u);
 }
 
 } // namespace

@@ -136,7 +136,9 @@ TEST(SpawnUrlOpener, OwnPageOpensTheShippedCopyAndNoOtherFile) {
 }
 
 // The build puts the privacy page beside the program; it says what the game keeps, what
-// the page asks of the network, and that the desktop program uses none.
+// the page asks of the network, and that the desktop program uses none. The English copy
+// stays English (the program picks the language, not the page), and the page in a
+// language the game speaks is beside it under the name the program asks for.
 TEST(SpawnUrlOpener, BuiltProgramHasItsPrivacyPageBesideIt) {
     std::string url = qf::SpawnUrlOpener::ownPageUrl("privacy.html", {QF_APP_DIR});
     ASSERT_EQ(url.rfind("file:///", 0), 0u) << url;
@@ -144,6 +146,13 @@ TEST(SpawnUrlOpener, BuiltProgramHasItsPrivacyPageBesideIt) {
     for (const char* words : {"Save", "mode", "test ads", "What is asked of the network",
                               "The desktop program does not use the network at all"})
         EXPECT_NE(page.find(words), std::string::npos) << words;
+    EXPECT_EQ(page.find("location.replace"), std::string::npos) << "the English copy moves on";
+    qf::SpawnUrlOpener opener(nullptr, "xdg-open", {QF_APP_DIR});
+    const std::string german = qf::PagesInLanguage::pageIn("privacy.html", "de");
+    ASSERT_TRUE(opener.hasOwnPage(german)) << german;
+    EXPECT_NE(readBytes(fs::path(QF_APP_DIR) / german).find("<html lang=\"de\""),
+              std::string::npos);
+    EXPECT_FALSE(opener.hasOwnPage("privacy.xx.html"));
 }
 
 // Whatever a shell would make of these, the program gets each URL as one argument,
