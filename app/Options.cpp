@@ -116,7 +116,8 @@ std::string parseOptions(int argc, char** argv, Options& out) {
         const std::string name = c == '?' || c == ':' ? "" : nameOf(c);
         const std::string value = optarg ? optarg : "";
         if ((c >= 256 || c == 'h') && optarg && value.empty())
-            return "option " + name + " needs a non-empty value";
+            return qf::format(qf::tr("option {option} needs a non-empty value"),
+                              {{"option", name}});
         switch (c) {
         case kHeadless:
             out.headless = true;
@@ -150,43 +151,56 @@ std::string parseOptions(int argc, char** argv, Options& out) {
             for (char& ch : head)
                 if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
             if (value == ":memory:" || head == "file:")
-                return "option --prefs needs the path of a file, not '" + qf::shown(value) +
-                       "' (SQLite would read it as " +
-                       (head == "file:" ? "an address" : "a store in memory") +
-                       "; for a file of that name write ./" + qf::shown(value) + ")";
+                return qf::format(
+                    head == "file:"
+                        ? qf::tr("option --prefs needs the path of a file, not '{value}' (SQLite "
+                                 "would read it as an address; for a file of that name write "
+                                 "./{value})")
+                        : qf::tr("option --prefs needs the path of a file, not '{value}' (SQLite "
+                                 "would read it as a store in memory; for a file of that name "
+                                 "write ./{value})"),
+                    {{"value", qf::shown(value)}});
             out.prefs = value;
             break;
         }
         case kSeed: {
             long long n = 0;
             if (!qf::parseInt(value, n) || n < 0 || n > 4294967295LL)
-                return "option --seed needs a whole number from 0 to 4294967295, not '" +
-                       qf::shown(value) + "'";
+                return qf::format(
+                    qf::tr("option --seed needs a whole number from 0 to 4294967295, not "
+                           "'{value}'"),
+                    {{"value", qf::shown(value)}});
             out.seed = static_cast<std::uint32_t>(n);
             break;
         }
         case kAdCap: {
             float s = 0;
             if (!qf::parseFloat(value, s) || s < 0 || s > 86400)
-                return "option --ad-cap needs game seconds from 0 to 86400, not '" +
-                       qf::shown(value) + "'";
+                return qf::format(
+                    qf::tr("option --ad-cap needs game seconds from 0 to 86400, not '{value}'"),
+                    {{"value", qf::shown(value)}});
             out.adCap = static_cast<double>(s);
             break;
         }
         case ':':
-            return "option " + nameOf(optopt) + " needs a value";
+            return qf::format(qf::tr("option {option} needs a value"),
+                              {{"option", nameOf(optopt)}});
         default: {
             // A long option given a value it does not take names itself in optopt.
-            if (optopt >= 256) return "option " + nameOf(optopt) + " takes no value";
+            if (optopt >= 256)
+                return qf::format(qf::tr("option {option} takes no value"),
+                                  {{"option", nameOf(optopt)}});
             const std::string bad =
                 optopt > 0 ? std::string("-") + static_cast<char>(optopt)
                            : asWritten(optind > 0 && optind <= argc ? args[optind - 1] : nullptr);
-            return "unknown option '" + qf::shown(bad) + "'";
+            return qf::format(qf::tr("unknown option '{option}'"), {{"option", qf::shown(bad)}});
         }
         }
     }
-    if (optind < argc) return "unexpected argument '" + qf::shown(args[optind]) + "'";
-    if (out.headless && out.script.empty()) return "--headless needs --script FILE";
+    if (optind < argc)
+        return qf::format(qf::tr("unexpected argument '{argument}'"),
+                          {{"argument", qf::shown(args[optind])}});
+    if (out.headless && out.script.empty()) return qf::tr("--headless needs --script FILE");
     return "";
 }
 

@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
     app::Options opt;
     std::string bad = app::parseOptions(argc, argv, opt);
     if (!bad.empty()) {
-        complain("quadflip: " + bad + " (quadflip --help lists the options)");
+        // TRANSLATORS: {problem} is what is wrong with the options (the texts "option ...").
+        complain(qf::format(qf::tr("quadflip: {problem} (quadflip --help lists the options)"),
+                            {{"problem", bad}}));
         return 2;
     }
     if (opt.help) return told(app::usage(scriptsDoc()));

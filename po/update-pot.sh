@@ -26,6 +26,12 @@ xgettext -j --its=/usr/share/gettext/its/metainfo.its --add-location=file --no-w
 page=$(mktemp -d)
 mkdir -p "$page/web"
 grep -o 'aria-label="[^"]*"' web/index.html | sed 's/^aria-label=\(".*"\)$/N_(\1);/' >"$page/web/index.html"
+# What the page says when the game cannot start (qfStop: each line between the '|'), and
+# the line its <noscript> gives in every other language (<!--lang:TEXT-->, put in by
+# scripts/bundle-web.sh from the catalogues).
+sed -n "/^function qfStop/,/^}/p" web/index.html | grep -o "'[A-Z][^']*|[^']*'" | tr -d "'" | tr '|' '\n' |
+  sed 's/^\(.*\)$/N_("\1");/' >>"$page/web/index.html"
+sed -n 's/.*<!--lang:\(.*\)-->.*/N_("\1");/p' web/index.html >>"$page/web/index.html"
 (cd "$page" && xgettext -j -L C --keyword= --keyword=N_ --add-location=file --no-wrap -o "$out.raw" web/index.html)
 rm -rf "$page"
 sed -e '1,/^$/{

@@ -84,6 +84,13 @@ inline "$out/privacy.html"
 # The page's own script as served: its comment lines are for the source, as the worker's.
 sed '/^ *\/\/ /d' web/index.html >"$out/index.html"
 inline "$out/index.html"
+# Without JavaScript the page cannot pick a language: its <noscript> says the one thing a
+# player must know in every language it has, each from that language's catalogue.
+noscript=$(sed -n 's/.*<!--lang:\(.*\)-->.*/\1/p' web/index.html)
+[ -n "$noscript" ] || { echo "bundle-web: web/index.html has no <!--lang:TEXT--> in its <noscript>" >&2; exit 1; }
+lines=$(python3 scripts/web-languages.py noscript "$noscript" $langs)
+NS="<!--lang:$noscript-->" LINES=$lines awk '{ i = index($0, ENVIRON["NS"]); if (i) $0 = substr($0, 1, i - 1) ENVIRON["LINES"] substr($0, i + length(ENVIRON["NS"])); print }' "$out/index.html" >"$out/index.html.tmp"
+mv "$out/index.html.tmp" "$out/index.html"
 # The page asks for both at once (its links), and hands the compiled wasm to the code.
 swap "$out/index.html" 'href="quadflip.js"' "href=\"$js_name\""
 swap "$out/index.html" 'href="quadflip.wasm"' "href=\"$wasm_name\""

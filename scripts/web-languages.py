@@ -15,6 +15,8 @@ path stay as they are in every language: a translation that changes one is refus
 
   scripts/web-languages.py catalogue PO OUT.json   one catalogue for the page
   scripts/web-languages.py privacy-pot             po/privacy/privacy.pot, on stdout
+  scripts/web-languages.py noscript TEXT TAG...     TEXT in each language, as the page's
+                                                   <noscript> paragraphs, on stdout
   scripts/web-languages.py privacy OUT_DIR TAG...  OUT_DIR/privacy.TAG.html for each language
                                                    (BCP 47 tags, as the catalogues are
                                                    named: pt-BR reads po/privacy/pt_BR.po)
@@ -130,7 +132,27 @@ def page(html, tag, po):
     return CHOOSER.sub("", out, count=1)
 
 
+def noscript(msgid, tags):
+    """The page's line for a browser without JavaScript in each language but English: one
+    paragraph each, in its language and direction, from that language's catalogue."""
+    lines = []
+    for tag in tags:
+        if "-x-" in tag or tag == "en":
+            continue
+        po = os.path.join(ROOT, "po", tag.replace("-", "_") + ".po")
+        said = read_mo(po).gettext(msgid)
+        if said == msgid:
+            sys.exit('web-languages: %s has no translation of "%s"' % (po, msgid))
+        said = said.replace("&", "&amp;").replace("<", "&lt;")
+        rtl = " dir=rtl" if tag.split("-")[0] in RTL else ""
+        lines.append("<p lang=%s%s>%s</p>" % (tag, rtl, said))
+    return "".join(lines)
+
+
 def main(argv):
+    if len(argv) >= 3 and argv[1] == "noscript":
+        print(noscript(argv[2], argv[3:]))
+        return
     if len(argv) == 4 and argv[1] == "catalogue":
         tag = os.path.basename(argv[3]).rsplit(".", 1)[0]
         catalogue(argv[2], argv[3], tag)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The language comes from LANGUAGE, LC_ALL, LC_MESSAGES and LANG, in that order, whether
 # or not the system has that locale; a language with no catalogue is English, said
-# nowhere; --help speaks the language too.
+# nowhere; --help and an option's error speak the language too.
 #   tests/language/environment.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -37,5 +37,8 @@ LC_ALL=C LANGUAGE=|Play
 CASES
 help=$(env -u LC_ALL LANGUAGE=de "$program" --help)
 grep -q '^Aufruf: quadflip \[Optionen\]' <<<"$help" || { echo "--help in German begins: $(head -1 <<<"$help")" >&2; status=1; }
+bad=$(env -u LC_ALL LANGUAGE=de "$program" --seed x 2>&1 >/dev/null) && status=1
+grep -q '^quadflip: Option --seed braucht eine ganze Zahl von 0 bis 4294967295, nicht „x“ (quadflip --help zeigt die Optionen)$' <<<"$bad" ||
+  { echo "a bad option in German reads: $bad" >&2; status=1; }
 [ "$status" -eq 0 ] && echo "every way of naming a language picks its catalogue, or English"
 exit "$status"

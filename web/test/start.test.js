@@ -1,5 +1,6 @@
 // Where the game cannot start, the page says why and what to do (a wrong type for the
-// wasm, a file:// address, a lost connection, a browser without WebAssembly); and two
+// wasm, a file:// address, a lost connection, a browser without WebAssembly, without
+// JavaScript), in the player's language where its catalogue came in; and two
 // copies of the game in two folders of one host each play offline, neither clearing
 // the other's cache.
 'use strict';
@@ -42,6 +43,13 @@ const cases = [
     says: [/could not be loaded/, /Check the connection and reload/],
   },
   {
+    // In the player's language once its catalogue is in.
+    name: 'the connection is lost before the code loads, in German',
+    query: '?lang=de',
+    prepare: (page) => page.route('**/quadflip.*.js', (route) => route.abort('internetdisconnected')),
+    says: [/konnte nicht geladen werden/, /Prüfe die Verbindung/],
+  },
+  {
     name: 'the browser has no WebAssembly',
     prepare: (page) => page.addInitScript(() => { delete window.WebAssembly; }),
     says: [/no WebAssembly/, /current browser/],
@@ -58,13 +66,24 @@ for (const c of cases) {
     const context = await browser.newContext(h.PHONE);
     const page = await context.newPage();
     if (c.prepare) await c.prepare(page);
-    await page.goto(c.url ? c.url() : server.url);
+    await page.goto(c.url ? c.url() : server.url + (c.query || ''));
     const text = await message(page);
     for (const want of c.says) assert.match(text, want, text);
     assert.equal(await page.evaluate(() => !!(window.quadflip && window.quadflip.ready)), false);
     await context.close();
   });
 }
+
+// Without JavaScript the page says what it needs, in English and in each of its languages.
+test('without JavaScript the page says it needs it, in every language it has', async () => {
+  const context = await browser.newContext({ ...h.PHONE, javaScriptEnabled: false });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  assert.match(await page.locator('.msg').innerText(), /The game needs JavaScript/);
+  assert.equal(await page.locator('p[lang=de]').innerText(), 'Das Spiel braucht JavaScript.');
+  assert.equal(await page.locator('p[lang=ar][dir=rtl]').innerText(), 'تحتاج اللعبة إلى JavaScript.');
+  await context.close();
+});
 
 test('two copies on one host, /a/quadflip/ and /b/quadflip/, both play offline', async () => {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'qf-two-'));
