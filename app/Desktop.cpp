@@ -55,10 +55,10 @@ std::unique_ptr<qf::PrefsStore> openPrefs(const Options& opt, bool scripted, qf:
                                                    game::fewestMovesKeys(), game::storeKeys(),
                                                    game::storeRanges());
     if (!store->problem().empty()) {
-        complain(store->problem());
+        complain(store->problemSaid()); // the player's words; the log's are English
         log.error(store->problem());
     }
-    if (!store->notice().empty()) complain(store->notice());
+    if (!store->notice().empty()) complain(store->noticeSaid());
     return store;
 }
 

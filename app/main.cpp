@@ -59,8 +59,8 @@ int runHeadless(const app::Options& opt) {
         auto store = std::make_unique<qf::SqlitePrefs>(opt.prefs, nullptr, game::risingKeys(),
                                                        game::fewestMovesKeys(), game::storeKeys(),
                                                        game::storeRanges());
-        if (!store->problem().empty()) complain("quadflip: " + store->problem());
-        if (!store->notice().empty()) complain("quadflip: " + store->notice());
+        if (!store->problem().empty()) complain("quadflip: " + store->problemSaid());
+        if (!store->notice().empty()) complain("quadflip: " + store->noticeSaid());
         prefs = std::move(store);
     } else {
         prefs = std::make_unique<qf::MemoryPrefs>();

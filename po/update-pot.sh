@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/po/quadflip.pot}")
 cd "$root"
-mapfile -t sources < <(find Scripts Admob Game Scenes app host/web -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
+mapfile -t sources < <(find Scripts Admob Game Scenes app host/web host/native -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
 sources+=(host/Services.cpp)
 # (xgettext warns of every text with a sign beyond ASCII, such as the "·" of the key
 # list; the texts are UTF-8 on purpose, so those warnings are left out.)

@@ -2,6 +2,8 @@
 
 #include "PlainFiles.h"
 
+#include "host/Language.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -247,15 +249,16 @@ void SqlitePrefs::closeDb() {
     db_ = nullptr;
 }
 
-void SqlitePrefs::report(std::string text) {
+void SqlitePrefs::report(Sentence text) {
     // A retry that meets the same trouble again has nothing new to tell.
     for (const auto& p : problems_)
-        if (p == text) return;
-    if (log_) log_->error(text);
-    problems_.push_back(std::move(text));
+        if (p == text.english) return;
+    if (log_) log_->error(text.english);
+    problems_.push_back(std::move(text.english));
+    problemsSaid_.push_back(std::move(text.said));
 }
 
-void SqlitePrefs::unwritable(const std::string& sentence, StoreHealth::Trouble trouble,
+void SqlitePrefs::unwritable(const Sentence& sentence, StoreHealth::Trouble trouble,
                              const std::string& cause, bool retrying) {
     closeDb();
     if (!retrying) permanent_ = true;
@@ -278,18 +281,46 @@ void SqlitePrefs::recovered() {
     if (log_) log_->info("the store " + path_ + " is written again; nothing was lost");
 }
 
-std::string SqlitePrefs::problem() const {
+namespace {
+
+std::string joined(const std::vector<std::string>& sentences) {
     std::string all;
-    for (const auto& p : problems_) {
+    for (const auto& p : sentences) {
         if (!all.empty()) all += "; ";
         all += p;
     }
     return all;
 }
 
-// How the store's messages end, when progress cannot be written for now or at all.
-const char* const kMemoryOnly = "progress lasts for this run only";
-const char* const kLater = "changes are kept in memory and stored as soon as it can be written";
+// How the store's messages end, when progress cannot be written for now or at all: the
+// {then} of the sentences that end so.
+// TRANSLATORS: the ending of the store's sentences that have {then}.
+const char* const kMemoryOnly = N_("progress lasts for this run only");
+// TRANSLATORS: the ending of the store's sentences that have {then}; "it" is the store.
+const char* const kLater = N_("changes are kept in memory and stored as soon as it can be written");
+
+// `words` with its {values}, in English and in the player's language; `then`, where
+// given, is the ending put in for {then}.
+SqlitePrefs::Sentence told(const char* words, std::initializer_list<TextArg> args,
+                           const char* then = nullptr) {
+    auto ending = [](std::string text, const char* with) {
+        const size_t at = text.find("{then}");
+        if (with && at != std::string::npos) text.replace(at, 6, with);
+        return text;
+    };
+    return {format(ending(words, then), args),
+            format(ending(tr(words), then ? tr(then) : nullptr), args)};
+}
+
+} // namespace
+
+std::string SqlitePrefs::problem() const {
+    return joined(problems_);
+}
+
+std::string SqlitePrefs::problemSaid() const {
+    return joined(problemsSaid_);
+}
 
 void SqlitePrefs::open() {
     // 1. A place for the file: known, its folder made, nothing but a file at the path.
@@ -311,10 +342,16 @@ void SqlitePrefs::open() {
         if (!keepable(r)) return;
         // 3. Ready to write: the layout set up, the first start told, the write prepared.
         if (!setUp(r, r.verdict == Verdict::Fresh && (round == 1 || !existed))) return;
-        if (round == 0 && r.verdict == Verdict::Fresh && !started_)
-            notice_ = !existed   ? "no store at " + path_ + " yet: a new one was started"
-                      : wasEmpty ? "the store " + path_ + " was empty: a new one was started"
-                                 : "";
+        if (round == 0 && r.verdict == Verdict::Fresh && !started_) {
+            const Sentence s =
+                !existed
+                    ? told(N_("no store at {path} yet: a new one was started"), {{"path", path_}})
+                : wasEmpty ? told(N_("the store {path} was empty: a new one was started"),
+                                  {{"path", path_}})
+                           : Sentence{};
+            notice_ = s.english;
+            noticeSaid_ = s.said;
+        }
         prepareWrites();
         return;
     }
@@ -323,9 +360,9 @@ void SqlitePrefs::open() {
 bool SqlitePrefs::placeReady(FileFacts& facts) {
     if (path_.empty()) {
         valuesRead(); // there is nothing to read
-        unwritable(std::string("no place is known for the store (no XDG_DATA_HOME and no home "
-                               "folder); ") +
-                       kMemoryOnly,
+        unwritable(told(N_("no place is known for the store (no XDG_DATA_HOME and no home "
+                           "folder); {then}"),
+                        {}, kMemoryOnly),
                    StoreHealth::Trouble::Other, "no place is known for it", false);
         return false;
     }
@@ -333,8 +370,9 @@ bool SqlitePrefs::placeReady(FileFacts& facts) {
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec) {
-            unwritable("cannot create the folder " + dir + " for the store " + path_ + " (" +
-                           ec.message() + "); " + kLater,
+            unwritable(told(N_("cannot create the folder {folder} for the store {path} ({why}); "
+                               "{then}"),
+                            {{"folder", dir}, {"path", path_}, {"why", ec.message()}}, kLater),
                        troubleOf(ec), ec.message());
             return false;
         }
@@ -342,8 +380,9 @@ bool SqlitePrefs::placeReady(FileFacts& facts) {
     // Never hand SQLite a folder, a pipe or a device.
     facts = fileFacts(path_);
     if (facts.error == 0 && !facts.regular) {
-        unwritable("the store " + path_ + " is not a regular file; it is left as it is and " +
-                       kLater,
+        unwritable(told(N_("the store {path} is not a regular file; it is left as it is and "
+                           "{then}"),
+                        {{"path", path_}}, kLater),
                    StoreHealth::Trouble::Other, "it is not a regular file");
         return false;
     }
@@ -355,7 +394,8 @@ bool SqlitePrefs::connect() {
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const std::string why = errorText(db_, rc), cause = causeOf(db_, rc);
-        unwritable("cannot open the store " + path_ + " (" + why + "); " + kLater,
+        unwritable(told(N_("cannot open the store {path} ({why}); {then}"),
+                        {{"path", path_}, {"why", why}}, kLater),
                    troubleOf(rc, systemCause(db_, rc)), cause);
         return false;
     }
@@ -380,7 +420,8 @@ bool SqlitePrefs::read(int round, Reading& r) {
         if (why.empty())
             why = r.verdict == Verdict::Newer ? "a newer quadflip wrote it meanwhile"
                                               : "another program changed it meanwhile";
-        unwritable("the fresh store " + path_ + " could not be started (" + why + "); " + kLater,
+        unwritable(told(N_("the fresh store {path} could not be started ({why}); {then}"),
+                        {{"path", path_}, {"why", why}}, kLater),
                    StoreHealth::Trouble::Other, why);
         return false;
     }
@@ -392,11 +433,15 @@ bool SqlitePrefs::read(int round, Reading& r) {
     } else if (r.verdict != Verdict::Newer) {
         r.verdict = isDamage(rc) ? Verdict::Bad : Verdict::Unreadable;
     } else {
-        unwritable("the store " + path_ + " was written by a newer quadflip (store version " +
-                       std::to_string(r.version) + ", this one knows " +
-                       std::to_string(kSchemaVersion) + ") and its values cannot be read here (" +
-                       r.why + "); the game starts from defaults, the file is left as it is and " +
-                       kMemoryOnly,
+        unwritable(told(N_("the store {path} was written by a newer quadflip (store version "
+                           "{version}, this one knows {known}) and its values cannot be read "
+                           "here ({why}); the game starts from defaults, the file is left as it "
+                           "is and {then}"),
+                        {{"path", path_},
+                         {"version", r.version},
+                         {"known", kSchemaVersion},
+                         {"why", r.why}},
+                        kMemoryOnly),
                    StoreHealth::Trouble::Other, "the store was written by a newer quadflip", false);
         return false;
     }
@@ -408,14 +453,16 @@ bool SqlitePrefs::putAside(const std::string& why) {
     values_.clear();
     std::string moveError;
     if (!moveAside(moveError)) {
-        unwritable("the store " + path_ + " is not a quadflip store (" + why +
-                       ") and could not be moved aside (" + moveError +
-                       "); the game starts from defaults, the file is left as it is and " + kLater,
+        unwritable(told(N_("the store {path} is not a quadflip store ({why}) and could not be "
+                           "moved aside ({error}); the game starts from defaults, the file is "
+                           "left as it is and {then}"),
+                        {{"path", path_}, {"why", why}, {"error", moveError}}, kLater),
                    troubleOf(SQLITE_ERROR, last_.systemErrno), moveError);
         return false;
     }
-    report("the store " + path_ + " is not a quadflip store (" + why + "); it was moved to " +
-           movedAside_ + " and a fresh store was started with default values");
+    report(told(N_("the store {path} is not a quadflip store ({why}); it was moved to {aside} "
+                   "and a fresh store was started with default values"),
+                {{"path", path_}, {"why", why}, {"aside", movedAside_}}));
     health_.keptAside = movedAside_;
     ++health_.changes;
     return true;
@@ -424,17 +471,18 @@ bool SqlitePrefs::putAside(const std::string& why) {
 bool SqlitePrefs::keepable(const Reading& r) {
     switch (r.verdict) {
     case Verdict::Newer:
-        unwritable("the store " + path_ + " was written by a newer quadflip (store version " +
-                       std::to_string(r.version) + ", this one knows " +
-                       std::to_string(kSchemaVersion) +
-                       "); its values are used, but nothing is written to it: the file is "
-                       "left as it is and changes last for this run only",
+        unwritable(told(N_("the store {path} was written by a newer quadflip (store version "
+                           "{version}, this one knows {known}); its values are used, but "
+                           "nothing is written to it: the file is left as it is and changes "
+                           "last for this run only"),
+                        {{"path", path_}, {"version", r.version}, {"known", kSchemaVersion}}),
                    StoreHealth::Trouble::Other, "the store was written by a newer quadflip", false);
         return false;
     case Verdict::Unreadable:
         values_.clear();
-        unwritable("cannot read the store " + path_ + " (" + r.why + "); the game starts " +
-                       "from defaults, the file is left as it is and " + kLater,
+        unwritable(told(N_("cannot read the store {path} ({why}); the game starts from "
+                           "defaults, the file is left as it is and {then}"),
+                        {{"path", path_}, {"why", r.why}}, kLater),
                    troubleOf(last_.rc, last_.systemErrno), last_.message);
         return false;
     case Verdict::Fresh:
@@ -447,7 +495,8 @@ bool SqlitePrefs::keepable(const Reading& r) {
         break;
     }
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        unwritable("the store " + path_ + " is read-only; its values are used, and " + kLater,
+        unwritable(told(N_("the store {path} is read-only; its values are used, and {then}"),
+                        {{"path", path_}}, kLater),
                    StoreHealth::Trouble::NoAccess, "the file is read-only");
         return false;
     }
@@ -467,10 +516,10 @@ bool SqlitePrefs::setUp(const Reading& r, bool made) {
         if (fs::file_size(path_, gone) == 0 && !gone) fs::remove(path_, gone);
         fs::remove(path_ + "-journal", gone);
     }
-    unwritable(
-        (made ? "cannot start a new store at " + path_ : "cannot set up the store " + path_) +
-            " (" + why + "); " + kLater,
-        trouble, cause);
+    unwritable(told(made ? N_("cannot start a new store at {path} ({why}); {then}")
+                         : N_("cannot set up the store {path} ({why}); {then}"),
+                    {{"path", path_}, {"why", why}}, kLater),
+               trouble, cause);
     return false;
 }
 
@@ -485,8 +534,8 @@ void SqlitePrefs::prepareWrites() {
                                       -1, &upsert_, nullptr);
     if (rc != SQLITE_OK) {
         const std::string cause = causeOf(db_, rc);
-        unwritable("cannot write to the store " + path_ + " (" + errorText(db_, rc) + "); " +
-                       kLater,
+        unwritable(told(N_("cannot write to the store {path} ({why}); {then}"),
+                        {{"path", path_}, {"why", errorText(db_, rc)}}, kLater),
                    troubleOf(rc, systemCause(db_, rc)), cause);
     }
 }
@@ -701,15 +750,19 @@ int SqlitePrefs::loadValues(std::string& why) {
         return rc;
     }
     if (!ignored.empty())
-        report("the store " + path_ + " holds values that are not 32-bit whole numbers (" +
-               ignored + "); those keys are treated as missing");
+        report(told(N_("the store {path} holds values that are not 32-bit whole numbers "
+                       "({values}); those keys are treated as missing"),
+                    {{"path", path_}, {"values", ignored}}));
     if (!below.empty())
-        report("the store " + path_ + " holds counts below 0 (" + below + "); they are read as 0");
+        report(told(N_("the store {path} holds counts below 0 ({values}); they are read as 0"),
+                    {{"path", path_}, {"values", below}}));
     if (!above.empty())
-        report("the store " + path_ + " holds counts above their top (" + above + ")");
+        report(told(N_("the store {path} holds counts above their top ({values})"),
+                    {{"path", path_}, {"values", above}}));
     if (!tooFew.empty())
-        report("the store " + path_ + " holds values below their least (" + tooFew +
-               "), which cannot be: they are treated as damaged and ignored");
+        report(told(N_("the store {path} holds values below their least ({values}), which "
+                       "cannot be: they are treated as damaged and ignored"),
+                    {{"path", path_}, {"values", tooFew}}));
     return SQLITE_OK;
 }
 
@@ -841,8 +894,9 @@ void SqlitePrefs::flush(int waitMs) {
     if (failure.systemErrno) why += std::string(": ") + cause;
     const StoreHealth::Trouble trouble = troubleOf(failure.rc, failure.systemErrno);
     if (health_.trouble == trouble && health_.cause == cause) return; // told already
-    report("cannot write " + keys + " to the store " + path_ + " (" + why +
-           "); the values are kept in memory and written again until they are stored");
+    report(told(N_("cannot write {keys} to the store {path} ({why}); the values are kept in "
+                   "memory and written again until they are stored"),
+                {{"keys", keys}, {"path", path_}, {"why", why}}));
     health_.trouble = trouble;
     health_.cause = cause;
     health_.retrying = true;

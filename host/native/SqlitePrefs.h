@@ -96,12 +96,19 @@ class SqlitePrefs : public PrefsStore {
     void commitWrites() override;
 
     // Everything that went wrong with the file so far, one sentence each, joined by
-    // "; ". Empty while all is well.
+    // "; ". Empty while all is well. In English, as the log has it; problemSaid() is the
+    // same in the player's language, for telling the player (standard error).
     std::string problem() const;
+    std::string problemSaid() const;
     const std::vector<std::string>& problems() const { return problems_; }
     // Not a problem, but worth telling: the store was missing or empty and a new one
-    // was started. Empty otherwise.
+    // was started. Empty otherwise. noticeSaid(): in the player's language.
     const std::string& notice() const { return notice_; }
+    const std::string& noticeSaid() const { return noticeSaid_; }
+    // A sentence of the store's, in English for the log and in the player's language.
+    struct Sentence {
+        std::string english, said;
+    };
     const std::string& path() const { return path_; }
     // True while every change so far is in the file.
     bool persistent() const { return db_ != nullptr && held_.empty(); }
@@ -134,9 +141,9 @@ class SqlitePrefs : public PrefsStore {
     bool createSchema(bool adoptExisting, std::string& why);
     bool moveAside(std::string& why);
     void closeDb();
-    void report(std::string text);
+    void report(Sentence text);
     // The store cannot be written: told, and remembered for health().
-    void unwritable(const std::string& sentence, StoreHealth::Trouble trouble,
+    void unwritable(const Sentence& sentence, StoreHealth::Trouble trouble,
                     const std::string& cause, bool retrying = true);
     void flush(int waitMs);
     struct Failure {
@@ -161,8 +168,9 @@ class SqlitePrefs : public PrefsStore {
     std::string path_;
     Log* log_;
     std::vector<std::string> problems_;
+    std::vector<std::string> problemsSaid_;
     std::string movedAside_;
-    std::string notice_;
+    std::string notice_, noticeSaid_;
     std::map<std::string, int> values_;
     std::set<std::string> counts_;
     std::set<std::string> fewest_;

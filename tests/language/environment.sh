@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The language comes from LANGUAGE, LC_ALL, LC_MESSAGES and LANG, in that order, whether
 # or not the system has that locale; a language with no catalogue is English, said
-# nowhere; --help and an option's error speak the language too.
+# nowhere; --help, an option's error and the store's notice speak the language too.
 #   tests/language/environment.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -40,5 +40,11 @@ grep -q '^Aufruf: quadflip \[Optionen\]' <<<"$help" || { echo "--help in German 
 bad=$(env -u LC_ALL LANGUAGE=de "$program" --seed x 2>&1 >/dev/null) && status=1
 grep -q '^quadflip: Option --seed braucht eine ganze Zahl von 0 bis 4294967295, nicht „x“ (quadflip --help zeigt die Optionen)$' <<<"$bad" ||
   { echo "a bad option in German reads: $bad" >&2; status=1; }
+# What the store tells on standard error, in German; the log beside it stays English.
+store=$(mktemp -d)
+said=$(env -u LC_ALL LANGUAGE=de "$program" --headless --prefs "$store/p.db" --script "$script" 2>&1 >/dev/null)
+rm -rf "$store"
+[ "$said" = "quadflip: noch kein Spielstand unter $store/p.db: ein neuer wurde angelegt" ] ||
+  { echo "a new store in German is told as: $said" >&2; status=1; }
 [ "$status" -eq 0 ] && echo "every way of naming a language picks its catalogue, or English"
 exit "$status"

@@ -3,6 +3,7 @@
 #include "TempDir.h"
 
 #include "host/Basic.h"
+#include "host/Language.h"
 #include "host/native/SqlitePrefs.h"
 
 #include <sqlite3.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <csignal>
 #include <ctime>
+#include <deque>
 #include <optional>
 #include <random>
 #include <set>
@@ -276,8 +278,22 @@ const BadFile kBadFiles[] = {
 
 class BadFileTest : public ::testing::TestWithParam<BadFile> {};
 
+// A language whose every text is the English one in marks: what the player is told shows
+// it, the log does not.
+class Marked : public qf::Catalogue {
+  public:
+    const char* text(const char* msgid) const override {
+        return said_.emplace_back("\u00ab" + std::string(msgid) + "\u00bb").c_str();
+    }
+
+  private:
+    mutable std::deque<std::string> said_;
+};
+
 TEST_P(BadFileTest, TellsNamesFileKeepsBytesAndPlays) {
     const BadFile& c = GetParam();
+    Marked marked;
+    qf::CatalogueInUse inUse(&marked);
     TempDir dir;
     std::string path = dir / "prefs.db";
     c.setup(dir, path);
@@ -294,6 +310,15 @@ TEST_P(BadFileTest, TellsNamesFileKeepsBytesAndPlays) {
         } else {
             EXPECT_NE(problem.find(path), std::string::npos) << problem;
             EXPECT_NE(problem.find(c.mentions), std::string::npos) << problem;
+            // The player reads the same in the catalogue's words, the log the English.
+            const std::string said = s.problemSaid();
+            EXPECT_EQ(said.rfind("\u00ab", 0), 0u) << said;
+            EXPECT_NE(said.find(path), std::string::npos) << said;
+            EXPECT_EQ(problem.find("\u00ab"), std::string::npos) << problem;
+            if (problem.find("stored as soon as it can be written") != std::string::npos) {
+                EXPECT_NE(said.find("\u00abchanges are kept in memory"), std::string::npos)
+                    << "the ending in the catalogue's words too: " << said;
+            }
             ASSERT_EQ(log.lines.size(), s.problems().size());
             ASSERT_FALSE(log.lines.empty());
             EXPECT_TRUE(log.lines[0].error);
