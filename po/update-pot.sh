@@ -21,6 +21,15 @@ xgettext -j -L Desktop --add-location=file --no-wrap -o "$out.raw" \
   packaging/org.example.quadflip.desktop.in
 xgettext -j --its=/usr/share/gettext/its/metainfo.its --add-location=file --no-wrap -o "$out.raw" \
   packaging/org.example.quadflip.metainfo.xml.in
+# The manual page in each language (packaging/man-pages.py): the English page's NAME
+# summary, and the paragraph the script adds (the others are the metainfo's above).
+man=$(mktemp -d)
+mkdir -p "$man/packaging"
+sed -n '/^\.SH NAME$/{n;s/^quadflip \\- \(.*\)$/N_("\1");/p}' packaging/quadflip.6 >"$man/packaging/quadflip.6"
+(cd "$man" && xgettext -j -L C --keyword= --keyword=N_ --add-location=file --no-wrap -o "$out.raw" packaging/quadflip.6)
+rm -rf "$man"
+xgettext -j -L Python --keyword= --keyword=N_ --add-comments=TRANSLATORS: --add-location=file \
+  --no-wrap -o "$out.raw" packaging/man-pages.py
 # The page's own labels that a screen reader says (web/index.html's aria-label values),
 # which the page puts in the player's language once its catalogue is in (web_lib.js).
 page=$(mktemp -d)

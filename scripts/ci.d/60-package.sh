@@ -88,6 +88,12 @@ man=$share/man/man6/quadflip.6.gz
 [ -f "$man" ] || fail "no manual page at /usr/share/man/man6/quadflip.6.gz"
 page=$(MANWIDTH=80 man -l "$man" 2>&1)
 grep -q "quadflip - a tile-flipping touch puzzle" <<<"$page" || { echo "$page"; fail "man -l shows no NAME"; }
+# ... and in each shipped language, where man looks for that language's pages.
+while read -r lang; do
+  [ -f "$share/man/$lang/man6/quadflip.6.gz" ] || fail "no manual page in $lang at /usr/share/man/$lang/man6/quadflip.6.gz"
+done < <(grep -v '^#' po/LINGUAS)
+page=$(MANWIDTH=80 man -l "$share/man/de/man6/quadflip.6.gz" 2>&1)
+grep -q "quadflip - ein Berührungsrätsel" <<<"$page" || { echo "$page"; fail "the German manual page's NAME is not German"; }
 [ -f "$share/games/quadflip/privacy.html" ] || fail "no privacy page at /usr/share/games/quadflip/privacy.html"
 for po in po/privacy/*.po; do
   tag=$(basename "$po" .po | tr _ -)
