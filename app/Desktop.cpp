@@ -100,7 +100,7 @@ int runDesktop(const Options& opt) {
     }
 
     if (SDL_Init(0) != 0) {
-        complain(std::string("cannot start SDL: ") + SDL_GetError());
+        complain(qf::format(qf::tr("cannot start SDL: {why}"), {{"why", SDL_GetError()}}));
         return 1;
     }
     int code = 1;
@@ -147,7 +147,7 @@ int runDesktop(const Options& opt) {
             bool started = game::startGame(engine);
             qf::sdl::startStamp("scene");
             if (!started) {
-                complain("the game scene could not be loaded");
+                complain(qf::tr("the game scene could not be loaded"));
             } else if (scripted) {
                 window.setRest(!opt.noRest);
                 qf::sdl::WindowDriver driver(window, engine);

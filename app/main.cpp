@@ -82,7 +82,7 @@ int runHeadless(const app::Options& opt) {
     app::addAdsCommands(runner, ads);
     qf::addWaitCommand(runner, driver);
     if (!game::startGame(engine)) {
-        complain("quadflip: the game scene could not be loaded");
+        complain(std::string("quadflip: ") + qf::tr("the game scene could not be loaded"));
         return 1;
     }
     // From here on a signal ends the run at the next frame, through the way out below.
@@ -109,8 +109,9 @@ int told(const std::string& text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (std::fflush(stdout) == 0 && written) return 0;
     const int why = errno;
-    complain(std::string("quadflip: cannot write to standard output") +
-             (why ? std::string(": ") + std::strerror(why) : std::string()));
+    complain("quadflip: " + (why ? qf::format(qf::tr("cannot write to standard output: {why}"),
+                                              {{"why", std::strerror(why)}})
+                                 : std::string(qf::tr("cannot write to standard output"))));
     return 1;
 }
 
@@ -140,8 +141,8 @@ int main(int argc, char** argv) {
 #ifdef QF_HAVE_SDL
     return app::runDesktop(opt);
 #else
-    complain("quadflip: this build has no window (built without SDL2); use --headless --script "
-             "FILE");
+    complain(std::string("quadflip: ") +
+             qf::tr("this build has no window (built without SDL2); use --headless --script FILE"));
     return 1;
 #endif
 }
