@@ -50,6 +50,13 @@ const cases = [
     says: [/konnte nicht geladen werden/, /Prüfe die Verbindung/],
   },
   {
+    name: 'the connection is lost before the code loads, in Arabic, read right to left',
+    query: '?lang=ar',
+    prepare: (page) => page.route('**/quadflip.*.js', (route) => route.abort('internetdisconnected')),
+    says: [/تعذّر تحميل اللعبة/],
+    dir: 'rtl',
+  },
+  {
     name: 'the browser has no WebAssembly',
     prepare: (page) => page.addInitScript(() => { delete window.WebAssembly; }),
     says: [/no WebAssembly/, /current browser/],
@@ -69,6 +76,7 @@ for (const c of cases) {
     await page.goto(c.url ? c.url() : server.url + (c.query || ''));
     const text = await message(page);
     for (const want of c.says) assert.match(text, want, text);
+    if (c.dir) assert.equal(await page.locator('.msg').getAttribute('dir'), c.dir);
     assert.equal(await page.evaluate(() => !!(window.quadflip && window.quadflip.ready)), false);
     await context.close();
   });
