@@ -91,23 +91,46 @@ noscript=$(sed -n 's/.*<!--lang:\(.*\)-->.*/\1/p' web/index.html)
 lines=$(python3 scripts/web-languages.py noscript "$noscript" $langs)
 NS="<!--lang:$noscript-->" LINES=$lines awk '{ i = index($0, ENVIRON["NS"]); if (i) $0 = substr($0, 1, i - 1) ENVIRON["LINES"] substr($0, i + length(ENVIRON["NS"])); print }' "$out/index.html" >"$out/index.html.tmp"
 mv "$out/index.html.tmp" "$out/index.html"
-# The page asks for both at once (its links), and hands the compiled wasm to the code.
-swap "$out/index.html" 'href="quadflip.js"' "href=\"$js_name\""
-swap "$out/index.html" 'href="quadflip.wasm"' "href=\"$wasm_name\""
+# The page asks for both at once, and hands the compiled wasm to the code.
+swap "$out/index.html" "'quadflip.js'" "'$js_name'"
+swap "$out/index.html" "'quadflip.wasm'" "'$wasm_name'"
+# Its own script, with the chooser before it as one (one hash in its policy), folded by
+# terser too, as the code is (its top-level names, which the code and the page's handlers
+# use, stay).
+python3 - "$out/index.html" <<'PY'
+import os, re, subprocess, sys
+path = sys.argv[1]
+page = open(path, encoding='utf-8').read()
+if page.count('</script>\n<script>') != 1:
+    sys.exit('bundle-web: expected the chooser just before the script in %s' % path)
+page = page.replace('</script>\n<script>', '\n')
+env = dict(os.environ, NODE_PATH=os.environ.get('NODE_PATH', '/usr/share/nodejs'))
+def fold(m):
+    out = subprocess.run(['terser', '--compress', 'passes=2', '--mangle'], input=m.group(1), capture_output=True,
+                         text=True, env=env)
+    if out.returncode:
+        sys.exit('bundle-web: terser failed on the script of %s: %s' % (path, out.stderr))
+    return '<script>%s</script>' % out.stdout.strip()
+open(path, 'w', encoding='utf-8').write(re.sub(r'<script>(.*?)</script>', fold, page, flags=re.S))
+PY
 # Each page's Content-Security-Policy, in its own head (after its charset; the desktop
 # program's copy of the privacy page, opened from a file, has none): what the site itself serves, and of
-# inline code only the page's own script and style, by their hashes (computed here, on the
-# page as served). The wasm may be compiled ('wasm-unsafe-eval'); nothing else may be
-# evaluated, embedded or based elsewhere. frame-ancestors is no meta tag's: _headers has it.
+# inline code only the page's own script and style, and the game's code (CODE: the page
+# runs its text, which it fetched itself), by their hashes (computed here, on the page as
+# served). The wasm may be compiled ('wasm-unsafe-eval'); nothing else may be evaluated,
+# embedded or based elsewhere. frame-ancestors is no meta tag's: _headers has it.
+#   csp PAGE [CODE]
 csp() {
-  python3 - "$1" <<'PY'
+  python3 - "$@" <<'PY'
 import base64, hashlib, re, sys
 path = sys.argv[1]
 page = open(path, encoding='utf-8').read()
+sha = lambda b: " 'sha256-%s'" % base64.b64encode(hashlib.sha256(b).digest()).decode()
 def hashes(tag):
-    found = re.findall(r'<%s>(.*?)</%s>' % (tag, tag), page, re.S)
-    return ''.join(" 'sha256-%s'" % base64.b64encode(hashlib.sha256(t.encode()).digest()).decode() for t in found)
+    return ''.join(sha(t.encode()) for t in re.findall(r'<%s>(.*?)</%s>' % (tag, tag), page, re.S))
 script, style = hashes('script'), hashes('style')
+if len(sys.argv) > 2:
+    script += sha(open(sys.argv[2], 'rb').read())
 policy = "default-src 'self'; script-src 'self'%s 'wasm-unsafe-eval'; style-src 'self'%s; " \
          "object-src 'none'; base-uri 'none'; form-action 'none'" % (script, style)
 head = '<meta charset="utf-8">\n'
@@ -117,7 +140,7 @@ meta = '<meta http-equiv="Content-Security-Policy" content="%s">\n' % policy
 open(path, 'w', encoding='utf-8').write(page.replace(head, head + meta))
 PY
 }
-csp "$out/index.html"
+csp "$out/index.html" "$out/$js_name"
 csp "$out/privacy.html"
 # The icons, drawn from the one picture (web/favicon.svg): the page's, and a maskable one
 # whose tiles keep inside the central circle (80% across) that a launcher may crop to,
@@ -138,8 +161,11 @@ dev_files=
 if [ -n "$dev_js" ]; then
   code quadflip-dev "$dev_js" "$dev_wasm"
   dev_files="dev.html $code_name $wasm_name"
-  sed -e "s/$js_name/$code_name/g" -e "s/$player_wasm/$wasm_name/g" "$out/index.html" >"$out/dev.html"
-  grep -q -F "href=\"$code_name\"" "$out/dev.html" || { echo "bundle-web: dev.html does not load $code_name" >&2; exit 1; }
+  # Its own policy, for its own script and code.
+  sed -e "s/$js_name/$code_name/g" -e "s/$player_wasm/$wasm_name/g" -e '/http-equiv="Content-Security-Policy"/d' \
+    "$out/index.html" >"$out/dev.html"
+  grep -q -E "[\"']$code_name[\"']" "$out/dev.html" || { echo "bundle-web: dev.html does not load $code_name" >&2; exit 1; }
+  csp "$out/dev.html" "$out/$code_name"
 fi
 build=$( (cd "$out" && cat $files $lang_files) | cat - web/sw.js | sha256sum | cut -c1-12)
 list=$(printf '%s\n' $files | sed "s/.*/'&'/" | paste -sd, | sed 's/,/, /g')
@@ -148,10 +174,16 @@ sed '/^ *\/\//d' web/sw.js >"$out/sw.js"
 swap "$out/sw.js" "@BUILD@" "$build"
 swap "$out/sw.js" "'@FILES@'" "$list"
 swap "$out/sw.js" "@CODE@" "$js_name"
-# Its code folded by terser, as the page's is; its first lines, up to the first empty one
-# (the build, the cache's name, the files), stay as written: they say which build it is.
+# The tab's icon, which the worker keeps from its own copy: one line, in its quotes.
+grep -q "['\\]" web/favicon.svg && { echo "bundle-web: web/favicon.svg has a quote or a backslash: the worker cannot carry it" >&2; exit 1; }
+swap "$out/sw.js" "@ICON@" "$(tr -d '\n' <web/favicon.svg)"
+# Its code folded by terser, as the page's is, in the JavaScript of 2015 (arrows: every
+# browser with service workers and WebAssembly has it); its first lines, up to the first
+# empty one (the build, the cache's name, the files), stay as written: they say which
+# build it is.
 sed '/^$/q' "$out/sw.js" >"$out/sw.js.head"
-sed '1,/^$/d' "$out/sw.js" | NODE_PATH=${NODE_PATH:-/usr/share/nodejs} terser --compress passes=2 --mangle >"$out/sw.js.body"
+sed '1,/^$/d' "$out/sw.js" | NODE_PATH=${NODE_PATH:-/usr/share/nodejs} terser --ecma 2015 --compress passes=2,unsafe_arrows=true \
+  --format wrap_func_args=false --mangle >"$out/sw.js.body"
 cat "$out/sw.js.head" "$out/sw.js.body" >"$out/sw.js"
 rm "$out/sw.js.head" "$out/sw.js.body"
 

@@ -16,44 +16,49 @@ var CODE = '@CODE@';
 // and it asks each worker of its build, and the next build's as it installs, to keep them.
 var LANG = /\/lang\/[^/]+$/;
 
+// What a first visit's page hands over (web_lib.js): its own copies of what it fetched and
+// of itself, in a cache of ours that activation clears. The tab's icon the page's browser
+// fetched where no script sees it: the worker has the build's own copy (the build puts
+// favicon.svg in place of the word below).
+var PAGE = OURS + 'page';
+var ICON = '@ICON@';
+
 self.addEventListener('install', function (event) {
-  var scope = self.registration.scope;
-  event.waitUntil(Promise.all([caches.keys(), self.clients.matchAll({type: 'window', includeUncontrolled: true})])
-    .then(function (found) {
-      // A first visit (no cache of ours yet): the page that registered this worker has just
-      // fetched this build's files, which are taken from the browser's HTTP cache rather
-      // than asked for twice (its own address, the folder or index.html with any query,
-      // stands for index.html); what it did not fetch is fetched once. Should they not be
-      // this build's after all, or on an update, every file comes fresh from the host.
-      var page = !found[0].some(function (n) { return n.indexOf(OURS) === 0; }) && found[1].map(function (c) {
-        return c.url;
-      }).filter(function (u) { return [scope, scope + 'index.html'].indexOf(u.split(/[?#]/)[0]) >= 0; })[0];
-      var all = function (mode) {
-        return Promise.all(FILES.map(function (name) {
-          var url = name === 'index.html' && mode !== 'reload' ? page : name;
-          return fetch(new Request(url, {cache: mode})).then(function (res) {
-            if (!res.ok) throw new Error('quadflip: ' + url + ' answered ' + res.status);
-            return res;
+  event.waitUntil(caches.keys().then(function (names) {
+    // A first visit (no build's cache of ours yet): the page has just fetched this build's
+    // files; what it handed over is taken, what its browser fetched for it otherwise comes
+    // from the HTTP cache rather than asked for twice, and what it did not fetch is
+    // fetched once. Should they not be this build's after all, or on an update, every
+    // file comes fresh from the host.
+    var first = !names.some(function (n) { return n.indexOf(OURS) === 0 && n !== PAGE; });
+    var all = function (mode) {
+      return Promise.all(FILES.map(function (name) {
+        return name === 'favicon.svg' ? new Response(ICON, {headers: {'Content-Type': 'image/svg+xml'}}) :
+          caches.match(name, {cacheName: PAGE}).then(function (hit) {
+            return mode !== 'reload' && hit || fetch(new Request(name, {cache: mode})).then(function (res) {
+              if (!res.ok) throw new Error('quadflip: ' + name + ' answered ' + res.status);
+              return res;
+            });
           });
-        })).then(function (answers) {
-          // A host half way through an upload (or a cache in between) may still give an
-          // older index.html: not this build.
-          return answers[FILES.indexOf('index.html')].clone().text().then(function (html) {
-            return html.indexOf(CODE) >= 0 && answers;
-          });
+      })).then(function (answers) {
+        // A host half way through an upload (or a cache in between) may still give an
+        // older index.html: not this build.
+        return answers[FILES.indexOf('index.html')].clone().text().then(function (html) {
+          return html.indexOf(CODE) >= 0 && answers;
         });
-      };
-      return (page ? all('force-cache') : Promise.resolve(0)).then(function (answers) {
-        return answers || all('reload');
       });
-    }).then(function (answers) {
-      // Not this build yet: this worker is not installed; the old build plays on, and the
-      // next visit tries again.
-      if (!answers) throw new Error('quadflip: index.html is not of build ' + BUILD + ' yet');
-      return caches.open(CACHE).then(function (cache) {
-        return Promise.all(answers.map(function (res, i) { return cache.put(FILES[i], res); }));
-      });
-    }));
+    };
+    return (first ? all('force-cache') : Promise.resolve(0)).then(function (answers) {
+      return answers || all('reload');
+    });
+  }).then(function (answers) {
+    // Not this build yet: this worker is not installed; the old build plays on, and the
+    // next visit tries again.
+    if (!answers) throw new Error('quadflip: index.html is not of build ' + BUILD + ' yet');
+    return caches.open(CACHE).then(function (cache) {
+      return Promise.all(answers.map(function (res, i) { return cache.put(FILES[i], res); }));
+    });
+  }));
 });
 
 self.addEventListener('message', function (event) {

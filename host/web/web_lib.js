@@ -651,19 +651,28 @@ mergeInto(LibraryManager.library, {
     api['audio'] = function() { return QF.audio ? QF.audio.state : 'none'; };
     window['quadflip'] = api;
     // Offline play: the service worker keeps this build. Registered once the game has
-    // started and its first frame is made (the worker's install takes the files this page
-    // fetched from the browser's HTTP cache, and fetches the others), this page has all of its own files,
-    // so a new build's worker may take over at once: this page stays wholly its build, the
-    // next start is wholly the new one. The developer's page (no `offline`) is always the host's.
+    // started and its first frame is made, this page has all of its own files, so a new
+    // build's worker may take over at once: this page stays wholly its build, the next
+    // start is wholly the new one. On a first visit the copies the page kept of its code
+    // and wasm, and of itself (index.html: Module.kept), are handed over first, to the cache
+    // the worker's install takes them from (sw.js: PAGE); it fetches only the others (and
+    // all of them, should the copies not go in).
+    // The developer's page (no `offline`) is always the host's.
     if (!offline || !('serviceWorker' in navigator) || location.protocol == 'file:') return;
     var off = function(e) { console.warn('quadflip: offline play is off: ' + e); };
     // A worker is asked to keep the files of the page's language, and a new build's worker,
     // before it takes over, too.
     var keep = function(worker) { if (QF.lang) worker.postMessage('quadflip: keep ' + QF.lang); };
     var offer = function(worker) { if (worker) keep(worker), worker.postMessage('quadflip: take over'); };
+    var kept = Module['kept'];
+    var hand = function() {
+      return kept ? caches.open('quadflip-' + new URL('.', location.href) + '-page').then(function(cache) {
+        return Promise.all(kept.map(function(k) { return cache.put(k[0], k[1]); }));
+      }).catch(function() {}) : 0;
+    };
     requestAnimationFrame(function() { setTimeout(function() {
       try {
-        navigator.serviceWorker.register('sw.js').then(function(reg) {
+        Promise.resolve(hand()).then(function() { return navigator.serviceWorker.register('sw.js'); }).then(function(reg) {
           offer(reg.waiting);
           navigator.serviceWorker.ready.then(function(ready) { keep(ready.active); });
           reg.addEventListener('updatefound', function() {

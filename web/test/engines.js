@@ -8,7 +8,7 @@
 // Nothing is downloaded: each browser and driver is named by its path.
 // A page here is { engine, goto(url), reload(), evaluate(fn, arg), click(x, y), tap(x, y),
 // press(key), problems, close() }; `touch` says whether the engine delivers touch events
-// to the page through its driver, `fetchesOnce` whether a first visit asks for each file once.
+// to the page through its driver.
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -45,7 +45,6 @@ async function openChromium() {
   return {
     name: 'chromium',
     touch: true,
-    fetchesOnce: true,
     newPage: async () => {
       const context = await browser.newContext(h.PHONE);
       return playwrightPage('chromium', context, await context.newPage());
@@ -71,7 +70,6 @@ async function openFirefox() {
     name: 'firefox',
     // playwright-core's BiDi client sends no touch actions (its tap does nothing).
     touch: false,
-    fetchesOnce: true,
     newPage: async () => {
       const context = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT } });
       return playwrightPage('firefox', context, await context.newPage());
@@ -164,9 +162,6 @@ async function openWebkit() {
     name: 'webkit',
     // WebKitWebDriver turns a touch action into mouse events: no touch event reaches the page.
     touch: false,
-    // WebKitGTK asks again for what its worker installs (the worker does not see the page's
-    // HTTP cache), and for the wasm that the page's preload link fetched already.
-    fetchesOnce: false,
     newPage: async () => {
       const { sessionId } = await command(driver.url, 'POST', '/session', {
         capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },

@@ -177,9 +177,9 @@ function playerSuite(engine) {
       await offlineReady(page);
       const asked = host.requests.map((r) => r.replace(/^\//, '') || 'index.html');
       t.diagnostic(`${engine}, a first visit asked for: ${asked.join(', ')}`);
-      const twice = asked.filter((r, i) => asked.indexOf(r) !== i);
-      if (browser.fetchesOnce) assert.deepEqual(twice, [], `asked for more than once: ${asked.join(', ')}`);
-      else t.diagnostic(`${engine} asks more than once for: ${twice.join(', ')}`);
+      // (WebKitGTK's session under its driver keeps no HTTP cache at all: what the worker
+      // installs of what the page fetched is what the page handed over.)
+      assert.deepEqual(asked.filter((r, i) => asked.indexOf(r) !== i), [], `asked for more than once: ${asked.join(', ')}`);
       for (const f of ['index.html', A.code, A.wasm, 'manifest.webmanifest', 'sw.js', 'favicon.svg', 'icon-192.png'])
         assert.ok(asked.includes(f), `${f} was not asked for: ${asked.join(', ')}`);
       assert.ok(!asked.includes('favicon.ico'), asked.join(', '));
@@ -199,7 +199,9 @@ function playerSuite(engine) {
       } finally {
         host.setOffline(false);
       }
-      const code = () => page.evaluate(() => document.getElementById('code').getAttribute('href'));
+      // The code the page runs, by its name: the last the page fetched.
+      const code = () => page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name)
+        .filter((n) => /\/quadflip\.\w+\.js$/.test(n)).pop().replace(/.*\//, ''));
       assert.equal(await code(), A.code);
 
       // The host has the new build: the worker's update check finds it, it installs and

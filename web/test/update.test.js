@@ -45,18 +45,19 @@ function point(dir) {
   fs.renameSync(next, site);
 }
 
-// The code this page runs (the script that index.html loaded, every wasm it fetched)
-// and the caches it sees.
-const seenBy = (page) => page.evaluate(async () => ({
-  script: document.querySelector('script[src^="quadflip."]').getAttribute('src'),
-  wasm: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1))
-    .filter((n) => n.endsWith('.wasm')),
-  caches: await caches.keys(),
-}));
+// The code this page runs (every script and wasm it fetched) and the caches it sees.
+const seenBy = (page) => page.evaluate(async () => {
+  const fetched = performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1));
+  return {
+    script: fetched.filter((n) => /^quadflip\.\w+\.js$/.test(n)),
+    wasm: fetched.filter((n) => n.endsWith('.wasm')),
+    caches: await caches.keys(),
+  };
+});
 
 async function runsWholly(page, build, what) {
   const seen = await seenBy(page);
-  assert.equal(seen.script, build.code, `${what}: the script`);
+  assert.deepEqual(seen.script, [build.code], `${what}: the script`);
   assert.deepEqual(seen.wasm, [build.wasm], `${what}: the wasm`);
   return seen;
 }
