@@ -256,11 +256,10 @@ EMSCRIPTEN_KEEPALIVE double qf_frame(double nowMs) {
     return theHost ? theHost->animationFrame(nowMs) : -1;
 }
 
-// The browser's prefers-reduced-motion, at start and whenever it changes.
+// The browser's prefers-reduced-motion, at start and whenever it changes (the page then
+// wakes the frames: at start, not before the first picture is shown).
 EMSCRIPTEN_KEEPALIVE void qf_motion(int reduced) {
-    if (!theHost) return;
-    theHost->engine().setReducedMotion(reduced != 0);
-    qf_js_wake();
+    if (theHost) theHost->engine().setReducedMotion(reduced != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void qf_key(int key, int down) {

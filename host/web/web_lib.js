@@ -357,11 +357,15 @@ mergeInto(LibraryManager.library, {
   qf_js_listen__deps: ['$QF'],
   qf_js_listen: function() {
     var c = QF.canvas;
-    // Less motion where the player asked for it, told before the game's first frame.
+    // Less motion where the player asked for it, told before the game's first frame (which
+    // runs after the first picture is shown, below).
     var still = window.matchMedia && matchMedia('(prefers-reduced-motion: reduce)');
     if (still) {
       _qf_motion(still.matches ? 1 : 0);
-      still.addEventListener('change', function(e) { _qf_motion(e.matches ? 1 : 0); });
+      still.addEventListener('change', function(e) {
+        _qf_motion(e.matches ? 1 : 0);
+        QF.wake();
+      });
     }
     // A pointer's place in the canvas's own pixels, from its top left.
     var place = function(pointer) {
