@@ -60,10 +60,20 @@ finish() {
   wasm-opt -Oz --converge "$build/app/$1.wasm" -o "$build/program/$1.opt.wasm"
   python3 scripts/wasm-one-data-segment.py "$build/program/$1.opt.wasm" "$build/program/$1.wasm"
   rm "$build/program/$1.opt.wasm"
+  # The code joins the page at once, while its wasm compiles: Module.wasm is the page's
+  # promise of the compiled wasm (web/index.html), which the code instantiates once it is
+  # kept; the code's own parse and set-up meet no wait.
+  local from='WebAssembly.instantiate(Module["wasm"],imports)'
+  [ "$(grep -o -F -- "$from" "$build/app/$1.js" | wc -l)" -eq 1 ] ||
+    { echo "build-web: expected '$from' once in $build/app/$1.js" >&2; exit 1; }
+  awk -v from="$from" -v to='Module["wasm"].then(function(wasm){return WebAssembly.instantiate(wasm,imports)})' \
+    '{ i = index($0, from); if (i) $0 = substr($0, 1, i - 1) to substr($0, i + length(from)); print }' \
+    "$build/app/$1.js" >"$build/program/$1.waits.js"
   # The JavaScript as the page gets it: terser folds the code and gives the names that stay
   # inside the file one or two letters (there is no Closure compiler in Debian's emscripten);
   # Module stays: the page hands the compiled wasm over in it.
-  terser "$build/app/$1.js" --compress passes=2 --mangle reserved=[Module] --toplevel -o "$build/program/$1.js"
+  terser "$build/program/$1.waits.js" --compress passes=2 --mangle reserved=[Module] --toplevel -o "$build/program/$1.js"
+  rm "$build/program/$1.waits.js"
 }
 finish quadflip
 finish quadflip-dev

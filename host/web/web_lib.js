@@ -655,12 +655,12 @@ mergeInto(LibraryManager.library, {
     api['audio'] = function() { return QF.audio ? QF.audio.state : 'none'; };
     window['quadflip'] = api;
     // Offline play: the service worker keeps this build. Registered once the game has
-    // started and its first frame is made, this page has all of its own files, so a new
-    // build's worker may take over at once: this page stays wholly its build, the next
-    // start is wholly the new one. On a first visit the copies the page kept of its code
-    // and wasm, and of itself (index.html: Module.kept), are handed over first, to the cache
-    // the worker's install takes them from (sw.js: PAGE); it fetches only the others (and
-    // all of them, should the copies not go in).
+    // started, its first frame is made and the page has loaded (the browser asks for its
+    // icon then), this page has all of its own files, so a new build's worker may take over
+    // at once: this page stays wholly its build, the next start is wholly the new one. On a
+    // first visit the copies the page kept of its code and wasm, and of itself (index.html:
+    // Module.kept), are handed over first, to the cache the worker's install takes them from
+    // (sw.js: PAGE); it fetches only the others (and all of them, should the copies not go in).
     // The developer's page (no `offline`) is always the host's.
     if (!offline || !('serviceWorker' in navigator) || location.protocol == 'file:') return;
     var off = function(e) { console.warn('quadflip: offline play is off: ' + e); };
@@ -674,7 +674,7 @@ mergeInto(LibraryManager.library, {
         return Promise.all(kept.map(function(k) { return cache.put(k[0], k[1]); }));
       }).catch(function() {}) : 0;
     };
-    requestAnimationFrame(function() { setTimeout(function() {
+    var register = function() { requestAnimationFrame(function() { setTimeout(function() {
       try {
         Promise.resolve(hand()).then(function() { return navigator.serviceWorker.register('sw.js'); }).then(function(reg) {
           offer(reg.waiting);
@@ -689,6 +689,8 @@ mergeInto(LibraryManager.library, {
       } catch (e) {
         off(e);
       }
-    }); });
+    }); }); };
+    if (document.readyState == 'complete') register();
+    else addEventListener('load', register);
   }
 });
