@@ -14,6 +14,9 @@
 //   first_frame_fair_ms N, first_frame_fair_gap_ms N, first_frame_fair_gap_spread_ms N
 //                             the fair floor's median, and the page's gap to it
 //   the same three with _x6:  with the CPU slowed six times (page, fair floor, gap)
+//   first_frame_lang_ms N, first_frame_lang_gap_ms N, first_frame_lang_gap_spread_ms N
+//                             the page in German (?lang=de: its catalogue fetched beside the
+//                             code), and its gap to the English page loaded just before it
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -72,7 +75,7 @@ async function main() {
   fs.symlinkSync(path.join(dist, wasm), path.join(dir, 'fair.wasm'));
   const server = await serve(dir);
   const browser = await launch();
-  const page = [], floor = [], fair = [], page6 = [], fair6 = [], arrived = { html: [], js: [], wasm: [] };
+  const page = [], floor = [], fair = [], page6 = [], fair6 = [], german = [], arrived = { html: [], js: [], wasm: [] };
   async function load(url, into, parts, slower = 1) {
     const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
     const tab = await context.newPage();
@@ -102,6 +105,7 @@ async function main() {
       await load(server.url + 'trivial.html', floor);
       await load(server.url + 'fair.html', fair);
       await load(server.url, page, arrived);
+      await load(server.url + '?lang=de', german);
       await load(server.url + 'fair.html', fair6, null, 6);
       await load(server.url, page6, null, 6);
     }
@@ -112,6 +116,7 @@ async function main() {
   }
   const gaps = page.map((t, i) => t - floor[i]);
   const fairGaps = page.map((t, i) => t - fair[i]), fairGaps6 = page6.map((t, i) => t - fair6[i]);
+  const langGaps = german.map((t, i) => t - page[i]);
   const text = `first_frame_ms ${median(page).toFixed(1)}\n` +
     `first_frame_floor_ms ${median(floor).toFixed(1)}\n` +
     `first_frame_gap_ms ${median(gaps).toFixed(1)}\n` +
@@ -123,12 +128,15 @@ async function main() {
     `first_frame_fair_x6_ms ${median(fair6).toFixed(1)}\n` +
     `first_frame_fair_gap_x6_ms ${median(fairGaps6).toFixed(1)}\n` +
     `first_frame_fair_gap_spread_x6_ms ${spread(fairGaps6).toFixed(1)}\n` +
+    `first_frame_lang_ms ${median(german).toFixed(1)}\n` +
+    `first_frame_lang_gap_ms ${median(langGaps).toFixed(1)}\n` +
+    `first_frame_lang_gap_spread_ms ${spread(langGaps).toFixed(1)}\n` +
     Object.entries(arrived).filter(([, v]) => v.length).map(([k, v]) => `first_frame_${k}_ms ${median(v).toFixed(1)}\n`).join('');
   fs.mkdirSync(path.dirname(out), { recursive: true });
   fs.writeFileSync(out, text);
   console.log(`web first frame: ${median(page).toFixed(1)} ms after navigation, a trivial page ` +
     `${median(floor).toFixed(1)} ms, a fair floor ${median(fair).toFixed(1)} ms (x6: page ${median(page6).toFixed(1)}, ` +
-    `fair floor ${median(fair6).toFixed(1)}) (page: ${page.map((t) => t.toFixed(0)).join(' ')}; ` +
+    `fair floor ${median(fair6).toFixed(1)}), in German ${median(german).toFixed(1)} (page: ${page.map((t) => t.toFixed(0)).join(' ')}; ` +
     `trivial: ${floor.map((t) => t.toFixed(0)).join(' ')})`);
 }
 
