@@ -62,7 +62,7 @@ function spread(v) {
 async function main() {
   const outArg = process.argv.slice(2).find((a) => !a.startsWith('--'));
   const out = path.resolve(outArg || path.join(__dirname, '..', 'build', 'web', 'first-frame.txt'));
-  const loads = process.argv.includes('--quick') ? 3 : 11;
+  const loads = process.argv.includes('--quick') ? 3 : 21;
   // Both pages from the one server: the built page's files, and the trivial page beside them.
   const dist = path.resolve(process.env.QF_WEB_DIST || path.join(__dirname, '..', 'web', 'dist'));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qf-first-frame-'));
