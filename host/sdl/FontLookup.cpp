@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -101,7 +102,13 @@ void askFontconfig(const std::string& family, FontLookup::Asked& asked) {
     asked.done.notify_all();
 }
 
+std::atomic<int> asking{0};
+
 } // namespace
+
+int FontLookup::stillAsking() {
+    return asking.load();
+}
 
 const FontFamily& gameFontFamily() {
     static const FontFamily family{
@@ -137,7 +144,12 @@ FontLookup::FontLookup(FontFamily family, std::chrono::milliseconds timeout)
     asked_->wanted[0] = ask[0];
     asked_->wanted[1] = ask[1];
     // The thread holds the answer's share: one given up on may finish after the lookup.
-    std::thread([asked = asked_, name = family_.name] { askFontconfig(name, *asked); }).detach();
+    ++asking;
+    std::thread([asked = asked_, name = family_.name]() mutable {
+        askFontconfig(name, *asked);
+        asked.reset();
+        --asking;
+    }).detach();
 }
 
 FontLookup::~FontLookup() = default;

@@ -57,6 +57,10 @@ class FontLookup {
     // Complete once both weights have been answered.
     std::string problem() const;
 
+    // How many lookups are still at work on their threads, given up on or not: a program
+    // or a test that wants none running as it ends waits for 0.
+    static int stillAsking();
+
     struct Asked; // what the lookup thread shares with the lookup
 
   private:

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qf;
@@ -176,8 +177,14 @@ TEST(Canvas, FontLookupIsBounded) {
             EXPECT_EQ(problem, "") << c.name;
         }
     }
-    // Lets the waiting thread go: it reads an empty configuration and ends.
+    // Lets the waiting thread go: it reads an empty configuration and ends, before the
+    // program does (one still at work in fontconfig as the program ends is what the leak
+    // checker takes for a leak).
     ::close(::open(stuck.c_str(), O_WRONLY));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (FontLookup::stillAsking() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(FontLookup::stillAsking(), 0) << "the given-up lookup never ended";
     ::unsetenv("FONTCONFIG_FILE");
     std::filesystem::remove_all(dir);
 }
