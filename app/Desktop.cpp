@@ -10,6 +10,7 @@
 #include "host/Basic.h"
 #include "host/ScriptRunner.h"
 #include "host/SimulatedAds.h"
+#include "host/native/DesktopMotion.h"
 #include "host/native/SpawnUrlOpener.h"
 #include "host/native/SqlitePrefs.h"
 #include "host/sdl/Desktop.h"
@@ -78,6 +79,14 @@ std::unique_ptr<qf::ads::SimulatedAds> makeAds(const Options& opt, bool scripted
     if (opt.noAds) options.enabled = false;
     if (opt.adCap) options.setCap(*opt.adCap);
     return std::make_unique<qf::ads::SimulatedAds>(options);
+}
+
+// Less motion where the desktop asks for it (its animations turned off), unless the
+// game already has it (--reduced-motion).
+void followDesktopMotion(qf::Engine& engine, qf::Log& log) {
+    if (engine.reducedMotion() || qf::desktopMotion() != qf::DesktopMotion::Less) return;
+    engine.setReducedMotion(true);
+    log.info("Less motion: the desktop's animations are off.");
 }
 
 } // namespace
@@ -149,6 +158,8 @@ int runDesktop(const Options& opt) {
             if (!started) {
                 complain(qf::tr("the game scene could not be loaded"));
             } else if (scripted) {
+                // Before the script: its `motion` has the last word.
+                followDesktopMotion(engine, log);
                 window.setRest(!opt.noRest);
                 qf::sdl::WindowDriver driver(window, engine);
                 driver.setEventHook(
@@ -170,7 +181,10 @@ int runDesktop(const Options& opt) {
                 code = runner.run(script.text);
             } else {
                 window.setRest(!opt.noRest);
-                code = qf::sdl::play(window, engine, audio);
+                // Once the first picture is shown: the start does not wait for GIO.
+                auto desktopMotion = [&engine, &log] { followDesktopMotion(engine, log); };
+                code =
+                    qf::sdl::play(window, engine, audio, qf::Callback<void()>::to(desktopMotion));
             }
             browser.reportOn(nullptr); // the engine's queue goes with it
         }

@@ -16,12 +16,14 @@ for group in "${want[@]}"; do
                  libgtest-dev libgmock-dev libbenchmark-dev valgrind librsvg2-bin strace gdb gettext
                  python3) ;;
     # xprop (x11-utils) reads the window's class and icon in the tests.
+    # libglib2.0-bin: glib-compile-schemas, for the test of the desktop's animation setting
+    # (the window reads it through GIO, libglib2.0-0, loaded when asked).
     # libxtst-dev: the click-to-pixel bench presses the mouse through XTest.
     # HarfBuzz shapes and FriBidi orders the window's text, fontconfig finds its fonts:
     # DejaVu for Latin, Greek and Cyrillic, Noto for Arabic, Devanagari and CJK.
     desktop) pkgs+=(libsdl2-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev
                     fonts-dejavu-core fonts-noto-core fonts-noto-cjk fontconfig zlib1g-dev
-                    xvfb xauth pulseaudio x11-utils libxtst-dev) ;;
+                    xvfb xauth pulseaudio x11-utils libxtst-dev libglib2.0-bin) ;;
     # The page is played in the three engines of phones' browsers: Chromium, Firefox ESR
     # (over WebDriver BiDi, which it speaks itself) and WebKitGTK (through WebKitWebDriver,
     # in a window on Xvfb).

@@ -51,7 +51,7 @@ bool pressBefore(Window& window, const std::function<void(const SDL_Event&)>& ev
 
 } // namespace
 
-int play(Window& window, Engine& engine, SdlAudio& audio) {
+int play(Window& window, Engine& engine, SdlAudio& audio, Callback<void()> shown) {
     auto events = [&audio](const SDL_Event& e) { audioEvent(audio, e); };
     double last = seconds(), next = last;
     float dt = 1.0f / 60.0f; // the first frame's step
@@ -61,6 +61,10 @@ int play(Window& window, Engine& engine, SdlAudio& audio) {
         FrameResult r = window.frame(dt);
         if (engine.quitRequested()) break;
         if (!audio.opened() && window.firstPresentDone()) audio.openAtFirstSound();
+        if (shown && window.firstPresentDone()) {
+            shown();
+            shown = {};
+        }
 
         int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 60;
         double period = 1.0 / fps, now = seconds();

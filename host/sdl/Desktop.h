@@ -6,6 +6,7 @@
 #include "SdlAudio.h"
 #include "Window.h"
 
+#include "host/Callback.h"
 #include "host/ScriptRunner.h"
 
 #include <SDL.h>
@@ -38,8 +39,10 @@ void audioEvent(SdlAudio& audio, const SDL_Event& e);
 // finger press waking it to run the frame that shows it at once, each frame's time
 // step measured, sound on once the first frame is on the screen (the device opened by
 // the first sound that plays); at
-// rest, no frames at all: it sleeps until input comes or something is due.
+// rest, no frames at all: it sleeps until input comes or something is due. `shown` is
+// called once, right after the first frame is on the screen (what the first picture need
+// not wait for).
 // Returns the program's exit code.
-int play(Window& window, Engine& engine, SdlAudio& audio);
+int play(Window& window, Engine& engine, SdlAudio& audio, Callback<void()> shown = {});
 
 } // namespace qf::sdl

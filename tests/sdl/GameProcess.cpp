@@ -104,6 +104,9 @@ int startGame(const ScratchDir& dir, const std::string& script, const GameOption
         env["DISPLAY"] = testDisplay(why);
         env.erase("WAYLAND_DISPLAY");
     }
+    // The desktop's settings as they come (animations on), whatever the machine running
+    // the tests has chosen; a test that wants others names them.
+    env["GSETTINGS_BACKEND"] = "memory";
     for (auto& [k, v] : options.env)
         env[k] = v;
     for (const std::string& k : options.unset)

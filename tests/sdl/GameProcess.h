@@ -21,10 +21,12 @@ struct GameRun {
 };
 
 struct GameOptions {
-    std::vector<std::string> args;          // after the program name
-    std::map<std::string, std::string> env; // added to the test's environment
-    std::vector<std::string> unset;         // then taken out of it
-    bool headless = false;                  // no display needed
+    std::vector<std::string> args; // after the program name
+    // Added to the test's environment (which has GSETTINGS_BACKEND=memory: the desktop's
+    // settings as they come).
+    std::map<std::string, std::string> env;
+    std::vector<std::string> unset; // then taken out of it
+    bool headless = false;          // no display needed
     // A played game (no script) as the developer runs it, with --verbose (the engine's log
     // on stdout), unless this is a player's start.
     bool player = false;

@@ -409,6 +409,85 @@ TEST(WindowSurvives, APlayersStartPrintsNoLog) {
     }
 }
 
+// The desktop's own animation setting, as GNOME's programs read it (GSettings: a schema
+// of the test's own, its value in a key file). Turned off, the window has less motion: a
+// script's title is whole within its first second and Play's glide over within 0.2 s, and a
+// played game takes it once its first picture is shown (its developer's log says so). Left
+// on, or where the desktop has no such schema, the title fades and the view glides in
+// their own time.
+TEST(WindowMotion, TheDesktopsAnimationSettingIsFollowed) {
+    requireDisplay();
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.file("schemas"));
+    std::ofstream(dir.file("schemas/org.gnome.desktop.interface.gschema.xml"))
+        << "<schemalist><schema id='org.gnome.desktop.interface' "
+           "path='/org/gnome/desktop/interface/'><key name='enable-animations' type='b'>"
+           "<default>true</default></key></schema></schemalist>\n";
+    ASSERT_EQ(std::system(("glib-compile-schemas " + dir.file("schemas")).c_str()), 0)
+        << "glib-compile-schemas (libglib2.0-bin) is needed";
+    for (const char* value : {"false", "true"}) {
+        const std::string settings =
+            dir.file(std::string("config-") + value + "/glib-2.0/settings");
+        std::filesystem::create_directories(settings);
+        std::ofstream(settings + "/keyfile")
+            << "[org/gnome/desktop/interface]\nenable-animations=" << value << "\n";
+    }
+    std::filesystem::create_directories(dir.file("empty"));
+    auto desktop = [&](const char* value, bool schema) {
+        GameOptions o;
+        o.env = {{"GSETTINGS_BACKEND", "keyfile"},
+                 {"XDG_CONFIG_HOME", dir.file(std::string("config-") + value)}};
+        if (schema) {
+            o.env["GSETTINGS_SCHEMA_DIR"] = dir.file("schemas");
+        } else {
+            o.env["XDG_DATA_DIRS"] = o.env["XDG_DATA_HOME"] = dir.file("empty");
+            o.unset = {"GSETTINGS_SCHEMA_DIR"};
+        }
+        return o;
+    };
+    const std::string selected = "color=0.980000019,0.620000005,0.159999996,1 ";
+    const struct {
+        const char* what;
+        GameOptions options;
+        bool less;
+    } cases[] = {
+        {"animations off", desktop("false", true), true},
+        {"animations on", desktop("true", true), false},
+        {"animations off, but no such schema", desktop("false", false), false},
+    };
+    for (const auto& c : cases) {
+        ScratchDir run;
+        GameRun r = runGame(run,
+                            "frames 60\nprint object Title1\nprint object Title5\ntap Play\n"
+                            "frames 12\nprint state\n",
+                            c.options);
+        ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.out << r.err;
+        for (const char* letter : {"object Title1 ", "object Title5 "})
+            EXPECT_EQ(r.answer(letter).find(selected) != std::string::npos, c.less)
+                << c.what << ": " << r.answer(letter);
+        const std::string state = r.answer("state ");
+        EXPECT_EQ(state.find("LvlChangerEnabler=0") != std::string::npos, c.less)
+            << c.what << ": " << state;
+        EXPECT_EQ(r.out.find("Less motion: the desktop's animations are off.") != std::string::npos,
+                  c.less)
+            << c.what << "\n"
+            << r.out;
+        EXPECT_EQ(r.err, "") << c.what;
+    }
+    // A played game, the developer's log on: it reads the setting after its first picture.
+    ScratchDir played;
+    GameOptions o = desktop("false", true);
+    o.args = {"--prefs", played.file("prefs.db")};
+    const int pid = startGame(played, "", o);
+    ASSERT_GT(pid, 0);
+    const bool told =
+        waitForText(played.file("stdout"), "Less motion: the desktop's animations are off.", 30);
+    kill(pid, SIGTERM);
+    GameRun r = finishGame(played, pid, 20);
+    EXPECT_TRUE(told) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
 // The game as a player starts it (no script), and a script's window, both end
 // cleanly when the desktop asks them to (SIGTERM is SDL's quit, as the close button).
 TEST(WindowSurvives, TerminateClosesCleanly) {
