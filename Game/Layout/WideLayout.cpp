@@ -3,6 +3,7 @@
 #include "Scripts/LvlChanger.h"
 
 #include "host/Engine.h"
+#include "host/Painter.h"
 
 #include <optional>
 #include <string_view>
@@ -56,7 +57,10 @@ struct Place {
 };
 
 enum : unsigned char { Title, HowTo, Levels, OnBoard }; // kScreens' order
-constexpr short kT = 35, kTap = 90, kCol = 215;         // kText, kTarget, kSide
+static_assert(WideLayout::kText * 360 / 7.2f * qf::kTextOfLine >= qf::kLegibleTextPx,
+              "a text of the wide layout reads at 360 pixels high");
+constexpr short kT = static_cast<short>(WideLayout::kText * 100 + 0.5f);
+constexpr short kTap = 90, kCol = 215; // kTarget, kSide
 
 constexpr Place kPlaces[] = {
     // The title: its words above two columns of buttons, right of the how-to's view.

@@ -24,6 +24,9 @@ class WideLayout : public qf::Component {
   public:
     // Width over height of the game's frame on a wide screen: 8 x 7.2 world units.
     static constexpr float kAspect = 10.0f / 9.0f;
+    // The least line height of a text there (world units): 12 pixels' font in a view 360
+    // pixels high, the lowest at which the wide layout reads (7.2 units, kTextOfLine).
+    static constexpr float kText = 0.35f;
     // A scene value: the game's own screens, with their wide places.
     std::span<const OwnScreen> screens;
 

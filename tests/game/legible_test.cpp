@@ -7,8 +7,11 @@
 // stays inside its panel and the screen, line by line.
 #include "Harness.h"
 
+#include "Game/Layout/WideLayout.h"
+
 #include "host/FramePath.h"
 #include "host/Painter.h"
+#include "host/SimulatedAds.h"
 
 #ifdef QF_WINDOW_FONT
 #include "host/sdl/FontLookup.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -59,6 +63,11 @@ struct FailingUrls : qf::RecordingUrls {
     }
 };
 
+std::unique_ptr<qf::ads::AdsSdk> adsOf(bool banner) {
+    if (!banner) return std::make_unique<qf::ads::NoAds>();
+    return std::make_unique<qf::ads::SimulatedAds>(qf::ads::SimulatedAdsOptions::scripted(true));
+}
+
 struct Game {
     qf::BufferLog log;
     FullStore prefs;
@@ -66,22 +75,28 @@ struct Game {
     qf::SeededRandom random{1};
     qf::RecordingAudio audio;
     FailingUrls urls;
-    qf::ads::NoAds ads;
+    std::unique_ptr<qf::ads::AdsSdk> ads;
     qf::Engine engine;
     qf::HeadlessDriver driver{engine};
-    Game(int w, int h, qf::RuntimePlatform platform, bool failing)
-        : engine({&log, failing ? &prefs : static_cast<qf::PrefsStore*>(&plain), &random, &audio,
-                  &urls, &ads},
-                 platform, w, h) {
+    // `banner`: the test banner at the bottom, as a played game has it. `wide`: the screen
+    // of a window wider than the wide layout's shape (w x h its game's frame), as the
+    // window's frame path says it.
+    Game(int w, int h, qf::RuntimePlatform platform, bool failing, bool banner = false,
+         bool wide = false)
+        : ads(adsOf(banner)), engine({&log, failing ? &prefs : static_cast<qf::PrefsStore*>(&plain),
+                                      &random, &audio, &urls, ads.get()},
+                                     platform, w, h) {
         plain.setInt("Save", 3);
         prefs.setInt("Save", 3);
+        engine.setWideScreen(wide);
         game::startGame(engine);
         frames(1);
     }
     // A desktop game on a store that was put aside under `keptAside`.
     Game(int w, int h, const std::string& keptAside)
-        : damaged(keptAside), engine({&log, &damaged, &random, &audio, &urls, &ads},
-                                     qf::RuntimePlatform::Desktop, w, h) {
+        : damaged(keptAside), ads(adsOf(false)),
+          engine({&log, &damaged, &random, &audio, &urls, ads.get()}, qf::RuntimePlatform::Desktop,
+                 w, h) {
         game::startGame(engine);
         frames(1);
     }
@@ -213,7 +228,8 @@ TEST(Legible, TheSaveNoticeOnPhonesReadsAndKeepsOffTheButtons) {
                 if (t.kind == qf::DrawCmd::Kind::Text &&
                     box.contains(t.box.x + t.box.w / 2, t.box.y + t.box.h / 2)) {
                     ++lines;
-                    EXPECT_GE(t.textSize, 14.0f) << "'" << t.text << "' at " << p.w << "x" << p.h;
+                    EXPECT_GE(t.textSize, 14.0f)
+                        << "'" << t.text << "' on the " << screen << " at " << p.w << "x" << p.h;
                 }
             EXPECT_GE(lines, 2) << screen;
             for (auto& [name, b] : g.targets())
@@ -226,7 +242,8 @@ TEST(Legible, TheSaveNoticeOnPhonesReadsAndKeepsOffTheButtons) {
 
 // The save notice shows, and a page could not be shown: on every screen, at the sizes of
 // the desktop's smallest and first windows, of a wide window's frame, of a narrow tall
-// window and of a phone's screen (the page never tells of pages: no phones' pages), both
+// window and of a phone's screen (the page never tells of pages: no phones' pages), and in
+// the wide layout (windows as low as a phone held sideways, and a desktop's), both
 // notices are inside the screen, their words drawn at least 12 pixels high, at least 8
 // pixels from each other and from every button.
 TEST(Legible, TwoNoticesAtOnceReadApartAndKeepOffTheButtons) {
@@ -237,9 +254,20 @@ TEST(Legible, TwoNoticesAtOnceReadApartAndKeepOffTheButtons) {
     }
     const struct {
         int w, h;
-    } screens[] = {{least.width, least.height}, {450, 800}, {600, 800}, {390, 844}, {1080, 2340}};
-    for (const auto& s : screens) {
-        Game g(s.w, s.h, qf::RuntimePlatform::Desktop, true);
+        bool wide;
+    } windows[] = {{least.width, least.height, false},
+                   {450, 800, false},
+                   {600, 800, false},
+                   {390, 844, false},
+                   {1080, 2340, false},
+                   {740, 360, true},
+                   {844, 390, true},
+                   {1280, 600, true}};
+    for (const auto& win : windows) {
+        const qf::Viewport frame = qf::gameViewport(win.w, win.h, WideLayout::kAspect);
+        ASSERT_EQ(frame.width > frame.height, win.wide) << win.w << "x" << win.h;
+        const struct { int w, h; } s{frame.width, frame.height};
+        Game g(s.w, s.h, qf::RuntimePlatform::Desktop, true, false, win.wide);
         g.frames(10);
         ASSERT_TRUE(g.tap("Privacy"));
         ASSERT_FALSE(g.urls.opened.empty()) << "the privacy page was not asked for";
@@ -279,6 +307,62 @@ TEST(Legible, TwoNoticesAtOnceReadApartAndKeepOffTheButtons) {
                 << "the notices are " << apart(boxes[0], boxes[1]) << " px apart on the " << screen
                 << " at " << s.w << "x" << s.h;
         });
+    }
+}
+
+// The word that a page could not be shown, on the title it was asked from, the banner
+// below as a played game has it: upright (the desktop's smallest and first windows, a
+// phone's screen) and wide (a phone held sideways, a desktop's window), the notice covers
+// none of the title's boxes (its letters, FLIP, the buttons and switches) and keeps 8
+// pixels from each, above the banner, its words at least 12 pixels high.
+TEST(Legible, ThePageNoticeOnTheTitleCoversNoneOfItsBoxes) {
+    qf::FrameSize least;
+    {
+        Game first(450, 800, qf::RuntimePlatform::Desktop, false);
+        least = qf::legibleFrame(first.engine);
+    }
+    const struct {
+        int w, h;
+    } windows[] = {
+        {least.width, least.height}, {450, 800}, {390, 844}, {740, 360}, {844, 390}, {1280, 600}};
+    for (const auto& win : windows) {
+        const qf::Viewport frame = qf::gameViewport(win.w, win.h, WideLayout::kAspect);
+        const bool wide = frame.width > frame.height;
+        Game g(frame.width, frame.height, qf::RuntimePlatform::Desktop, false, true, wide);
+        const std::string where = std::string(wide ? "wide" : "upright") + " at " +
+                                  std::to_string(frame.width) + "x" + std::to_string(frame.height);
+        g.frames(60);
+        ASSERT_TRUE(g.engine.ads().overlay().bannerVisible) << where;
+        ASSERT_TRUE(g.tap("Privacy")) << where;
+        g.urls.fail();
+        g.frames(2);
+        const qf::SceneObject* notice = g.engine.scene().find("PageNotice");
+        ASSERT_TRUE(notice && notice->renderer.visible) << where;
+        const qf::PixelRect box = drawnBox(g, *notice);
+        const qf::PixelRect banner =
+            qf::ads::bannerRect(g.engine.screenWidth(), g.engine.screenHeight());
+        EXPECT_GE(box.y, -0.5f) << where;
+        EXPECT_LE(box.y + box.h, banner.y + 0.5f) << where;
+        int boxes = 0;
+        for (const auto& o : g.engine.scene().objects()) {
+            const qf::Renderer& r = o->renderer;
+            if (o.get() == notice || !o->active || !r.visible || r.shape != qf::Shape::RoundBox ||
+                r.layer >= notice->renderer.layer)
+                continue;
+            const qf::PixelRect b = drawnBox(g, *o);
+            if (!onScreen(b, g.engine)) continue;
+            ++boxes;
+            EXPECT_GE(apart(box, b), 8.0f)
+                << "the notice is " << apart(box, b) << " px from " << o->name << ", " << where;
+        }
+        EXPECT_GE(boxes, 11) << "the title's letters, FLIP, buttons and switches, " << where;
+        int lines = 0;
+        for (const qf::DrawCmd& t : qf::paint(g.engine).cmds)
+            if (t.kind == qf::DrawCmd::Kind::Text && t.source == notice) {
+                ++lines;
+                EXPECT_GE(t.textSize, qf::kLegibleTextPx) << "'" << t.text << "', " << where;
+            }
+        EXPECT_GE(lines, 1) << where;
     }
 }
 
