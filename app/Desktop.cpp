@@ -37,30 +37,56 @@ void complain(const std::string& what) {
     std::fprintf(stderr, "quadflip: %s\n", what.c_str());
 }
 
-std::unique_ptr<qf::PrefsStore> openPrefs(const Options& opt, bool scripted, qf::Log& log) {
-    std::string path = opt.prefs;
+// Where the store is kept: "" for one in memory. `why` says why when that is not what
+// was asked for.
+std::string prefsPath(const Options& opt, bool scripted, const char*& why) {
+    why = nullptr;
+    if (!opt.prefs.empty()) return opt.prefs;
+    // A scripted run keeps its store in memory unless told otherwise: replaying a script
+    // never touches the player's own progress.
+    if (scripted) return "";
+    std::string path = qf::defaultPrefsPath();
+    if (path.empty())
+        why = N_("no place for the store (neither $XDG_DATA_HOME nor $HOME is set): progress "
+                 "is kept for this run only; use --prefs PATH");
+    return path;
+}
+
+// The store, opened, and what it had to say as it opened.
+struct OpenedPrefs {
+    std::unique_ptr<qf::PrefsStore> store;
+    std::string problem, problemSaid; // in English for the log, and in the player's words
+    std::string noticeSaid;
+};
+
+// The store at `path` ("" for one in memory). It tells nothing itself (tellPrefs does),
+// so that it may be opened on a thread of its own.
+OpenedPrefs openPrefs(const std::string& path) {
+    OpenedPrefs out;
     if (path.empty()) {
-        // A scripted run keeps its store in memory unless told otherwise: replaying a
-        // script never touches the player's own progress.
-        if (scripted) return std::make_unique<qf::MemoryPrefs>();
-        path = qf::defaultPrefsPath();
-        if (path.empty()) {
-            const char* why = N_("no place for the store (neither $XDG_DATA_HOME nor $HOME is "
-                                 "set): progress is kept for this run only; use --prefs PATH");
-            complain(qf::tr(why));
-            log.error(why);
-            return std::make_unique<qf::MemoryPrefs>();
-        }
+        out.store = std::make_unique<qf::MemoryPrefs>();
+        return out;
     }
     auto store = std::make_unique<qf::SqlitePrefs>(path, nullptr, game::risingKeys(),
                                                    game::fewestMovesKeys(), game::storeKeys(),
                                                    game::storeRanges());
-    if (!store->problem().empty()) {
-        complain(store->problemSaid()); // the player's words; the log's are English
-        log.error(store->problem());
+    out.problem = store->problem();
+    out.problemSaid = store->problemSaid();
+    out.noticeSaid = store->noticeSaid();
+    out.store = std::move(store);
+    return out;
+}
+
+void tellPrefs(const OpenedPrefs& opened, const char* why, qf::Log& log) {
+    if (why) {
+        complain(qf::tr(why));
+        log.error(why);
     }
-    if (!store->notice().empty()) complain(store->noticeSaid());
-    return store;
+    if (!opened.problem.empty()) {
+        complain(opened.problemSaid); // the player's words; the log's are English
+        log.error(opened.problem);
+    }
+    if (!opened.noticeSaid.empty()) complain(opened.noticeSaid);
 }
 
 // A fresh seed from the system's entropy, as std::random_device would give it, without
@@ -114,14 +140,24 @@ int runDesktop(const Options& opt) {
     }
     int code = 1;
     {
+        // The store is opened while the window is made (the first picture needs what it
+        // holds, such as the light or dark mode), once a display has answered: with no
+        // window to show, the store is left as it is.
+        const char* noPlace = nullptr;
+        const std::string path = prefsPath(opt, scripted, noPlace);
+        OpenedPrefs opened;
         qf::sdl::Window window;
-        std::string problem = window.open("quadflip", &log, {QF_APP_ID, app::windowIconPng()});
+        std::string problem = window.open("quadflip", &log, {QF_APP_ID, app::windowIconPng()},
+                                          [&opened, &path] { opened = openPrefs(path); });
         if (!problem.empty()) {
             complain(problem);
+            opened = {};
             SDL_Quit();
             return 1;
         }
-        std::unique_ptr<qf::PrefsStore> prefs = openPrefs(opt, scripted, log);
+        if (!opened.store) opened = openPrefs(path); // (not asked: open gave up on its thread)
+        tellPrefs(opened, noPlace, log);
+        std::unique_ptr<qf::PrefsStore> prefs = std::move(opened.store);
         // Xlib ends the program itself when the X server goes: the last write is still
         // made and told then.
         lastWordsOnExit(prefs.get(), &log);

@@ -23,6 +23,8 @@
 
 #ifdef QF_HAVE_SDL
 #include "Desktop.h"
+
+#include "host/sdl/StartStamp.h"
 #endif
 
 namespace {
@@ -118,6 +120,9 @@ int told(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef QF_HAVE_SDL
+    qf::sdl::startStamp("entry");
+#endif
     // A file size limit (ulimit -f) would end the program at the write that passes it,
     // taking the win being stored with it. Ignored, the write fails with EFBIG instead,
     // and the store keeps the value and tells it as a full disk.

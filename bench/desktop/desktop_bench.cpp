@@ -242,10 +242,16 @@ struct Figures {
     std::map<std::string, std::vector<double>> phases; // ms from the start
     std::map<std::string, long> memory;
     double rss = -1, cpuPct = -1, wakeupsPerSec = -1;
-    Rollup rest;           // 1.5 s after the first frame
-    double childrenMb = 0; // the peaks of the programs it started
-    size_t children = 0;
+    // 1.5 s after the first frame, one of each for the starts that measure memory (the
+    // last kMemoryStarts): the medians are reported, since one start's figure moves by
+    // most of a megabyte with what the machine does meanwhile.
+    std::vector<double> rss15, pss, uss;
+    std::vector<double> childrenMb; // the peaks of the programs it started, summed
+    std::vector<double> children;
 };
+
+// How many of the starts (the last ones) are also measured for memory.
+constexpr int kMemoryStarts = 7;
 
 // The "at PHASE NS" lines a program wrote before its first frame, as ms from t0.
 void readPhases(const std::string& seen, Clock::time_point t0, Figures& f) {
@@ -264,9 +270,11 @@ void readPhases(const std::string& seen, Clock::time_point t0, Figures& f) {
     }
 }
 
-// One start to the first presented frame; with `idle`, the program then stays on,
-// settles for `settle` seconds and is watched idle for `idle` seconds.
-bool measure(const std::vector<std::string>& command, Figures& f, double settle, double idle) {
+// One start to the first presented frame; with `memory`, its memory 1.5 s after the
+// first frame; with `idle`, the program then stays on, settles for `settle` seconds and
+// is watched idle for `idle` seconds.
+bool measure(const std::vector<std::string>& command, Figures& f, double settle, double idle,
+             bool memory) {
     auto t0 = Clock::now();
     Child c = start(command);
     if (c.pid < 0) {
@@ -275,7 +283,7 @@ bool measure(const std::vector<std::string>& command, Figures& f, double settle,
     }
     std::string seen;
     std::unique_ptr<ChildWatch> kids;
-    if (idle > 0) kids = std::make_unique<ChildWatch>(c.pid);
+    if (memory || idle > 0) kids = std::make_unique<ChildWatch>(c.pid);
     if (!waitFirstFrame(c, 30, seen)) {
         std::fprintf(stderr, "qf_desktop_bench: %s presented no frame\n", command[0].c_str());
         stop(c);
@@ -284,13 +292,18 @@ bool measure(const std::vector<std::string>& command, Figures& f, double settle,
     f.starts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     f.waits.push_back(cpuWaitMs(c.pid));
     readPhases(seen, t0, f);
-    if (idle > 0) {
+    if (memory || idle > 0) {
         drain(c.err);
         c.err = -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        f.rest = rollup(c.pid);
-        f.childrenMb = kids->peakMb();
-        f.children = kids->count();
+        const Rollup rest = rollup(c.pid);
+        f.rss15.push_back(rest.rss);
+        f.pss.push_back(rest.pss);
+        f.uss.push_back(rest.uss);
+        f.childrenMb.push_back(kids->peakMb());
+        f.children.push_back(static_cast<double>(kids->count()));
+    }
+    if (idle > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, settle - 1.5)));
         double cpu0 = cpuSeconds(c.pid);
         long w0 = wakeups(c.pid);
@@ -315,11 +328,15 @@ void print(const char* suffix, Figures& f) {
     for (const auto& [phase, ms] : f.phases)
         std::printf("start%s_at_%s_ms %.1f\n", suffix, phase.c_str(), median(ms));
     std::printf("peak_rss%s_mb %.1f\n", suffix, f.rss);
-    std::printf("rss%s_mb %.2f\n", suffix, f.rest.rss);
-    std::printf("pss%s_mb %.2f\n", suffix, f.rest.pss);
-    std::printf("uss%s_mb %.2f\n", suffix, f.rest.uss);
-    std::printf("children%s %zu\n", suffix, f.children);
-    std::printf("children%s_peak_rss_mb %.2f\n", suffix, f.childrenMb);
+    // The memory's medians over the starts that measured it, with their spreads and count.
+    std::printf("rss%s_mb %.2f\n", suffix, median(f.rss15));
+    std::printf("pss%s_mb %.2f\n", suffix, median(f.pss));
+    std::printf("pss%s_spread_mb %.2f\n", suffix, spread(f.pss));
+    std::printf("uss%s_mb %.2f\n", suffix, median(f.uss));
+    std::printf("uss%s_spread_mb %.2f\n", suffix, spread(f.uss));
+    std::printf("memory%s_starts %zu\n", suffix, f.pss.size());
+    std::printf("children%s %.0f\n", suffix, median(f.children));
+    std::printf("children%s_peak_rss_mb %.2f\n", suffix, median(f.childrenMb));
     for (const auto& [group, kb] : f.memory)
         std::printf("mem%s_%s_kb %ld\n", suffix, group.c_str(), kb);
     std::printf("idle_cpu%s_pct %.2f\n", suffix, f.cpuPct);
@@ -380,11 +397,12 @@ int main(int argc, char** argv) {
     if (!idleTag.empty()) runs = 1;
     // Starts taking turns, the floor first: neither gets a warmer machine.
     for (int r = 0; r < runs; ++r) {
-        bool last = r == runs - 1;
+        bool last = r == runs - 1, memory = idleTag.empty() && r >= runs - kMemoryStarts;
         // The empty window has nothing to settle.
-        if (!floor.empty() && !measure(floor, empty, std::min(settle, 1.0), last ? idle : 0))
+        if (!floor.empty() &&
+            !measure(floor, empty, std::min(settle, 1.0), last ? idle : 0, memory))
             return 1;
-        if (!measure(command, game, settle, last ? idle : 0)) return 1;
+        if (!measure(command, game, settle, last ? idle : 0, memory)) return 1;
     }
     if (!idleTag.empty()) {
         printIdle(idleTag, game, empty, !floor.empty());

@@ -56,6 +56,7 @@ int main(int, char**) {
     stamp("renderer");
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
     SDL_RenderClear(renderer);
+    stamp("drawn");
     SDL_RenderPresent(renderer);
     if (std::getenv("QF_REPORT_FIRST_FRAME")) {
         std::fputs("empty window: first frame presented\n", stderr);

@@ -14,7 +14,12 @@
 // after S seconds of silence (default 2.5; the sound device closes after one). Prints
 // "touch_TAG_first_ms", "touch_TAG_board_ms" and "touch_TAG_silence_ms" (TAG: "none" by
 // default), the medians of N runs, each with its "_spread_ms" (half the width of the
-// median's 95 % interval), and "touch_TAG_worst_ms", the slowest of them all.
+// median's 95 % interval), and "touch_TAG_worst_ms", the slowest of them all; the same
+// less the time the program's main thread waited for a CPU meanwhile
+// (/proc/PID/task/PID/schedstat: the machine's load, not the program's work) as
+// "touch_TAG_first_own_ms" and so on, "touch_TAG_worst_wait_ms" (of the slowest touch)
+// and "touch_TAG_wait_ms" (the median of each start's longest such wait). Each start's
+// figures go to standard error.
 // The screens are still moving then (the title's colours fade for about 12 s), so each
 // touch comes between two frames the program runs anyway: the wait for the next one is
 // part of what is measured.
@@ -27,6 +32,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -85,9 +91,23 @@ std::vector<char> pixelsAround(Display* d, Window w, Point p) {
     return out;
 }
 
+// Milliseconds the program's main thread has waited on a run queue for a CPU so far.
+double mainThreadWaitMs(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    double onCpu = 0, waited = 0;
+    return f >> onCpu >> waited ? waited / 1e6 : 0;
+}
+
+struct Click {
+    double ms = -1;    // until the pixels changed (-1: nothing changed within a second)
+    double waited = 0; // of it, the program's main thread waiting for a CPU
+};
+
 // Presses and releases the button at the window's point; the ms until the pixels there
-// differ from before the press (-1: nothing changed within a second).
-double click(Display* d, Window w, Point p) {
+// differ from before the press. The pixels are read again every 0.1 ms: reading them
+// without a pause would keep a core busy here and one in the X server, and the program
+// would then wait for a CPU of its own (the bench's own load, not the program's).
+Click click(Display* d, Window w, Point p, pid_t pid) {
     int rx = 0, ry = 0;
     Window child = 0;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), p.x, p.y, &rx, &ry, &child);
@@ -95,19 +115,22 @@ double click(Display* d, Window w, Point p) {
     XSync(d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the motion taken in
     std::vector<char> before = pixelsAround(d, w, p);
+    const double wait0 = mainThreadWaitMs(pid);
     auto t0 = Clock::now();
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XFlush(d);
-    double ms = -1;
+    Click out;
     while (Clock::now() - t0 < std::chrono::seconds(1)) {
         if (pixelsAround(d, w, p) != before) {
-            ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            out.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            out.waited = mainThreadWaitMs(pid) - wait0;
             break;
         }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
-    return ms;
+    return out;
 }
 
 void sleepFor(double seconds) {
@@ -169,7 +192,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<double> firsts, boards, silences;
-    double worst = 0;
+    std::vector<double> ownFirsts, ownBoards, ownSilences; // less the main thread's CPU waits
+    double worst = 0, worstWaited = 0;
+    std::vector<double> waits; // each start's most a touch waited for a CPU
     for (int r = 0; r < runs; ++r) {
         Child c = start(command);
         std::string seen;
@@ -191,14 +216,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         sleepFor(0.5);
-        double a = click(d, w, first);
+        Click ca = click(d, w, first, c.pid);
         sleepFor(1.0);
-        click(d, w, then);
+        click(d, w, then, c.pid);
         sleepFor(1.5);
-        double b = click(d, w, touch);
+        Click cb = click(d, w, touch, c.pid);
         sleepFor(silence);
-        double s = click(d, w, touch);
+        Click cs = click(d, w, touch, c.pid);
         stop(c);
+        const double a = ca.ms, b = cb.ms, s = cs.ms;
         if (a < 0 || b < 0 || s < 0) {
             std::fprintf(stderr,
                          "qf_touch_bench: a click showed nothing within a second "
@@ -206,8 +232,16 @@ int main(int argc, char** argv) {
                          a, b, s);
             return 1;
         }
+        std::fprintf(stderr,
+                     "qf_touch_bench: %s start %d: first %.2f, on the board %.2f, after silence "
+                     "%.2f ms (main thread waiting for a CPU %.2f, %.2f, %.2f ms)\n",
+                     tag.c_str(), r + 1, a, b, s, ca.waited, cb.waited, cs.waited);
         firsts.push_back(a), boards.push_back(b), silences.push_back(s);
-        worst = std::max({worst, a, b, s});
+        ownFirsts.push_back(a - ca.waited), ownBoards.push_back(b - cb.waited);
+        ownSilences.push_back(s - cs.waited);
+        for (const Click& k : {ca, cb, cs})
+            if (k.ms > worst) worst = k.ms, worstWaited = k.waited;
+        waits.push_back(std::max({ca.waited, cb.waited, cs.waited}));
     }
     XCloseDisplay(d);
     auto put = [&](const char* what, const std::vector<double>& v) {
@@ -217,6 +251,12 @@ int main(int argc, char** argv) {
     put("first", firsts);
     put("board", boards);
     put("silence", silences);
+    put("first_own", ownFirsts);
+    put("board_own", ownBoards);
+    put("silence_own", ownSilences);
     std::printf("touch_%s_worst_ms %.2f\n", tag.c_str(), worst);
+    // Of the slowest touch, the ms its main thread waited for a CPU (the machine's load).
+    std::printf("touch_%s_worst_wait_ms %.2f\n", tag.c_str(), worstWaited);
+    std::printf("touch_%s_wait_ms %.2f\n", tag.c_str(), median(waits));
     return 0;
 }

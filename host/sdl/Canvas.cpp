@@ -59,10 +59,24 @@ float discCoverage(int r, int x, int y) {
 }
 
 std::string Canvas::open(SDL_Renderer* renderer, FontLookup& fonts, Log* log) {
+    std::string problem = openText(fonts);
+    attach(renderer, log);
+    return problem;
+}
+
+void Canvas::attach(SDL_Renderer* renderer, Log* log) {
     renderer_ = renderer;
+    if (log)
+        for (const std::string& held : heldNotes_)
+            log->error(held);
+    heldNotes_.clear();
     text_.setNote([log](const std::string& text) {
         if (log) log->error(text);
     });
+}
+
+std::string Canvas::openText(FontLookup& fonts) {
+    text_.setNote([this](const std::string& text) { heldNotes_.push_back(text); });
     regularFile_ = fonts.regular();
     boldFile_ = fonts.bold();
     if (regularFile_.empty()) {
@@ -74,6 +88,7 @@ std::string Canvas::open(SDL_Renderer* renderer, FontLookup& fonts, Log* log) {
     if (boldFile_.empty()) boldFile_ = regularFile_;
     if (std::string why = text_.open(regularFile_, boldFile_); !why.empty())
         return "cannot open the font " + regularFile_ + ": " + why;
+    text_.prepare();
     return "";
 }
 

@@ -39,6 +39,12 @@ class Canvas : public TextMeasure {
     // Returns "" or what is missing (a font, or FreeType itself). What the text's layout
     // gets round (a font drawn without its layout, letters no font has) goes to `log`.
     std::string open(SDL_Renderer* renderer, FontLookup& fonts, Log* log = nullptr);
+    // The same in two steps. openText opens the fonts and readies their layout
+    // (TextRaster::prepare); it needs no renderer, so it may run on a thread of its own
+    // while the window opens, as long as nothing else uses the canvas meanwhile (what the
+    // layout gets round is kept for the log). Then attach gives it its renderer and log.
+    std::string openText(FontLookup& fonts);
+    void attach(SDL_Renderer* renderer, Log* log);
     ~Canvas();
     Canvas() = default;
     Canvas(const Canvas&) = delete;
@@ -69,7 +75,8 @@ class Canvas : public TextMeasure {
 
     SDL_Renderer* renderer_ = nullptr;
     std::string regularFile_, boldFile_;
-    mutable TextRaster text_; // (measuring shapes a line, as drawing does)
+    mutable TextRaster text_;            // (measuring shapes a line, as drawing does)
+    std::vector<std::string> heldNotes_; // said by openText, for attach's log
     std::map<std::string, Line> texts_;
     std::map<int, SDL_Texture*> discs_;
     mutable std::map<std::string, int> widths_; // measured lines, by size, weight and text

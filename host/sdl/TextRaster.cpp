@@ -544,6 +544,11 @@ TextRaster::Line TextRaster::layOut(const std::string& utf8, int size, bool bold
     return line;
 }
 
+void TextRaster::prepare() {
+    for (bool bold : {false, true})
+        measure("Ag", 16, bold);
+}
+
 TextRaster::Line TextRaster::measure(const std::string& utf8, int size, bool bold) {
     std::vector<Glyph> glyphs;
     Line line = layOut(utf8, size, bold, glyphs);

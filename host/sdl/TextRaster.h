@@ -54,6 +54,11 @@ class TextRaster {
     // file that cannot be read).
     std::string open(const std::string& regularFile, const std::string& boldFile);
     void setFontFinder(FontFinder finder) { finder_ = std::move(finder); }
+    // Does now what the first lines drawn would do first: opens the bold face, and reads
+    // each face's layout tables and sets up the shaping of a Latin line in it (HarfBuzz
+    // keeps both with the face), so that a caller can have it done while it waits for
+    // something else.
+    void prepare();
     // Where what the layout got round is said (a font drawn without its layout, a text
     // too long to lay out, letters no font has): once for each font or kind of text.
     void setNote(Note note) { note_ = std::move(note); }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -89,6 +90,17 @@ class DisplayDeadline {
     std::thread watch_;
 };
 
+// Runs `work` on a thread of its own, joined when the thread returned goes; here and now
+// where no thread can be made.
+std::jthread aside(const std::function<void()>& work) {
+    try {
+        return std::jthread(work);
+    } catch (const std::system_error&) {
+        work();
+        return {};
+    }
+}
+
 std::string envText(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
@@ -125,6 +137,12 @@ void Window::setIcon(std::span<const std::uint8_t> png, Log* log) {
     }
     if (why.empty()) why = SDL_GetError();
     if (log) log->error("the window's icon could not be read: " + why);
+}
+
+void Window::setIconOnce() {
+    if (icon_.empty()) return;
+    setIcon(icon_, iconLog_);
+    icon_ = {};
 }
 
 std::string noRealDisplay() {
@@ -164,7 +182,8 @@ Window::~Window() {
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-std::string Window::open(const std::string& title, Log* log, const WindowIdentity& identity) {
+std::string Window::open(const std::string& title, Log* log, const WindowIdentity& identity,
+                         const std::function<void()>& meanwhile) {
     // Touches and the mouse each arrive once: SDL makes no mouse from a touch and no
     // touch from the mouse for us (and what it would make is dropped anyway).
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -178,6 +197,8 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", identity.windowClass.c_str(), 0);
     }
     FontLookup fonts(gameFontFamily()); // fontconfig, if asked, answers while the window opens
+    canvas_ = std::make_unique<Canvas>();
+    std::string textProblem;
     {
         // The game takes no typed text, so it needs no compose sequences: without this,
         // libX11 reads the whole Compose table of the locale (a third of the start).
@@ -185,6 +206,13 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
         std::string display = envText("DISPLAY");
         if (display.empty()) display = envText("WAYLAND_DISPLAY");
         DisplayDeadline deadline("'" + display + "'", kConnectSeconds);
+        // Most of the connection's time is spent waiting for the display's answers: the
+        // fonts are opened meanwhile, and the caller's work is done while the window is
+        // made once a display has answered, on threads that are joined before this scope
+        // ends (the environment is the same for them throughout).
+        std::jthread text =
+            aside([this, &fonts, &textProblem] { textProblem = canvas_->openText(fonts); });
+        std::jthread other;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::string why = std::string("cannot open a window: ") + SDL_GetError();
             if (envText("DISPLAY").empty() && envText("WAYLAND_DISPLAY").empty())
@@ -194,6 +222,7 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
         video_ = true;
         startStamp("video");
         if (std::string why = noRealDisplay(); !why.empty()) return why;
+        if (meanwhile) other = aside(meanwhile);
 
         SDL_Rect usable{};
         int w = 450, h = 800;
@@ -202,9 +231,15 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
                                    h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return std::string("cannot create the window: ") + SDL_GetError();
         startStamp("window");
+        if (text.joinable()) text.join();
+        if (other.joinable()) other.join();
+        startStamp("joined");
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
-    if (!identity.iconPng.empty()) setIcon(identity.iconPng, log);
+    // The icon is for the desktop's task bar and switcher, not for the window's first
+    // picture: it is read and set once that picture is shown (draw).
+    icon_ = identity.iconPng;
+    iconLog_ = log;
     // The game draws a few flat shapes and lines of text, and only when they change:
     // SDL's software renderer does that in about a millisecond at the default size,
     // starts sooner than a GL context and keeps no GL driver in memory. SDL's own
@@ -223,12 +258,10 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
     }
     if (!renderer_) return std::string("cannot draw in the window: ") + SDL_GetError();
     startStamp("renderer");
-    canvas_ = std::make_unique<Canvas>();
-    std::string problem = canvas_->open(renderer_, fonts, log);
-    startStamp("fonts");
+    canvas_->attach(renderer_, log);
     // Found all the same (the bold face stands in for itself with the regular one).
-    if (problem.empty() && log && !fonts.problem().empty()) log->error(fonts.problem());
-    return problem;
+    if (textProblem.empty() && log && !fonts.problem().empty()) log->error(fonts.problem());
+    return textProblem;
 }
 
 const TextMeasure* Window::textMeasure() const {
@@ -394,18 +427,22 @@ void Window::pump(const std::function<void(const SDL_Event&)>& other) {
 
 void Window::draw(const DisplayList& list) {
     canvas_->draw(list);
+    if (presents_ == 0) startStamp("drawn");
     SDL_RenderPresent(renderer_);
+    if (presents_++ > 0) return;
     // Measurement hook for bench/desktop: the moment the first frame is on the screen.
-    if (presents_++ == 0 && std::getenv("QF_REPORT_FIRST_FRAME")) {
+    if (std::getenv("QF_REPORT_FIRST_FRAME")) {
         std::fputs("quadflip: first frame presented\n", stderr);
         std::fflush(stderr);
     }
+    setIconOnce();
 }
 
 FrameResult Window::frame(float dt) {
     if (!frame_ || !canvas_) return {};
     syncScreenSize();
     FrameResult r = frame_->run(dt);
+    if (presents_ == 0) startStamp("stepped");
     keepLegible();
     if (minimized_) return r; // nothing to see: redrawn when restored
     if (r.changed || dirty_) {
@@ -488,6 +525,7 @@ std::string Window::screenshot(const std::string& path) {
                                     g.pixelWidth * 3);
     SDL_RenderPresent(renderer_);
     ++presents_;
+    setIconOnce();
     if (read != 0) return "cannot read the window's pixels for " + path + ": " + SDL_GetError();
     return writePng(path, g.pixelWidth, g.pixelHeight, rgb);
 }

@@ -48,9 +48,13 @@ class Window {
     // system's libraries would wait for it for ever.
     static constexpr int kConnectSeconds = 5;
     // Opens the window and its renderer. Returns "" or what went wrong; what went wrong
-    // but was got round (a font face looked for in vain) goes to `log`.
+    // but was got round (a font face looked for in vain) goes to `log`. While the display
+    // answers, the text's fonts are opened on a thread of its own; once one has answered,
+    // `meanwhile` (when given) runs on another while the window is made. Both are done
+    // when open returns; `meanwhile` is not run when no display answers.
     std::string open(const std::string& title, Log* log = nullptr,
-                     const WindowIdentity& identity = {});
+                     const WindowIdentity& identity = {},
+                     const std::function<void()>& meanwhile = {});
     // The engine the window shows and feeds; its screen size follows the window.
     void attach(Engine& engine);
     // How the window draws text wide, for the engine's painter (Services::textMeasure);
@@ -104,6 +108,8 @@ class Window {
     // The window's icon (_NET_WM_ICON on X11) from a PNG; a picture that cannot be read
     // is said in `log`, and the window goes without.
     void setIcon(std::span<const std::uint8_t> png, Log* log);
+    // The icon given to open(), once a first picture has been shown.
+    void setIconOnce();
     void windowEvent(const SDL_WindowEvent& e);
     void keyEvent(const SDL_KeyboardEvent& e);
     void syncScreenSize();
@@ -123,6 +129,8 @@ class Window {
     bool closed_ = false;
     bool minimized_ = false;
     long presents_ = 0;
+    std::span<const std::uint8_t> icon_; // set once the first picture is shown
+    Log* iconLog_ = nullptr;
     FrameSize minimum_;
     const Scene* minimumFor_ = nullptr;
     bool minimumWide_ = false; // kept for the scene's wide layout (a window wider than tall)

@@ -28,7 +28,7 @@ export DISPLAY=:$(head -n1 "$work/display")
 printf 'frames 1000000\n' >"$work/wait.qf"
 "$program" --no-ads --script "$work/wait.qf" >"$work/game.log" 2>&1 &
 game=$!
-# The window is seen once it has its class and its icon (set just after it is made).
+# The window is seen once it has its class and its icon (set once its first picture is shown).
 for _ in $(seq 600); do
   if xprop -name quadflip -notype WM_CLASS >"$work/seen.class" 2>/dev/null &&
      xprop -name quadflip -notype -f _NET_WM_ICON 32c _NET_WM_ICON >"$work/seen.icon" 2>&1 &&
