@@ -235,9 +235,9 @@ std::string Window::open(const std::string& title, Log* log, const WindowIdentit
         if (other.joinable()) other.join();
         startStamp("joined");
     }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
     // The icon is for the desktop's task bar and switcher, not for the window's first
-    // picture: it is read and set once that picture is shown (draw).
+    // picture: it is read and set once that picture is shown (draw), as is the window's
+    // minimum size (frame).
     icon_ = identity.iconPng;
     iconLog_ = log;
     // The game draws a few flat shapes and lines of text, and only when they change:
@@ -442,12 +442,20 @@ FrameResult Window::frame(float dt) {
     if (!frame_ || !canvas_) return {};
     syncScreenSize();
     FrameResult r = frame_->run(dt);
-    if (presents_ == 0) startStamp("stepped");
-    keepLegible();
-    if (minimized_) return r; // nothing to see: redrawn when restored
-    if (r.changed || dirty_) {
+    const bool first = presents_ == 0;
+    if (first) startStamp("stepped");
+    // The minimum size is a hint for the window manager that costs a round trip to the
+    // display: the first picture is shown before it is given (a window found smaller is
+    // enlarged then, and drawn again in the next frame).
+    if (!first) keepLegible();
+    // Minimized: nothing to see, redrawn when restored.
+    if (!minimized_ && (r.changed || dirty_)) {
         draw(frame_->picture());
         dirty_ = false;
+    }
+    if (first) {
+        keepLegible();
+        if (minimum_.height <= 0) SDL_SetWindowMinimumSize(window_, 180, 320);
     }
     return r;
 }
