@@ -16,9 +16,13 @@
 // waited for a CPU (/proc/PID/schedstat; the machine's load, not the program).
 // A program that writes "at PHASE NS" lines on standard error (NS: CLOCK_MONOTONIC
 // nanoseconds) before its first frame gets "start_at_PHASE_ms X" lines (the median time
-// from its start to that phase; the floor's as start_floor_at_PHASE_ms). Where its
-// memory is once it rests: "mem_GROUP_kb X" (resident kilobytes by what is mapped:
-// /proc/PID/smaps), the floor's as mem_floor_GROUP_kb.
+// from its start to that phase; the floor's as start_floor_at_PHASE_ms). Its memory 1.5 s
+// after the first frame (smaps_rollup), the medians of the last kMemoryStarts starts:
+// "rss_mb", "pss_mb" and "uss_mb" (with "pss_spread_mb", "uss_spread_mb" and
+// "memory_starts"), "children" and "children_peak_rss_mb" (the programs it started, at
+// their peaks), the floor's with "_floor". Where its memory is once it rests:
+// "mem_GROUP_kb X" (resident kilobytes by what is mapped: /proc/PID/smaps), the floor's
+// as mem_floor_GROUP_kb.
 //
 // With --idle-only TAG: one start of each and only the idle figures, named
 // idle_wakeups_TAG, idle_wakeups_TAG_floor, idle_cpu_TAG_pct, idle_cpu_TAG_floor_pct (for
@@ -121,6 +125,36 @@ Rollup rollup(pid_t pid) {
     if (pss >= 0) r.pss = static_cast<double>(pss) / 1024.0;
     if (any) r.uss = static_cast<double>(priv) / 1024.0;
     return r;
+}
+
+// The private memory that is the program's whatever else the machine runs, in MB: every
+// anonymous page and every page it changed (Private_Dirty), and the pages of its own
+// file. USS also counts the unchanged pages of a shared library that no other process
+// happens to map at that moment (and not those that another one maps), so it moves with
+// what else runs: this does not.
+double ownMb(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps");
+    char exe[4096];
+    ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+    const std::string program = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
+    long kb = 0;
+    bool whole = false; // a mapping whose clean private pages count too
+    std::string line;
+    while (std::getline(f, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') < line.find(' ')) {
+            std::istringstream in(line);
+            std::string range, perms, offset, dev, inode, file;
+            in >> range >> perms >> offset >> dev >> inode;
+            std::getline(in >> std::ws, file);
+            whole = file.empty() || file[0] == '[' || file == program;
+        } else if (line.rfind("Private_Dirty:", 0) == 0) {
+            kb += std::atol(line.c_str() + 14);
+        } else if (whole && line.rfind("Private_Clean:", 0) == 0) {
+            kb += std::atol(line.c_str() + 14);
+        }
+    }
+    return static_cast<double>(kb) / 1024.0;
 }
 
 // The programs a process starts (a font lookup's helpers, say) come and go within a few
@@ -245,7 +279,7 @@ struct Figures {
     // 1.5 s after the first frame, one of each for the starts that measure memory (the
     // last kMemoryStarts): the medians are reported, since one start's figure moves by
     // most of a megabyte with what the machine does meanwhile.
-    std::vector<double> rss15, pss, uss;
+    std::vector<double> rss15, pss, uss, own;
     std::vector<double> childrenMb; // the peaks of the programs it started, summed
     std::vector<double> children;
 };
@@ -300,6 +334,7 @@ bool measure(const std::vector<std::string>& command, Figures& f, double settle,
         f.rss15.push_back(rest.rss);
         f.pss.push_back(rest.pss);
         f.uss.push_back(rest.uss);
+        f.own.push_back(ownMb(c.pid));
         f.childrenMb.push_back(kids->peakMb());
         f.children.push_back(static_cast<double>(kids->count()));
     }
@@ -334,6 +369,8 @@ void print(const char* suffix, Figures& f) {
     std::printf("pss%s_spread_mb %.2f\n", suffix, spread(f.pss));
     std::printf("uss%s_mb %.2f\n", suffix, median(f.uss));
     std::printf("uss%s_spread_mb %.2f\n", suffix, spread(f.uss));
+    std::printf("own%s_mb %.2f\n", suffix, median(f.own));
+    std::printf("own%s_spread_mb %.2f\n", suffix, spread(f.own));
     std::printf("memory%s_starts %zu\n", suffix, f.pss.size());
     std::printf("children%s %.0f\n", suffix, median(f.children));
     std::printf("children%s_peak_rss_mb %.2f\n", suffix, median(f.childrenMb));

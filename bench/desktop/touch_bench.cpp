@@ -4,8 +4,8 @@
 // the point are read back from the server until they differ from what they were just
 // before: that is the presented frame that shows the touch.
 //
-//   qf_touch_bench [--runs N] [--silence S] [--tag TAG] --first X,Y --then X,Y
-//                  --touch X,Y -- PROGRAM [ARGS...]
+//   qf_touch_bench [--runs N] [--silence S] [--tag TAG] [--server PID] --first X,Y
+//                  --then X,Y --touch X,Y -- PROGRAM [ARGS...]
 //
 // Each run starts PROGRAM, waits for its first frame (QF_REPORT_FIRST_FRAME), then
 // clicks at --first half a second later (the first touch after start: the game's first
@@ -15,11 +15,11 @@
 // "touch_TAG_first_ms", "touch_TAG_board_ms" and "touch_TAG_silence_ms" (TAG: "none" by
 // default), the medians of N runs, each with its "_spread_ms" (half the width of the
 // median's 95 % interval), and "touch_TAG_worst_ms", the slowest of them all; the same
-// less the time the program's main thread waited for a CPU meanwhile
-// (/proc/PID/task/PID/schedstat: the machine's load, not the program's work) as
-// "touch_TAG_first_own_ms" and so on, "touch_TAG_worst_wait_ms" (of the slowest touch)
-// and "touch_TAG_wait_ms" (the median of each start's longest such wait). Each start's
-// figures go to standard error.
+// less the time the program's main thread, or the X server's (--server: its process),
+// waited for a CPU meanwhile, the longer of the two (/proc/PID/task/PID/schedstat: the
+// machine's load, not the program's work), as "touch_TAG_first_own_ms" and so on,
+// "touch_TAG_worst_wait_ms" (of the slowest touch) and "touch_TAG_wait_ms" (the median
+// of each start's longest such wait). Each start's figures go to standard error.
 // The screens are still moving then (the title's colours fade for about 12 s), so each
 // touch comes between two frames the program runs anyway: the wait for the next one is
 // part of what is measured.
@@ -91,8 +91,10 @@ std::vector<char> pixelsAround(Display* d, Window w, Point p) {
     return out;
 }
 
-// Milliseconds the program's main thread has waited on a run queue for a CPU so far.
+// Milliseconds the main thread of process `pid` has waited on a run queue for a CPU so
+// far (0 for no process).
 double mainThreadWaitMs(pid_t pid) {
+    if (pid <= 0) return 0;
     std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
     double onCpu = 0, waited = 0;
     return f >> onCpu >> waited ? waited / 1e6 : 0;
@@ -101,13 +103,16 @@ double mainThreadWaitMs(pid_t pid) {
 struct Click {
     double ms = -1;    // until the pixels changed (-1: nothing changed within a second)
     double waited = 0; // of it, the program's main thread waiting for a CPU
+    double server = 0; // and the X server's (--server)
+    // What the machine's load held the touch back by, at least: the longer of the two.
+    double held() const { return std::max(waited, server); }
 };
 
 // Presses and releases the button at the window's point; the ms until the pixels there
 // differ from before the press. The pixels are read again every 0.1 ms: reading them
 // without a pause would keep a core busy here and one in the X server, and the program
 // would then wait for a CPU of its own (the bench's own load, not the program's).
-Click click(Display* d, Window w, Point p, pid_t pid) {
+Click click(Display* d, Window w, Point p, pid_t pid, pid_t server) {
     int rx = 0, ry = 0;
     Window child = 0;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), p.x, p.y, &rx, &ry, &child);
@@ -115,7 +120,7 @@ Click click(Display* d, Window w, Point p, pid_t pid) {
     XSync(d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the motion taken in
     std::vector<char> before = pixelsAround(d, w, p);
-    const double wait0 = mainThreadWaitMs(pid);
+    const double wait0 = mainThreadWaitMs(pid), server0 = mainThreadWaitMs(server);
     auto t0 = Clock::now();
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XFlush(d);
@@ -124,6 +129,7 @@ Click click(Display* d, Window w, Point p, pid_t pid) {
         if (pixelsAround(d, w, p) != before) {
             out.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             out.waited = mainThreadWaitMs(pid) - wait0;
+            out.server = mainThreadWaitMs(server) - server0;
             break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -144,6 +150,7 @@ int main(int argc, char** argv) {
     double silence = 2.5;
     std::string tag = "none";
     Point first, then, touch;
+    pid_t server = 0;
     std::vector<std::string> command;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -164,6 +171,8 @@ int main(int argc, char** argv) {
             silence = std::atof(v);
         else if (a == "--tag")
             tag = v;
+        else if (a == "--server")
+            server = static_cast<pid_t>(std::atoi(v));
         else if (a == "--first")
             ok = parsePoint(v, first);
         else if (a == "--then")
@@ -181,8 +190,9 @@ int main(int argc, char** argv) {
         }
     }
     if (command.empty() || first.x < 0 || then.x < 0 || touch.x < 0) {
-        std::fprintf(stderr, "usage: qf_touch_bench [--runs N] [--silence S] [--tag TAG] "
-                             "--first X,Y --then X,Y --touch X,Y -- PROGRAM [ARGS...]\n");
+        std::fprintf(stderr,
+                     "usage: qf_touch_bench [--runs N] [--silence S] [--tag TAG] "
+                     "[--server PID] --first X,Y --then X,Y --touch X,Y -- PROGRAM [ARGS...]\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -216,13 +226,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         sleepFor(0.5);
-        Click ca = click(d, w, first, c.pid);
+        Click ca = click(d, w, first, c.pid, server);
         sleepFor(1.0);
-        click(d, w, then, c.pid);
+        click(d, w, then, c.pid, server);
         sleepFor(1.5);
-        Click cb = click(d, w, touch, c.pid);
+        Click cb = click(d, w, touch, c.pid, server);
         sleepFor(silence);
-        Click cs = click(d, w, touch, c.pid);
+        Click cs = click(d, w, touch, c.pid, server);
         stop(c);
         const double a = ca.ms, b = cb.ms, s = cs.ms;
         if (a < 0 || b < 0 || s < 0) {
@@ -234,14 +244,16 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr,
                      "qf_touch_bench: %s start %d: first %.2f, on the board %.2f, after silence "
-                     "%.2f ms (main thread waiting for a CPU %.2f, %.2f, %.2f ms)\n",
-                     tag.c_str(), r + 1, a, b, s, ca.waited, cb.waited, cs.waited);
+                     "%.2f ms (waiting for a CPU: the program's main thread %.2f, %.2f, %.2f ms; "
+                     "the X server %.2f, %.2f, %.2f ms)\n",
+                     tag.c_str(), r + 1, a, b, s, ca.waited, cb.waited, cs.waited, ca.server,
+                     cb.server, cs.server);
         firsts.push_back(a), boards.push_back(b), silences.push_back(s);
-        ownFirsts.push_back(a - ca.waited), ownBoards.push_back(b - cb.waited);
-        ownSilences.push_back(s - cs.waited);
+        ownFirsts.push_back(a - ca.held()), ownBoards.push_back(b - cb.held());
+        ownSilences.push_back(s - cs.held());
         for (const Click& k : {ca, cb, cs})
-            if (k.ms > worst) worst = k.ms, worstWaited = k.waited;
-        waits.push_back(std::max({ca.waited, cb.waited, cs.waited}));
+            if (k.ms > worst) worst = k.ms, worstWaited = k.held();
+        waits.push_back(std::max({ca.held(), cb.held(), cs.held()}));
     }
     XCloseDisplay(d);
     auto put = [&](const char* what, const std::vector<double>& v) {
