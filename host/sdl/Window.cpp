@@ -24,6 +24,10 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libasound.so\n"
            "leak:libpulse\n";
 }
+// ...and says nothing of them as the program ends: its standard error is the player's.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 
 namespace qf::sdl {
 
