@@ -318,28 +318,40 @@ TEST(StoreFault, AStoreReplacedOrRemovedUnderTheGameIsFoundAgain) {
     for (const auto& [name, changeOf] : cases) {
         SCOPED_TRACE(name);
         const auto change = changeOf; // a plain name, which a lambda can capture
-        TempDir dir;
-        const std::string path = makeStore(dir.file("prefs.db"));
-        RunOptions run =
-            headless(path, "tap ModeSwitch\nframes 10\n" + winLevel1() + "tap Back\nframes 200\n" +
-                               winLevelsScript(kHeadlessPace, 2, 2) + "print prefs Save\n");
-        bool changed = false;
-        run.react = [&](const std::string& line, pid_t program) {
-            if (changed || line != "[info] 1") return;
-            // Held still between two writes (not in the middle of one) while the file
-            // changes under it.
-            ::kill(program, SIGSTOP);
-            for (int i = 0; i < 1000 && fs::exists(path + "-journal"); ++i) {
-                ::kill(program, SIGCONT);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The game runs on while the line is on its way here: on a busy machine it may be
+        // past the second win before it is held, and the change would come after the run's
+        // last write. Such a run is played again (the store tells: the second win is in it).
+        std::optional<Outcome> played;
+        std::optional<TempDir> dir;
+        std::string path;
+        for (int attempt = 0; attempt < 20 && !played; ++attempt) {
+            dir.emplace();
+            path = makeStore(dir->file("prefs.db"));
+            RunOptions run = headless(
+                path, "tap ModeSwitch\nframes 10\n" + winLevel1() + "tap Back\nframes 200\n" +
+                          winLevelsScript(kHeadlessPace, 2, 2) + "print prefs Save\n");
+            bool changed = false, late = false;
+            run.react = [&](const std::string& line, pid_t program) {
+                if (changed || line != "[info] 1") return;
+                // Held still between two writes (not in the middle of one) while the file
+                // changes under it.
                 ::kill(program, SIGSTOP);
-            }
-            change(path);
-            changed = true;
-            ::kill(program, SIGCONT);
-        };
-        Outcome out = runProgram(run);
-        ASSERT_TRUE(changed) << allLines(out);
+                for (int i = 0; i < 1000 && fs::exists(path + "-journal"); ++i) {
+                    ::kill(program, SIGCONT);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    ::kill(program, SIGSTOP);
+                }
+                late = stored(path, "Save") == 2;
+                if (!late) change(path);
+                changed = true;
+                ::kill(program, SIGCONT);
+            };
+            Outcome out = runProgram(run);
+            ASSERT_TRUE(changed) << allLines(out);
+            if (!late) played = std::move(out);
+        }
+        ASSERT_TRUE(played) << "the game was past its second win each time it was held";
+        const Outcome& out = *played;
         EXPECT_EQ(out.exitCode, 0) << allLines(out);
         EXPECT_EQ(out.errors, "") << allLines(out);
         for (const std::string& l : out.lines)
